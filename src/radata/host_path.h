@@ -1,0 +1,33 @@
+// How the DOS-style paths of an RA installation are carried over to this host.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace qb {
+
+class FileOps;
+
+// Reads '\' as '/' and replaces a leading drive "X:" by the value of
+// QUELLBRAND_DRIVE_X (X upper case) when that variable is set and not empty,
+// with a '/' between the value and the rest when neither supplies one.
+std::string HostPath(const std::string& dos_path, const char* const* environment);
+
+// Finds the file a built path names. When the exact path does not exist, each
+// missing component is matched without regard to ASCII letter case in its
+// directory; an exact match wins, and among several matches the one that sorts
+// first by bytes. Directory listings are cached for the run. The path is cut at
+// its first NUL byte. Returns the path to open (unchanged when nothing better
+// is found, so the open then fails with the system's own error).
+class PathResolver {
+ public:
+  std::string Resolve(FileOps& files, const std::string& path);
+
+ private:
+  const std::vector<std::string>* Listing(FileOps& files, const std::string& directory);
+  std::map<std::string, std::vector<std::string>> listings_;  // directory -> sorted names
+  std::map<std::string, bool> missing_;                       // directories that cannot be read
+};
+
+}  // namespace qb

@@ -1,0 +1,61 @@
+// A file of fixed-size records opened read-only, with its own byte position.
+// Reads go through a buffer far larger than one record; AtEnd asks the file's
+// size again whenever the buffer has no unread byte at the position, so records
+// that another program appends while the file is open are still seen.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace qb {
+
+class FileOps;
+
+class RecordFile {
+ public:
+  RecordFile(RecordFile&&) noexcept;
+  RecordFile& operator=(RecordFile&&) noexcept;
+  RecordFile(const RecordFile&) = delete;
+  RecordFile& operator=(const RecordFile&) = delete;
+  ~RecordFile();  // releases the descriptor without checking (early ends)
+
+  const std::string& Path() const { return path_; }
+  std::size_t RecordSize() const { return record_size_; }
+
+ private:
+  friend std::optional<RecordFile> OpenRecords(FileOps&, const std::string&, std::size_t);
+  friend void NextRecord(RecordFile&, std::span<std::uint8_t>);
+  friend void GoToRecord(RecordFile&, std::uint32_t);
+  friend bool AtEnd(RecordFile&);
+  friend std::uint32_t RecordIndex(const RecordFile&);
+  friend void CloseRecords(RecordFile&);
+
+  RecordFile(FileOps& files, int fd, std::string path, std::size_t record_size);
+
+  FileOps* files_;
+  int fd_;
+  std::string path_;  // as built, for the report line
+  std::size_t record_size_;
+  std::uint64_t position_ = 0;
+  std::vector<std::uint8_t> buffer_;
+  std::uint64_t buffer_start_ = 0;  // file offset of buffer_[0]
+  std::size_t buffer_length_ = 0;   // valid bytes in buffer_
+};
+
+// Opens `path` (already host-resolved) read-only without any lock; nullopt when
+// the open fails. Writes nothing and never ends the run.
+std::optional<RecordFile> OpenRecords(FileOps& files, const std::string& path, std::size_t record_size);
+// Reads the whole record at the position into `record` (record_size bytes) and
+// advances; a short read ends the run with code 100, a refused read with its code.
+void NextRecord(RecordFile& file, std::span<std::uint8_t> record);
+void GoToRecord(RecordFile& file, std::uint32_t record_number);
+bool AtEnd(RecordFile& file);
+std::uint32_t RecordIndex(const RecordFile& file);
+// Closes and checks the close; a failure ends the run with its code.
+void CloseRecords(RecordFile& file);
+
+}  // namespace qb

@@ -1,0 +1,44 @@
+// The one way a run ends. Every end, orderly or not, is raised as a RunEnd and
+// caught in RunProgram, which writes the list out, restores the terminal,
+// prints what the end prints and returns the exit status.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace qb {
+
+enum class EndKind {
+  Normal,      // the run sequence finished
+  CannotOpen,  // a "Cannot Open " line was written and the run stops
+  Escape,      // ESC at the status screen
+  Break,       // the break key (SIGINT)
+  Signal,      // SIGTERM or SIGHUP
+  Failure,     // a failed file operation; `report` holds the report line
+};
+
+struct RunEnd {
+  EndKind kind = EndKind::Normal;
+  int status = 0;
+  std::string report;  // "Runtime error 100 at reading FILES.RA." (no line end)
+};
+
+[[noreturn]] void EndRun(EndKind kind, int status);
+
+// Ends the run with the report line for a failed file operation. `code` is a
+// report code (see ErrorCode); `operation` and `file` make the location, e.g.
+// ("reading", "/srv/ra/FILES.RA") gives "... at reading /srv/ra/FILES.RA.".
+[[noreturn]] void FailFileOperation(int code, std::string_view operation, std::string_view file);
+
+// Maps an errno value to the report code: 2, 3, 4, 5 for the classic DOS
+// refusals, 101 for a full disk, 150 for a read-only file system, 162 for an
+// I/O error, otherwise the errno value itself.
+int ErrorCode(int errno_value);
+
+inline constexpr int kShortRead = 100;
+inline constexpr int kShortWrite = 101;
+
+// Exit status of the "Cannot Open " ends (a failed run must not look like success).
+inline constexpr int kCannotOpenStatus = 1;
+
+}  // namespace qb

@@ -1,0 +1,68 @@
+// The screen platform: the virtual screen, the keyboard and the break key, on
+// top of a backend that presents them (a terminal, or nothing when headless).
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string_view>
+
+#include "screen/virtual_screen.h"
+
+namespace qb {
+
+// What presents the virtual screen and supplies keys. The terminal backend
+// draws on /dev/tty; the headless one draws nothing and has no keys; tests
+// supply their own.
+class ScreenBackend {
+ public:
+  virtual ~ScreenBackend() = default;
+  // Whether the screen is drawn at all (false: console lines go to stderr).
+  virtual bool Interactive() const = 0;
+  // Shows the screen's current content (the backend diffs against what it drew).
+  virtual void Present(const VirtualScreen& screen) = 0;
+  // Appends the key codes decoded since the last call (extended keys as 0 and
+  // then the scan code).
+  virtual void ReadKeys(std::deque<int>& keys) = 0;
+  // A console line for a backend that does not draw (headless: standard error).
+  virtual void ConsoleText(std::string_view text) = 0;
+  virtual void Beep() = 0;
+  // Gives the terminal back its modes and a visible cursor at the screen's
+  // cursor, after one last Present. Safe to call more than once.
+  virtual void Restore(const VirtualScreen& screen) = 0;
+};
+
+class ScreenPlatform {
+ public:
+  explicit ScreenPlatform(std::unique_ptr<ScreenBackend> backend, std::uint8_t start_attribute = 0x07);
+
+  VirtualScreen& Screen() { return screen_; }
+  ScreenBackend& Backend() { return *backend_; }
+
+  // The console output: writes at the cursor in CurrentAttribute, then acts
+  // on a pending break key or termination signal.
+  void ConsoleWrite(std::string_view text);
+  bool KeyWaiting();
+  // Consumes one key; a pending break key runs the break action instead.
+  int NextKey();
+  // Presents the screen when a frame is due (about 30 a second). Cheap to call
+  // once per index entry.
+  void Tick();
+  // The last frame and the terminal's modes back; called at every end.
+  void Finish();
+
+ private:
+  [[noreturn]] void BreakAction();
+  void ActOnSignals();
+
+  VirtualScreen screen_;
+  std::unique_ptr<ScreenBackend> backend_;
+  std::deque<int> keys_;
+};
+
+// The terminal backend on /dev/tty, or the headless one when there is no
+// controlling terminal or TERM is "dumb".
+std::unique_ptr<ScreenBackend> OpenConsoleBackend();
+std::unique_ptr<ScreenBackend> MakeHeadlessBackend();
+
+}  // namespace qb

@@ -1,0 +1,24 @@
+// The status screen: the fixed frame and the four value fields of a run, and
+// the ESC poll.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace qb {
+
+struct RunState;
+
+// The notice line on row 2 of the screen and line 2 of the list.
+inline constexpr std::string_view kNoticeLine = "Lists file names found in more than one file area";
+inline constexpr std::string_view kBanner = "Quellbrand v2.00";
+
+void DrawStatusFrame(RunState& state);
+void ShowAreaLabel(RunState& state, std::uint32_t area, std::string_view name);
+void ShowCurrentFile(RunState& state, std::string_view name);
+void ShowCheckingArea(RunState& state, std::string_view name);
+void ShowDupCount(RunState& state, std::int32_t tally);
+// Takes at most one waiting key; ESC writes the abort message and ends the run.
+void CheckAbortKey(RunState& state);
+
+}  // namespace qb

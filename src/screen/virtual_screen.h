@@ -1,0 +1,55 @@
+// A pure model of the 80 x 25 text screen: cells of a code page 437 byte and an
+// attribute, CurrentAttribute, the cursor, and the console output as a
+// teletype. Rows and columns count from 1. Nothing here touches a terminal.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace qb {
+
+struct Cell {
+  std::uint8_t character = ' ';
+  std::uint8_t attribute = 0x07;
+  friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+class VirtualScreen {
+ public:
+  static constexpr int kColumns = 80;
+  static constexpr int kRows = 25;
+
+  explicit VirtualScreen(std::uint8_t start_attribute = 0x07);
+
+  const Cell& At(int row, int column) const { return cells_[Offset(row, column)]; }
+  std::uint8_t CurrentAttribute() const { return current_attribute_; }
+  int CursorRow() const { return cursor_row_; }
+  int CursorColumn() const { return cursor_column_; }
+  // Rises with every change of a cell or the cursor, so a renderer can skip
+  // frames in which nothing changed.
+  std::uint64_t Generation() const { return generation_; }
+
+  void ClearScreen();
+  void MoveCursor(int column, int row);  // off-screen positions are ignored
+  void SetForeground(int colour);
+  void SetBackground(int colour);
+  void ClearToLineEnd();
+  void WriteAt(std::string_view text, int row, int column, std::uint8_t attribute);
+  void WriteCentred(std::string_view text, int row, std::uint8_t attribute);
+  // The teletype: CR, LF (scrolling at row 25), backspace, bell, wrap after
+  // column 80. Returns the number of bell characters met.
+  int ConsoleWrite(std::string_view text);
+
+ private:
+  static constexpr int Offset(int row, int column) { return (row - 1) * kColumns + (column - 1); }
+  void LineFeed();
+
+  std::array<Cell, kColumns * kRows> cells_{};
+  std::uint8_t current_attribute_;
+  int cursor_row_ = 1;
+  int cursor_column_ = 1;
+  std::uint64_t generation_ = 0;
+};
+
+}  // namespace qb

@@ -1,0 +1,40 @@
+// Bounded byte strings and the text functions every subsystem uses.
+//
+// A ShortString of capacity N is a std::string of raw code page 437 bytes that
+// never holds more than N of them: storing a longer text keeps its first N
+// bytes, silently. Equality is plain std::string equality (same length, same
+// bytes). The capacity rules live here so the rest of the code need not
+// sprinkle length checks.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace qb {
+
+using ShortString = std::string;
+
+inline constexpr std::size_t kMaxShortString = 255;
+
+// The first `capacity` bytes of s.
+ShortString Capped(std::string_view s, std::size_t capacity = kMaxShortString);
+// a followed by b, cut to 255 bytes.
+ShortString Join(std::string_view a, std::string_view b);
+
+ShortString NumberText(std::int32_t n);
+ShortString PadRight(std::string_view s, std::size_t width);
+ShortString PadLeft(std::string_view s, std::size_t width);
+ShortString TrimLeading(std::string_view s);
+ShortString TrimBoth(std::string_view s);
+ShortString FileNamePart(std::string_view s);
+ShortString BaseNamePart(std::string_view s);
+// Host form: appends '/'; a text ending in NUL, ':', '/' or '\' gets nothing.
+std::string WithTrailingDelimiter(std::string_view s);
+unsigned char UpperChar(unsigned char c);
+ShortString UpperString(std::string_view s);
+// Looks `name` up in a NULL-terminated environment block (normally `environ`).
+ShortString EnvValue(std::string_view name, const char* const* environment);
+
+}  // namespace qb

@@ -1,0 +1,72 @@
+// Writes RA installations for tests, the demo, the benchmarks and sysops:
+// CONFIG.RA with its file-database path, FILES.RA with used and unused slots,
+// and Idx/FDB<n>.Idx with named and empty entries, plus ways to damage them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qb::board {
+
+// How one file of the installation is written.
+struct Damage {
+  bool missing = false;         // not written at all
+  std::size_t cut = 0;          // this many bytes dropped from the end
+  std::size_t extra = 0;        // this many bytes (0x00) added after the last record
+  bool lower_case_name = false; // stored under its name in lower case
+};
+
+struct AreaSpec {
+  std::string name;                // empty: an unused slot
+  std::vector<std::string> files;  // index entries in order; "" is an empty entry
+  Damage index;                    // damage to this area's index file
+  std::uint8_t name_length = 0;    // when not 0, stored as the length byte instead of name.size()
+};
+
+struct BoardSpec {
+  // The file-database path stored in CONFIG.RA. Empty: the board's own
+  // directory (so the index directory is <dir>/Idx).
+  std::string file_database_path;
+  bool file_database_path_given = false;  // store file_database_path even when empty
+  std::vector<AreaSpec> areas;            // area k+1 is areas[k]
+  Damage config;
+  Damage files_ra;
+  bool lower_case_idx_dir = false;        // the index directory stored as "idx"
+};
+
+// Writes `spec` into `directory` (created if needed): CONFIG.RA and FILES.RA
+// there, index files in <file-database path>/Idx. Returns the bytes written.
+std::uint64_t WriteBoard(const BoardSpec& spec, const std::string& directory);
+
+// Raw record encoders, for tests that build files byte by byte.
+std::string ConfigRecordBytes(const std::string& file_database_path);
+std::string AreaRecordBytes(const std::string& name);
+std::string IndexRecordBytes(const std::string& name);
+
+// Reads a board description (see tools/README or the README's "Trying it
+// out" section) into a spec; throws std::runtime_error with a line number on
+// a malformed description.
+BoardSpec ParseBoardDescription(const std::string& text);
+
+// A temporary directory removed with its contents on destruction.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& Path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+// Whole-file helpers.
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& bytes);
+bool FileExists(const std::string& path);
+
+}  // namespace qb::board
