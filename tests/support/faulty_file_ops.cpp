@@ -1,0 +1,62 @@
+#include "faulty_file_ops.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace qb::testing {
+
+void FaultyFileOps::FailNth(FileCall call, int n, int error) {
+  fail_at_[Index(call)] = counts_[Index(call)] + n;
+  error_[Index(call)] = error;
+}
+
+bool FaultyFileOps::Fails(FileCall call) {
+  int number = ++counts_[Index(call)];
+  if (fail_at_[Index(call)] != number) return false;
+  errno = error_[Index(call)];
+  return true;
+}
+
+int FaultyFileOps::OpenAt(int dir_fd, const char* path, int flags, mode_t mode) {
+  return Fails(FileCall::Open) ? -1 : FileOps::OpenAt(dir_fd, path, flags, mode);
+}
+
+ssize_t FaultyFileOps::PRead(int fd, void* buffer, size_t size, off_t offset) {
+  return Fails(FileCall::Read) ? -1 : FileOps::PRead(fd, buffer, size, offset);
+}
+
+ssize_t FaultyFileOps::Write(int fd, const void* buffer, size_t size) {
+  return Fails(FileCall::Write) ? -1 : FileOps::Write(fd, buffer, size);
+}
+
+int FaultyFileOps::FSync(int fd) { return Fails(FileCall::FSync) ? -1 : FileOps::FSync(fd); }
+
+// A failed close still releases the descriptor, as close(2) does on Linux.
+int FaultyFileOps::Close(int fd) {
+  if (Fails(FileCall::Close)) {
+    int error = errno;
+    ::close(fd);
+    errno = error;
+    return -1;
+  }
+  return FileOps::Close(fd);
+}
+
+int FaultyFileOps::FStat(int fd, struct stat* status) {
+  return Fails(FileCall::Stat) ? -1 : FileOps::FStat(fd, status);
+}
+
+int FaultyFileOps::RenameAt(int old_dir_fd, const char* old_path, int new_dir_fd, const char* new_path) {
+  return Fails(FileCall::Rename) ? -1 : FileOps::RenameAt(old_dir_fd, old_path, new_dir_fd, new_path);
+}
+
+int FaultyFileOps::UnlinkAt(int dir_fd, const char* path, int flags) {
+  return Fails(FileCall::Unlink) ? -1 : FileOps::UnlinkAt(dir_fd, path, flags);
+}
+
+bool FaultyFileOps::ListDirectory(const std::string& path, std::vector<std::string>& names) {
+  return Fails(FileCall::List) ? false : FileOps::ListDirectory(path, names);
+}
+
+}  // namespace qb::testing
