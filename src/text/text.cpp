@@ -1,18 +1,125 @@
-// STUB: replaced by the text helpers.
 #include "text/text.h"
 
+#include <algorithm>
+#include <array>
+
 namespace qb {
-ShortString Capped(std::string_view s, std::size_t capacity) { return std::string(s.substr(0, capacity)); }
-ShortString Join(std::string_view a, std::string_view b) { return Capped(std::string(a) + std::string(b)); }
-ShortString NumberText(std::int32_t n) { return std::to_string(n); }
-ShortString PadRight(std::string_view s, std::size_t width) { std::string r(s); if (r.size() < width) r.append(width - r.size(), ' '); return r; }
-ShortString PadLeft(std::string_view s, std::size_t width) { std::string r(s); if (r.size() < width) r.insert(0, width - r.size(), ' '); return r; }
-ShortString TrimLeading(std::string_view s) { return std::string(s); }
-ShortString TrimBoth(std::string_view s) { return std::string(s); }
-ShortString FileNamePart(std::string_view s) { return std::string(s); }
-ShortString BaseNamePart(std::string_view s) { return std::string(s); }
-std::string WithTrailingDelimiter(std::string_view s) { return std::string(s); }
-unsigned char UpperChar(unsigned char c) { return c; }
-ShortString UpperString(std::string_view s) { return std::string(s); }
-ShortString EnvValue(std::string_view, const char* const*) { return {}; }
+
+namespace {
+
+// Upper case of 0x80..0xA5. The host has no country case mapping, so these
+// defaults are the table for the whole run.
+constexpr std::array<unsigned char, 38> kUpperTable = {
+    0x80, 0x9A, 0x45, 0x41, 0x8E, 0x41, 0x8F, 0x80, 0x45, 0x45, 0x45, 0x49, 0x49,
+    0x49, 0x8E, 0x8F, 0x90, 0x92, 0x92, 0x4F, 0x99, 0x4F, 0x55, 0x55, 0x59, 0x99,
+    0x9A, 0x9B, 0x9C, 0x9D, 0x9E, 0x9F, 0x41, 0x49, 0x4F, 0x55, 0xA5, 0xA5};
+
+// Blank, NUL and every control character.
+bool IsBlankOrControl(char c) {
+  return static_cast<unsigned char>(c) <= 0x20;
+}
+
+bool IsFileNameDelimiter(char c) {
+  return c == '\0' || c == ':' || c == '\\';
+}
+
+// The functions take 255-byte texts: a longer argument is cut on the way in.
+std::string_view Taken(std::string_view s) {
+  return s.substr(0, kMaxShortString);
+}
+
+}  // namespace
+
+ShortString Capped(std::string_view s, std::size_t capacity) {
+  return ShortString(s.substr(0, std::min(capacity, kMaxShortString)));
+}
+
+ShortString Join(std::string_view a, std::string_view b) {
+  ShortString joined = Capped(a);
+  joined.append(b.substr(0, kMaxShortString - joined.size()));
+  return joined;
+}
+
+ShortString NumberText(std::int32_t n) {
+  return std::to_string(n);
+}
+
+ShortString PadRight(std::string_view s, std::size_t width) {
+  ShortString padded(Taken(s));
+  if (padded.size() < width) padded.append(width - padded.size(), ' ');
+  return Capped(padded);
+}
+
+ShortString PadLeft(std::string_view s, std::size_t width) {
+  ShortString padded(Taken(s));
+  if (padded.size() < width) padded.insert(0, width - padded.size(), ' ');
+  return Capped(padded);
+}
+
+ShortString TrimLeading(std::string_view s) {
+  s = Taken(s);
+  std::size_t start = 0;
+  while (start < s.size() && IsBlankOrControl(s[start])) ++start;
+  return ShortString(s.substr(start));
+}
+
+ShortString TrimBoth(std::string_view s) {
+  s = Taken(s);
+  std::size_t end = s.size();
+  while (end > 0 && IsBlankOrControl(s[end - 1])) --end;
+  return TrimLeading(s.substr(0, end));
+}
+
+ShortString FileNamePart(std::string_view s) {
+  s = Taken(s);
+  std::size_t start = s.size();
+  while (start > 0 && !IsFileNameDelimiter(s[start - 1])) --start;
+  return Capped(s.substr(start), 64);
+}
+
+ShortString BaseNamePart(std::string_view s) {
+  ShortString name = FileNamePart(s);
+  std::size_t dot = name.find('.');
+  if (dot != ShortString::npos) name.resize(dot);
+  return name;
+}
+
+// Host paths are never cut, so unlike the 255-byte texts this one grows freely.
+std::string WithTrailingDelimiter(std::string_view s) {
+  std::string path(s);
+  if (path.empty()) return path;
+  char last = path.back();
+  if (last == '\0' || last == ':' || last == '/' || last == '\\') return path;
+  path.push_back('/');
+  return path;
+}
+
+unsigned char UpperChar(unsigned char c) {
+  if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 'a' + 'A');
+  if (c >= 0x80 && c <= 0xA5) return kUpperTable[c - 0x80];
+  return c;
+}
+
+ShortString UpperString(std::string_view s) {
+  ShortString upper(Taken(s));
+  for (char& c : upper) c = static_cast<char>(UpperChar(static_cast<unsigned char>(c)));
+  return upper;
+}
+
+ShortString EnvValue(std::string_view name, const char* const* environment) {
+  while (!name.empty() && name.back() == '=') name.remove_suffix(1);
+  std::string key(name.substr(0, 31));
+  // Only a to z fold: the names in the block are taken as stored in upper case.
+  for (char& c : key) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  key.push_back('=');
+  if (environment == nullptr) return {};
+  for (const char* const* entry = environment; *entry != nullptr; ++entry) {
+    std::string_view text(*entry);
+    if (text.starts_with(key)) return Capped(text.substr(key.size()));
+  }
+  return {};
+}
+
 }  // namespace qb
