@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qb::board {
@@ -24,6 +25,16 @@ struct AreaSpec {
   Damage index;                    // damage to this area's index file
   std::uint8_t name_length = 0;    // when not 0, stored as the length byte instead of name.size()
 };
+
+// Shorthands that keep g++'s -Wmissing-field-initializers quiet where a
+// designated initializer would name only some fields.
+inline AreaSpec Area(std::string name, std::vector<std::string> files = {}) {
+  AreaSpec area;
+  area.name = std::move(name);
+  area.files = std::move(files);
+  return area;
+}
+inline AreaSpec UnusedArea() { return AreaSpec(); }
 
 struct BoardSpec {
   // The file-database path stored in CONFIG.RA. Empty: the board's own
@@ -49,6 +60,19 @@ std::string IndexRecordBytes(const std::string& name);
 // out" section) into a spec; throws std::runtime_error with a line number on
 // a malformed description.
 BoardSpec ParseBoardDescription(const std::string& text);
+
+// A realistic board for benchmarks and trials, the same for the same options:
+// `areas` slots (about one in twenty unused, never the first), about `names`
+// entries an area (a README-like name in nearly every area, now and then an
+// empty entry), and a share `dupes` of the names also stored in 1 to 5 other
+// areas.
+struct GeneratorOptions {
+  std::size_t areas = 50;
+  std::size_t names = 200;
+  double dupes = 0.10;
+  std::uint64_t seed = 1;
+};
+BoardSpec GenerateBoard(const GeneratorOptions& options);
 
 // A temporary directory removed with its contents on destruction.
 class TempDir {
