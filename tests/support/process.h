@@ -12,10 +12,20 @@ struct ProcessResult {
   std::string standard_error;
 };
 
-// Runs QUELLBRAND_BINARY with `arguments` in `directory`, headless (in a new
-// session, so it has no controlling terminal), with exactly the environment
-// `environment` ("NAME=value" entries) and no standard input.
-ProcessResult RunQuellbrand(const std::vector<std::string>& arguments, const std::string& directory,
-                            const std::vector<std::string>& environment);
+// Runs `binary` with `arguments` in `directory`, headless (in a new session,
+// so it has no controlling terminal), with exactly the environment
+// `environment` ("NAME=value" entries) and no standard input. exit_status stays
+// -1 when the process could not be started at all.
+ProcessResult RunProgramBinary(const std::string& binary, const std::vector<std::string>& arguments,
+                               const std::string& directory, const std::vector<std::string>& environment);
+
+#ifdef QUELLBRAND_BINARY
+// The same for the built program; QUELLBRAND_BINARY is defined for the test
+// binaries only.
+inline ProcessResult RunQuellbrand(const std::vector<std::string>& arguments, const std::string& directory,
+                                   const std::vector<std::string>& environment) {
+  return RunProgramBinary(QUELLBRAND_BINARY, arguments, directory, environment);
+}
+#endif
 
 }  // namespace qb::testing
