@@ -1,8 +1,83 @@
-// STUB: replaced by the host path rules.
 #include "radata/host_path.h"
 
+#include <algorithm>
+
+#include "platform/file_ops.h"
+#include "text/text.h"
+
 namespace qb {
-std::string HostPath(const std::string& dos_path, const char* const*) { return dos_path; }
-std::string PathResolver::Resolve(FileOps&, const std::string& path) { return path; }
-const std::vector<std::string>* PathResolver::Listing(FileOps&, const std::string&) { return nullptr; }
+
+namespace {
+
+bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualIgnoringAsciiCase(const std::string& a, const std::string& b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
+}
+
+}  // namespace
+
+std::string HostPath(const std::string& dos_path, const char* const* environment) {
+  std::string path = dos_path;
+  std::replace(path.begin(), path.end(), '\\', '/');
+  if (path.size() >= 2 && path[1] == ':' && IsAsciiLetter(path[0])) {
+    std::string variable = "QUELLBRAND_DRIVE_X";
+    variable.back() = static_cast<char>(UpperChar(static_cast<unsigned char>(path[0])));
+    std::string root = EnvValue(variable, environment);
+    if (!root.empty()) {
+      const std::string_view rest = std::string_view(path).substr(2);
+      const bool rest_delimited = !rest.empty() && rest.front() == '/';
+      if (root.back() != '/' && !rest_delimited) root.push_back('/');
+      root.append(root.back() == '/' && rest_delimited ? rest.substr(1) : rest);
+      path = std::move(root);
+    }
+  }
+  return path;
+}
+
+const std::vector<std::string>* PathResolver::Listing(FileOps& files, const std::string& directory) {
+  if (auto found = listings_.find(directory); found != listings_.end()) return &found->second;
+  if (missing_.count(directory) != 0) return nullptr;
+  std::vector<std::string> names;
+  if (!files.ListDirectory(directory, names)) {
+    missing_[directory] = true;
+    return nullptr;
+  }
+  // Sorted by bytes, so the first case-insensitive match is the one to take.
+  std::sort(names.begin(), names.end());
+  return &listings_.emplace(directory, std::move(names)).first->second;
+}
+
+std::string PathResolver::Resolve(FileOps& files, const std::string& path) {
+  const std::string whole = path.substr(0, path.find('\0'));
+  std::string resolved;
+  std::size_t start = 0;
+  if (!whole.empty() && whole.front() == '/') {
+    resolved.push_back('/');
+    start = 1;
+  }
+  while (start <= whole.size()) {
+    std::size_t end = whole.find('/', start);
+    if (end == std::string::npos) end = whole.size();
+    std::string component = whole.substr(start, end - start);
+    if (!component.empty() && component != "." && component != "..") {
+      if (const auto* names = Listing(files, resolved.empty() ? "." : resolved)) {
+        if (!std::binary_search(names->begin(), names->end(), component)) {
+          auto match = std::find_if(names->begin(), names->end(),
+                                    [&](const std::string& name) { return EqualIgnoringAsciiCase(name, component); });
+          if (match != names->end()) component = *match;
+        }
+      }
+    }
+    resolved += component;
+    if (end == whole.size()) break;
+    resolved += '/';
+    start = end + 1;
+  }
+  return resolved;
+}
+
 }  // namespace qb

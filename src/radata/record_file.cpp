@@ -1,18 +1,126 @@
-// STUB: replaced by the record-file reader.
 #include "radata/record_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
 #include "platform/file_ops.h"
+#include "run/run_end.h"
 
 namespace qb {
+
+namespace {
+
+// One read fetches many records: a scan walks every index file from start to end.
+constexpr std::size_t kBufferSize = 64 * 1024;
+
+}  // namespace
+
 RecordFile::RecordFile(FileOps& files, int fd, std::string path, std::size_t record_size)
     : files_(&files), fd_(fd), path_(std::move(path)), record_size_(record_size) {}
-RecordFile::RecordFile(RecordFile&&) noexcept = default;
-RecordFile& RecordFile::operator=(RecordFile&&) noexcept = default;
-RecordFile::~RecordFile() { (void)files_; (void)fd_; (void)buffer_start_; (void)buffer_length_; }
-std::optional<RecordFile> OpenRecords(FileOps&, const std::string&, std::size_t) { return std::nullopt; }
-void NextRecord(RecordFile&, std::span<std::uint8_t>) {}
-void GoToRecord(RecordFile&, std::uint32_t) {}
-bool AtEnd(RecordFile&) { return true; }
-std::uint32_t RecordIndex(const RecordFile& f) { return static_cast<std::uint32_t>(f.position_); }
-void CloseRecords(RecordFile&) {}
+
+RecordFile::RecordFile(RecordFile&& other) noexcept
+    : files_(other.files_),
+      fd_(std::exchange(other.fd_, -1)),
+      path_(std::move(other.path_)),
+      record_size_(other.record_size_),
+      position_(other.position_),
+      buffer_(std::move(other.buffer_)),
+      buffer_start_(other.buffer_start_),
+      buffer_length_(std::exchange(other.buffer_length_, 0)) {}
+
+RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) files_->Close(fd_);
+    files_ = other.files_;
+    fd_ = std::exchange(other.fd_, -1);
+    path_ = std::move(other.path_);
+    record_size_ = other.record_size_;
+    position_ = other.position_;
+    buffer_ = std::move(other.buffer_);
+    buffer_start_ = other.buffer_start_;
+    buffer_length_ = std::exchange(other.buffer_length_, 0);
+  }
+  return *this;
+}
+
+// An early end leaves files open; nothing can be reported then, so the close
+// is not checked.
+RecordFile::~RecordFile() {
+  if (fd_ >= 0) files_->Close(fd_);
+}
+
+std::optional<RecordFile> OpenRecords(FileOps& files, const std::string& path, std::size_t record_size,
+                                      std::string shown_path) {
+  // The name ends at its first NUL, as the system would read it.
+  const std::string name = path.substr(0, path.find('\0'));
+  // Read-only and without a lock: the board may hold and write these files.
+  const int fd = files.OpenAt(AT_FDCWD, name.c_str(), O_RDONLY | O_CLOEXEC, 0);
+  if (fd < 0) return std::nullopt;
+  return RecordFile(files, fd, std::move(shown_path), record_size);
+}
+
+std::optional<RecordFile> OpenRecords(FileOps& files, const std::string& path, std::size_t record_size) {
+  return OpenRecords(files, path, record_size, path);
+}
+
+void NextRecord(RecordFile& file, std::span<std::uint8_t> record) {
+  const std::size_t size = file.record_size_;
+  const bool buffered = file.position_ >= file.buffer_start_ &&
+                        file.position_ + size <= file.buffer_start_ + file.buffer_length_;
+  if (!buffered) {
+    if (file.buffer_.empty()) file.buffer_.resize(std::max(kBufferSize, size));
+    file.buffer_start_ = file.position_;
+    file.buffer_length_ = 0;
+    // pread may return less than asked before the end; keep reading until a
+    // whole record is there or the file ends.
+    while (file.buffer_length_ < size) {
+      const ssize_t got =
+          file.files_->PRead(file.fd_, file.buffer_.data() + file.buffer_length_,
+                             file.buffer_.size() - file.buffer_length_,
+                             static_cast<off_t>(file.buffer_start_ + file.buffer_length_));
+      if (got < 0) {
+        const int error = errno;
+        file.buffer_length_ = 0;
+        FailFileOperation(ErrorCode(error), "reading", file.path_);
+      }
+      if (got == 0) break;
+      file.buffer_length_ += static_cast<std::size_t>(got);
+    }
+    if (file.buffer_length_ < size) FailFileOperation(kShortRead, "reading", file.path_);
+  }
+  std::memcpy(record.data(), file.buffer_.data() + (file.position_ - file.buffer_start_),
+              std::min(size, record.size()));
+  file.position_ += size;
+}
+
+void GoToRecord(RecordFile& file, std::uint32_t record_number) {
+  file.position_ = static_cast<std::uint64_t>(record_number) * file.record_size_;
+}
+
+bool AtEnd(RecordFile& file) {
+  // Unread bytes in the buffer prove the file goes on; otherwise the size is
+  // asked afresh, so records appended since the last look are seen.
+  if (file.position_ >= file.buffer_start_ && file.position_ < file.buffer_start_ + file.buffer_length_) {
+    return false;
+  }
+  struct stat status;
+  if (file.files_->FStat(file.fd_, &status) != 0) FailFileOperation(ErrorCode(errno), "positioning", file.path_);
+  return file.position_ >= static_cast<std::uint64_t>(status.st_size);
+}
+
+std::uint32_t RecordIndex(const RecordFile& file) {
+  return static_cast<std::uint32_t>(file.position_ / file.record_size_);
+}
+
+void CloseRecords(RecordFile& file) {
+  const int fd = std::exchange(file.fd_, -1);
+  file.buffer_length_ = 0;
+  if (fd >= 0 && file.files_->Close(fd) != 0) FailFileOperation(ErrorCode(errno), "closing", file.path_);
+}
+
 }  // namespace qb

@@ -28,6 +28,7 @@ class RecordFile {
 
  private:
   friend std::optional<RecordFile> OpenRecords(FileOps&, const std::string&, std::size_t);
+  friend std::optional<RecordFile> OpenRecords(FileOps&, const std::string&, std::size_t, std::string);
   friend void NextRecord(RecordFile&, std::span<std::uint8_t>);
   friend void GoToRecord(RecordFile&, std::uint32_t);
   friend bool AtEnd(RecordFile&);
@@ -49,6 +50,10 @@ class RecordFile {
 // Opens `path` (already host-resolved) read-only without any lock; nullopt when
 // the open fails. Writes nothing and never ends the run.
 std::optional<RecordFile> OpenRecords(FileOps& files, const std::string& path, std::size_t record_size);
+// The same, opening `path` but naming the file `shown_path` in report lines (the
+// path as built when `path` is its case-resolved form).
+std::optional<RecordFile> OpenRecords(FileOps& files, const std::string& path, std::size_t record_size,
+                                      std::string shown_path);
 // Reads the whole record at the position into `record` (record_size bytes) and
 // advances; a short read ends the run with code 100, a refused read with its code.
 void NextRecord(RecordFile& file, std::span<std::uint8_t> record);

@@ -1,8 +1,32 @@
-// STUB: replaced by the record decoders.
 #include "radata/records.h"
 
+#include <algorithm>
+
 namespace qb {
-ConfigRecord DecodeConfigRecord(std::span<const std::uint8_t>) { return {}; }
-AreaRecord DecodeAreaRecord(std::span<const std::uint8_t>) { return {}; }
-IndexRecord DecodeIndexRecord(std::span<const std::uint8_t>) { return {}; }
+
+namespace {
+
+// The length-prefixed text at `offset`: a length byte, then that many bytes,
+// but never more than the record holds after the length byte.
+std::string LengthPrefixed(std::span<const std::uint8_t> bytes, std::size_t offset) {
+  if (offset >= bytes.size()) return {};
+  const std::size_t room = bytes.size() - offset - 1;
+  const std::size_t length = std::min<std::size_t>(bytes[offset], room);
+  return std::string(reinterpret_cast<const char*>(bytes.data() + offset + 1), length);
+}
+
+}  // namespace
+
+ConfigRecord DecodeConfigRecord(std::span<const std::uint8_t> bytes) {
+  return ConfigRecord{LengthPrefixed(bytes.first(std::min(bytes.size(), kConfigRecordSize)), kConfigFileDbOffset)};
+}
+
+AreaRecord DecodeAreaRecord(std::span<const std::uint8_t> bytes) {
+  return AreaRecord{LengthPrefixed(bytes.first(std::min(bytes.size(), kAreaRecordSize)), kAreaNameOffset)};
+}
+
+IndexRecord DecodeIndexRecord(std::span<const std::uint8_t> bytes) {
+  return IndexRecord{LengthPrefixed(bytes.first(std::min(bytes.size(), kIndexRecordSize)), kIndexNameOffset)};
+}
+
 }  // namespace qb
