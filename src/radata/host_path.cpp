@@ -9,13 +9,17 @@ namespace qb {
 
 namespace {
 
-bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsAsciiLetter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char LowerAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool EqualIgnoringAsciiCase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
 }
 
 }  // namespace
@@ -66,8 +70,9 @@ std::string PathResolver::Resolve(FileOps& files, const std::string& path) {
     if (!component.empty() && component != "." && component != "..") {
       if (const auto* names = Listing(files, resolved.empty() ? "." : resolved)) {
         if (!std::binary_search(names->begin(), names->end(), component)) {
-          auto match = std::find_if(names->begin(), names->end(),
-                                    [&](const std::string& name) { return EqualIgnoringAsciiCase(name, component); });
+          auto match = std::find_if(names->begin(), names->end(), [&](const std::string& name) {
+            return EqualIgnoringAsciiCase(name, component);
+          });
           if (match != names->end()) component = *match;
         }
       }

@@ -13,10 +13,18 @@
 
 namespace qb {
 
-std::string ConfigFilePath(const RunState& state) { return state.RaPath + "CONFIG.RA"; }
-std::string AreaFilePath(const RunState& state) { return state.RaPath + "FILES.RA"; }
-std::string IndexFilePath(const RunState& state, std::uint32_t area) { return state.IdxPath + IndexFileName(area); }
-std::string IndexFileName(std::uint32_t area) { return "FDB" + std::to_string(area) + ".Idx"; }
+std::string ConfigFilePath(const RunState& state) {
+  return state.RaPath + "CONFIG.RA";
+}
+std::string AreaFilePath(const RunState& state) {
+  return state.RaPath + "FILES.RA";
+}
+std::string IndexFilePath(const RunState& state, std::uint32_t area) {
+  return state.IdxPath + IndexFileName(area);
+}
+std::string IndexFileName(std::uint32_t area) {
+  return "FDB" + std::to_string(area) + ".Idx";
+}
 
 std::optional<RecordFile> OpenRecordPath(RunState& state, const std::string& path, std::size_t record_size) {
   FileOps& files = *state.Files;

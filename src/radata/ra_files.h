@@ -16,8 +16,8 @@ struct RunState;
 // line and ends the run with kCannotOpenStatus.
 void LoadRaPaths(RunState& state);
 
-std::string ConfigFilePath(const RunState& state);  // RaPath + "CONFIG.RA"
-std::string AreaFilePath(const RunState& state);    // RaPath + "FILES.RA"
+std::string ConfigFilePath(const RunState& state);                     // RaPath + "CONFIG.RA"
+std::string AreaFilePath(const RunState& state);                       // RaPath + "FILES.RA"
 std::string IndexFilePath(const RunState& state, std::uint32_t area);  // IdxPath + IndexFileName
 
 // "FDB" + number + ".Idx".

@@ -79,10 +79,9 @@ void NextRecord(RecordFile& file, std::span<std::uint8_t> record) {
     // pread may return less than asked before the end; keep reading until a
     // whole record is there or the file ends.
     while (file.buffer_length_ < size) {
-      const ssize_t got =
-          file.files_->PRead(file.fd_, file.buffer_.data() + file.buffer_length_,
-                             file.buffer_.size() - file.buffer_length_,
-                             static_cast<off_t>(file.buffer_start_ + file.buffer_length_));
+      const ssize_t got = file.files_->PRead(file.fd_, file.buffer_.data() + file.buffer_length_,
+                                             file.buffer_.size() - file.buffer_length_,
+                                             static_cast<off_t>(file.buffer_start_ + file.buffer_length_));
       if (got < 0) {
         const int error = errno;
         file.buffer_length_ = 0;
@@ -109,7 +108,8 @@ bool AtEnd(RecordFile& file) {
     return false;
   }
   struct stat status;
-  if (file.files_->FStat(file.fd_, &status) != 0) FailFileOperation(ErrorCode(errno), "positioning", file.path_);
+  if (file.files_->FStat(file.fd_, &status) != 0)
+    FailFileOperation(ErrorCode(errno), "positioning", file.path_);
   return file.position_ >= static_cast<std::uint64_t>(status.st_size);
 }
 

@@ -18,7 +18,8 @@ std::string LengthPrefixed(std::span<const std::uint8_t> bytes, std::size_t offs
 }  // namespace
 
 ConfigRecord DecodeConfigRecord(std::span<const std::uint8_t> bytes) {
-  return ConfigRecord{LengthPrefixed(bytes.first(std::min(bytes.size(), kConfigRecordSize)), kConfigFileDbOffset)};
+  return ConfigRecord{
+      LengthPrefixed(bytes.first(std::min(bytes.size(), kConfigRecordSize)), kConfigFileDbOffset)};
 }
 
 AreaRecord DecodeAreaRecord(std::span<const std::uint8_t> bytes) {

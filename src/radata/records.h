@@ -34,6 +34,8 @@ ConfigRecord DecodeConfigRecord(std::span<const std::uint8_t> bytes);
 AreaRecord DecodeAreaRecord(std::span<const std::uint8_t> bytes);
 IndexRecord DecodeIndexRecord(std::span<const std::uint8_t> bytes);
 
-inline bool AreaInUse(const AreaRecord& area) { return !area.Name.empty(); }
+inline bool AreaInUse(const AreaRecord& area) {
+  return !area.Name.empty();
+}
 
 }  // namespace qb

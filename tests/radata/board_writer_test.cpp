@@ -29,7 +29,9 @@ TEST(BoardWriter, WritesTheThreeLayouts) {
 
   const std::string index = ReadFile(dir / "Idx/FDB1.Idx");
   ASSERT_EQ(index.size(), 2u * 41);
-  EXPECT_EQ(index.substr(0, 8), "\x07" "FOO.ZIP");
+  EXPECT_EQ(index.substr(0, 8),
+            "\x07"
+            "FOO.ZIP");
   EXPECT_EQ(index[41], '\0');
   EXPECT_FALSE(FileExists(dir / "Idx/FDB2.Idx"));  // unused slot
   EXPECT_EQ(ReadFile(dir / "Idx/FDB3.Idx"), "");

@@ -28,7 +28,8 @@ constexpr std::size_t kIndexSize = 41;
 
 // A length byte and up to `room` bytes of `text` at `offset` of `record`; the
 // length byte may claim more than the record holds (damaged records).
-void PutLengthPrefixed(std::string& record, std::size_t offset, std::size_t length_byte, const std::string& text) {
+void PutLengthPrefixed(std::string& record, std::size_t offset, std::size_t length_byte,
+                       const std::string& text) {
   record[offset] = static_cast<char>(static_cast<std::uint8_t>(length_byte));
   const std::size_t room = record.size() - offset - 1;
   record.replace(offset + 1, std::min(room, text.size()), text.substr(0, room));
@@ -233,7 +234,8 @@ BoardSpec GenerateBoard(const GeneratorOptions& options) {
   auto pick = [&](std::size_t low, std::size_t high) {
     return std::uniform_int_distribution<std::size_t>(low, high)(random);
   };
-  static constexpr const char* kExtensions[] = {".ZIP", ".ARJ", ".LZH", ".TXT", ".EXE", ".GIF", ".RAR", ".DOC"};
+  static constexpr const char* kExtensions[] = {".ZIP", ".ARJ", ".LZH", ".TXT",
+                                                ".EXE", ".GIF", ".RAR", ".DOC"};
   static constexpr const char* kReadmes[] = {"README.TXT", "FILE_ID.DIZ", "READ.ME"};
   static constexpr const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-";
   std::uint64_t serial = 0;

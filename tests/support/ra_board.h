@@ -13,10 +13,10 @@ namespace qb::board {
 
 // How one file of the installation is written.
 struct Damage {
-  bool missing = false;         // not written at all
-  std::size_t cut = 0;          // this many bytes dropped from the end
-  std::size_t extra = 0;        // this many bytes (0x00) added after the last record
-  bool lower_case_name = false; // stored under its name in lower case
+  bool missing = false;          // not written at all
+  std::size_t cut = 0;           // this many bytes dropped from the end
+  std::size_t extra = 0;         // this many bytes (0x00) added after the last record
+  bool lower_case_name = false;  // stored under its name in lower case
 };
 
 struct AreaSpec {
@@ -34,7 +34,9 @@ inline AreaSpec Area(std::string name, std::vector<std::string> files = {}) {
   area.files = std::move(files);
   return area;
 }
-inline AreaSpec UnusedArea() { return AreaSpec(); }
+inline AreaSpec UnusedArea() {
+  return AreaSpec();
+}
 
 struct BoardSpec {
   // The file-database path stored in CONFIG.RA. Empty: the board's own
@@ -44,7 +46,7 @@ struct BoardSpec {
   std::vector<AreaSpec> areas;            // area k+1 is areas[k]
   Damage config;
   Damage files_ra;
-  bool lower_case_idx_dir = false;        // the index directory stored as "idx"
+  bool lower_case_idx_dir = false;  // the index directory stored as "idx"
 };
 
 // Writes `spec` into `directory` (created if needed): CONFIG.RA and FILES.RA

@@ -1,0 +1,182 @@
+// Reading fixed-size record files: whole records, the end test, positioning,
+// and the failures that end a run.
+#include <cerrno>
+#include <fstream>
+#include <vector>
+
+#include "radata/ra_files.h"
+#include "radata/record_file.h"
+#include "radata/records.h"
+#include "radata_fixture.h"
+
+namespace qb::testing {
+namespace {
+
+using board::AreaRecordBytes;
+using board::IndexRecordBytes;
+using board::WriteFile;
+
+class RecordFileTest : public RaDataTest {
+ protected:
+  RecordFile Open(const std::string& name, std::size_t record_size) {
+    std::optional<RecordFile> file = OpenRecords(files, name, record_size);
+    if (!file) ADD_FAILURE() << "cannot open " << name;
+    return std::move(*file);
+  }
+  std::string NextName(RecordFile& file) {
+    std::vector<std::uint8_t> record(file.RecordSize());
+    NextRecord(file, record);
+    return file.RecordSize() == kAreaRecordSize ? DecodeAreaRecord(record).Name
+                                                : DecodeIndexRecord(record).Name;
+  }
+};
+
+TEST_F(RecordFileTest, ReadsWholeRecordsThenFailsOnTheCutOne) {
+  WriteFile("FILES.RA", AreaRecordBytes("ONE") + AreaRecordBytes("TWO") + AreaRecordBytes("THREE") +
+                            std::string(10, 'x'));
+  RecordFile file = Open("FILES.RA", kAreaRecordSize);
+  const std::vector<std::string> names = {"ONE", "TWO", "THREE"};
+  for (std::uint32_t area = 1; area <= 3; ++area) {
+    ASSERT_FALSE(AtEnd(file));
+    EXPECT_EQ(NextName(file), names[area - 1]);
+    EXPECT_EQ(RecordIndex(file), area);
+  }
+  EXPECT_FALSE(AtEnd(file));  // ten bytes remain
+  const RunEnd end = EndOf([&] { NextName(file); });
+  EXPECT_EQ(end.kind, EndKind::Failure);
+  EXPECT_EQ(end.status, 100);
+  EXPECT_EQ(end.report, "Runtime error 100 at reading FILES.RA.");
+}
+
+TEST_F(RecordFileTest, EmptyFileIsAtItsEndAtOnce) {
+  WriteFile("FDB1.Idx", "");
+  RecordFile file = Open("FDB1.Idx", kIndexRecordSize);
+  EXPECT_TRUE(AtEnd(file));
+  EXPECT_EQ(EndOf([&] { NextName(file); }).status, 100);
+}
+
+TEST_F(RecordFileTest, GoToRecordPositionsAndMayLieBeyondTheEnd) {
+  WriteFile("FILES.RA", AreaRecordBytes("ONE") + AreaRecordBytes("TWO"));
+  RecordFile file = Open("FILES.RA", kAreaRecordSize);
+  GoToRecord(file, 1);
+  EXPECT_EQ(RecordIndex(file), 1u);
+  EXPECT_EQ(NextName(file), "TWO");
+  GoToRecord(file, 0);
+  EXPECT_EQ(RecordIndex(file), 0u);
+  EXPECT_EQ(NextName(file), "ONE");
+  GoToRecord(file, 2);
+  EXPECT_TRUE(AtEnd(file));
+  GoToRecord(file, 65535);
+  EXPECT_EQ(RecordIndex(file), 65535u);
+  EXPECT_TRUE(AtEnd(file));
+  EXPECT_EQ(EndOf([&] { NextName(file); }).status, 100);
+}
+
+TEST_F(RecordFileTest, SeesRecordsAppendedWhileOpen) {
+  WriteFile("FDB1.Idx", IndexRecordBytes("A.ZIP") + IndexRecordBytes("B.ZIP").substr(0, 20));
+  RecordFile file = Open("FDB1.Idx", kIndexRecordSize);
+  EXPECT_EQ(NextName(file), "A.ZIP");
+  EXPECT_FALSE(AtEnd(file));
+  {
+    std::ofstream out("FDB1.Idx", std::ios::binary | std::ios::app);
+    out << IndexRecordBytes("B.ZIP").substr(20);
+  }
+  EXPECT_EQ(NextName(file), "B.ZIP");  // the half record read before is completed
+  EXPECT_TRUE(AtEnd(file));
+  {
+    std::ofstream out("FDB1.Idx", std::ios::binary | std::ios::app);
+    out << IndexRecordBytes("C.ZIP");
+  }
+  EXPECT_FALSE(AtEnd(file));
+  EXPECT_EQ(NextName(file), "C.ZIP");
+  EXPECT_TRUE(AtEnd(file));
+}
+
+TEST_F(RecordFileTest, ReadsThroughALargeBuffer) {
+  std::string bytes;
+  for (int i = 0; i < 1000; ++i) bytes += IndexRecordBytes("F" + std::to_string(i));
+  WriteFile("FDB1.Idx", bytes);
+  RecordFile file = Open("FDB1.Idx", kIndexRecordSize);
+  int records = 0;
+  while (!AtEnd(file)) {
+    EXPECT_EQ(NextName(file), "F" + std::to_string(records));
+    ++records;
+  }
+  EXPECT_EQ(records, 1000);
+  EXPECT_LE(files.Count(FileCall::Read), 2);
+  EXPECT_LE(files.Count(FileCall::Stat), 2);
+}
+
+TEST_F(RecordFileTest, FailedOperationsEndTheRunWithTheirCode) {
+  WriteFile("FILES.RA", AreaRecordBytes("ONE"));
+  struct Case {
+    FileCall call;
+    int error;
+    const char* report;
+  };
+  for (const Case& c : {Case{FileCall::Read, EIO, "Runtime error 162 at reading FILES.RA."},
+                        Case{FileCall::Stat, EACCES, "Runtime error 005 at positioning FILES.RA."},
+                        Case{FileCall::Close, EIO, "Runtime error 162 at closing FILES.RA."}}) {
+    SCOPED_TRACE(c.report);
+    RecordFile file = Open("FILES.RA", kAreaRecordSize);
+    files.FailNth(c.call, 1, c.error);
+    const RunEnd end = EndOf([&] {
+      if (c.call == FileCall::Stat) AtEnd(file);
+      if (c.call == FileCall::Read) NextName(file);
+      if (c.call == FileCall::Close) CloseRecords(file);
+    });
+    EXPECT_EQ(end.kind, EndKind::Failure);
+    EXPECT_EQ(end.report, c.report);
+    files.FailNth(c.call, 0, 0);
+  }
+}
+
+TEST_F(RecordFileTest, OpenFailsQuietlyAndEveryDescriptorIsClosedOnce) {
+  EXPECT_FALSE(OpenRecords(files, "NOPE.RA", kAreaRecordSize));
+  WriteFile("FILES.RA", AreaRecordBytes("ONE"));
+  EXPECT_TRUE(OpenRecords(files, std::string("FILES.RA\0junk", 13), kAreaRecordSize));  // cut at the NUL
+  const int closes = files.Count(FileCall::Close);
+  {
+    RecordFile first = Open("FILES.RA", kAreaRecordSize);
+    RecordFile second = std::move(first);
+    EXPECT_EQ(NextName(second), "ONE");
+  }
+  EXPECT_EQ(files.Count(FileCall::Close), closes + 1);
+  RecordFile checked = Open("FILES.RA", kAreaRecordSize);
+  CloseRecords(checked);
+  EXPECT_EQ(files.Count(FileCall::Close), closes + 2);
+  EXPECT_EQ(recording->console_text, "");
+}
+
+TEST(RecordLayouts, LengthBytesAreClampedToTheRecord) {
+  struct Case {
+    std::size_t size;
+    std::size_t offset;
+    std::uint8_t length;
+    std::size_t expected;
+  };
+  for (const Case& c : {Case{kAreaRecordSize, kAreaNameOffset, 163, 163}, Case{kAreaRecordSize, 4, 164, 163},
+                        Case{kAreaRecordSize, 4, 255, 163}, Case{kIndexRecordSize, 0, 40, 40},
+                        Case{kIndexRecordSize, 0, 41, 40}, Case{kIndexRecordSize, 0, 255, 40},
+                        Case{kConfigRecordSize, kConfigFileDbOffset, 255, 255}}) {
+    SCOPED_TRACE(std::to_string(c.size) + "/" + std::to_string(c.length));
+    std::vector<std::uint8_t> record(c.size, 'N');
+    record[c.offset] = c.length;
+    const std::string name = c.size == kAreaRecordSize    ? DecodeAreaRecord(record).Name
+                             : c.size == kIndexRecordSize ? DecodeIndexRecord(record).Name
+                                                          : DecodeConfigRecord(record).FileDatabasePath;
+    EXPECT_EQ(name, std::string(c.expected, 'N'));
+  }
+}
+
+TEST(RecordLayouts, AreaIsInUseByItsLengthByteAlone) {
+  std::vector<std::uint8_t> record(kAreaRecordSize, 0xFF);
+  record[4] = 0;
+  EXPECT_FALSE(AreaInUse(DecodeAreaRecord(record)));
+  record[4] = 1;
+  EXPECT_TRUE(AreaInUse(DecodeAreaRecord(record)));
+  EXPECT_EQ(DecodeAreaRecord(record).Name, "\xFF");
+}
+
+}  // namespace
+}  // namespace qb::testing
