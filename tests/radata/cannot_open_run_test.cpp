@@ -1,0 +1,30 @@
+// The whole program on an installation whose CONFIG.RA cannot be opened: the
+// run stops before the list is touched.
+#include <gtest/gtest.h>
+
+#include "process.h"
+#include "ra_board.h"
+
+namespace qb::testing {
+namespace {
+
+TEST(CannotOpenRun, MissingConfigEndsWithStatusOneAndLeavesTheListAlone) {
+  board::TempDir dir;
+  board::BoardSpec spec;
+  spec.config.missing = true;
+  spec.areas = {board::Area("ONE", {"A.ZIP"}), board::Area("TWO", {"A.ZIP"})};
+  board::WriteBoard(spec, dir / "ra");
+  const std::string old_list = "an older list\r\n";
+  board::WriteFile(dir / "VESTORN.LST", old_list);
+
+  const ProcessResult result = RunQuellbrand({}, dir.Path(), {"RA=" + dir.Path() + "\\ra"});
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_EQ(result.standard_output, "");
+  EXPECT_NE(result.standard_error.find("Cannot Open " + dir.Path() + "/ra/CONFIG.RA\r\n"), std::string::npos)
+      << result.standard_error;
+  EXPECT_EQ(board::ReadFile(dir / "VESTORN.LST"), old_list);
+  EXPECT_FALSE(board::FileExists(dir / "VESTORN.$$$"));
+}
+
+}  // namespace
+}  // namespace qb::testing
