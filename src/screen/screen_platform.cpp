@@ -1,29 +1,89 @@
-// STUB: replaced by the screen platform and its backends.
 #include "screen/screen_platform.h"
 
-#include <cstdio>
+#include "run/run_end.h"
+#include "screen/signals.h"
 
 namespace qb {
 namespace {
-class Headless final : public ScreenBackend {
- public:
-  bool Interactive() const override { return false; }
-  void Present(const VirtualScreen&) override {}
-  void ReadKeys(std::deque<int>&) override {}
-  void ConsoleText(std::string_view text) override { std::fwrite(text.data(), 1, text.size(), stderr); }
-  void Beep() override {}
-  void Restore(const VirtualScreen&) override {}
-};
+
+// KeyWaiting and Tick run once per index entry, millions of times a run; the
+// clock is looked at only every so many calls.
+constexpr int kCallsPerClockLook = 32;
+constexpr auto kKeyReadInterval = std::chrono::milliseconds(5);
+constexpr auto kFrameInterval = std::chrono::milliseconds(33);
+
+constexpr std::string_view kBreakEcho = "^C\r\n";
+
 }  // namespace
+
 ScreenPlatform::ScreenPlatform(std::unique_ptr<ScreenBackend> backend, std::uint8_t start_attribute)
     : screen_(start_attribute), backend_(std::move(backend)) {}
-void ScreenPlatform::ConsoleWrite(std::string_view text) { screen_.ConsoleWrite(text); backend_->ConsoleText(text); }
-bool ScreenPlatform::KeyWaiting() { return false; }
-int ScreenPlatform::NextKey() { return 0; }
-void ScreenPlatform::Tick() {}
-void ScreenPlatform::Finish() { backend_->Restore(screen_); }
-void ScreenPlatform::BreakAction() { throw 0; }
-void ScreenPlatform::ActOnSignals() {}
-std::unique_ptr<ScreenBackend> OpenConsoleBackend() { return MakeHeadlessBackend(); }
-std::unique_ptr<ScreenBackend> MakeHeadlessBackend() { return std::make_unique<Headless>(); }
+
+void ScreenPlatform::ConsoleWrite(std::string_view text) {
+  for (int bells = screen_.ConsoleWrite(text); bells > 0; --bells) backend_->Beep();
+  backend_->ConsoleText(text);
+  ActOnSignals();
+}
+
+bool ScreenPlatform::KeyWaiting() {
+  if (BreakPending() || TerminationPending() != 0) return true;
+  if (keys_.empty()) ReadKeysWhenDue();
+  return !keys_.empty();
+}
+
+int ScreenPlatform::NextKey() {
+  ActOnSignals();
+  if (keys_.empty()) backend_->ReadKeys(keys_);
+  if (keys_.empty()) return 0;
+  int key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
+void ScreenPlatform::Tick() {
+  if (--frame_countdown_ > 0) return;
+  frame_countdown_ = kCallsPerClockLook;
+  const Clock::time_point now = Clock::now();
+  if (now < next_frame_) return;
+  next_frame_ = now + kFrameInterval;
+  if (presented_once_ && presented_generation_ == screen_.Generation()) return;
+  backend_->Present(screen_);
+  presented_generation_ = screen_.Generation();
+  presented_once_ = true;
+}
+
+void ScreenPlatform::Finish() {
+  backend_->Present(screen_);
+  presented_generation_ = screen_.Generation();
+  presented_once_ = true;
+  backend_->Restore(screen_);
+}
+
+void ScreenPlatform::ReadKeysWhenDue() {
+  if (--key_countdown_ > 0) return;
+  key_countdown_ = kCallsPerClockLook;
+  const Clock::time_point now = Clock::now();
+  if (now < next_key_read_) return;
+  next_key_read_ = now + kKeyReadInterval;
+  backend_->ReadKeys(keys_);
+}
+
+void ScreenPlatform::BreakAction() {
+  ClearBreak();
+  // The keys typed before the break go with it.
+  backend_->ReadKeys(keys_);
+  keys_.clear();
+  screen_.ConsoleWrite(kBreakEcho);
+  backend_->ConsoleText(kBreakEcho);
+  EndRun(EndKind::Break, 255);
+}
+
+void ScreenPlatform::ActOnSignals() {
+  if (BreakPending()) BreakAction();
+  if (int signal = TerminationPending(); signal != 0) {
+    ClearTermination();
+    EndRun(EndKind::Signal, 128 + signal);
+  }
+}
+
 }  // namespace qb

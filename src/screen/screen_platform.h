@@ -2,6 +2,7 @@
 // top of a backend that presents them (a terminal, or nothing when headless).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -40,10 +41,14 @@ class ScreenPlatform {
   ScreenBackend& Backend() { return *backend_; }
 
   // The console output: writes at the cursor in CurrentAttribute, then acts
-  // on a pending break key or termination signal.
+  // on a pending break key or termination signal. Every backend is given the
+  // text; only those that draw nothing show it.
   void ConsoleWrite(std::string_view text);
+  // A pending break key or termination signal counts as a waiting key.
   bool KeyWaiting();
-  // Consumes one key; a pending break key runs the break action instead.
+  // Consumes one key; a pending break key runs the break action instead, and a
+  // pending termination signal ends the run. Never waits: with no key waiting
+  // it gives 0, so ask KeyWaiting first.
   int NextKey();
   // Presents the screen when a frame is due (about 30 a second). Cheap to call
   // once per index entry.
@@ -52,12 +57,23 @@ class ScreenPlatform {
   void Finish();
 
  private:
+  using Clock = std::chrono::steady_clock;
+
   [[noreturn]] void BreakAction();
   void ActOnSignals();
+  void ReadKeysWhenDue();
 
   VirtualScreen screen_;
   std::unique_ptr<ScreenBackend> backend_;
   std::deque<int> keys_;
+  // Calls left before the clock is looked at again; both start at 0 so the
+  // first call reads the keys and draws.
+  int key_countdown_ = 0;
+  int frame_countdown_ = 0;
+  Clock::time_point next_key_read_{};
+  Clock::time_point next_frame_{};
+  std::uint64_t presented_generation_ = 0;
+  bool presented_once_ = false;
 };
 
 // The terminal backend on /dev/tty, or the headless one when there is no

@@ -4,6 +4,8 @@
 // console write.
 #pragma once
 
+struct termios;
+
 namespace qb {
 
 void InstallSignalHandlers();
@@ -12,5 +14,11 @@ void ClearBreak();
 // The pending SIGTERM or SIGHUP, or 0.
 int TerminationPending();
 void ClearTermination();
+
+// The terminal whose modes a second SIGTERM or SIGHUP puts back before it ends
+// the process at once (the run did not act on the first one: it is stuck
+// somewhere that reads no key and writes no console line). `modes` must live
+// until the terminal is given up again with a null pointer.
+void SetTerminalForSignals(int fd, const struct termios* modes);
 
 }  // namespace qb

@@ -1,11 +1,132 @@
-// STUB: replaced by the status display.
 #include "screen/status_display.h"
 
+#include <cstddef>
+
+#include "run/run_end.h"
+#include "run/run_state.h"
+#include "screen/screen_platform.h"
+
 namespace qb {
-void DrawStatusFrame(RunState&) {}
-void ShowAreaLabel(RunState&, std::uint32_t, std::string_view) {}
-void ShowCurrentFile(RunState&, std::string_view) {}
-void ShowCheckingArea(RunState&, std::string_view) {}
-void ShowDupCount(RunState&, std::int32_t) {}
-void CheckAbortKey(RunState&) {}
+namespace {
+
+constexpr std::string_view kEscapeBar = "Hit ESCAPE To Abort Scanning";
+constexpr std::string_view kIgnoringExtensions = "File Extentions Are Ignored";
+constexpr std::string_view kSingleArea = "Scanning Single Area Only";
+constexpr std::string_view kAborted = "\xFE Aborted From Keyboard";
+
+constexpr int kLabelColumn = 10;
+constexpr int kValueColumn = 26;
+constexpr int kAreaRow = 8;
+constexpr int kFileRow = 10;
+constexpr int kCheckingRow = 12;
+constexpr int kDupesRow = 14;
+constexpr std::size_t kNameWidth = 50;
+
+constexpr std::uint8_t kLabelAttribute = 0x02;
+constexpr std::uint8_t kAreaAttribute = 0x0E;
+constexpr std::uint8_t kFileAttribute = 0x0B;
+constexpr std::uint8_t kCheckingAttribute = 0x0F;
+constexpr std::uint8_t kCountAttribute = 0x0C;
+
+// The value fields are written for every index entry, so their texts are put
+// together on the stack rather than in strings. Like a joined ShortString, a
+// field stops at 255 characters.
+class FieldText {
+ public:
+  void Append(std::string_view text) {
+    for (char c : text) {
+      if (length_ == sizeof bytes_) return;
+      bytes_[length_++] = c;
+    }
+  }
+  void AppendPadded(std::string_view text, std::size_t width) {
+    Append(text);
+    for (std::size_t n = text.size(); n < width && length_ < sizeof bytes_; ++n) bytes_[length_++] = ' ';
+  }
+  void AppendNumber(std::int32_t n) {
+    char digits[12];
+    std::size_t count = 0;
+    // Through a wider type so that the lowest value has a magnitude too.
+    long long magnitude = n < 0 ? -static_cast<long long>(n) : n;
+    do {
+      digits[count++] = static_cast<char>('0' + magnitude % 10);
+      magnitude /= 10;
+    } while (magnitude != 0);
+    if (n < 0) digits[count++] = '-';
+    while (count > 0) Append(std::string_view(&digits[--count], 1));
+  }
+  std::string_view View() const { return {bytes_, length_}; }
+
+ private:
+  char bytes_[255];
+  std::size_t length_ = 0;
+};
+
+VirtualScreen& ScreenOf(RunState& state) { return state.Platform->Screen(); }
+
+}  // namespace
+
+void DrawStatusFrame(RunState& state) {
+  VirtualScreen& screen = ScreenOf(state);
+  screen.ClearScreen();
+  screen.MoveCursor(1, 1);
+  screen.SetForeground(15);
+  screen.SetBackground(4);
+  screen.ClearToLineEnd();
+  screen.MoveCursor(1, 2);
+  screen.SetForeground(15);
+  screen.SetBackground(7);
+  screen.ClearToLineEnd();
+  screen.MoveCursor(1, 25);
+  screen.SetForeground(15);
+  screen.SetBackground(7);
+  screen.ClearToLineEnd();
+  screen.WriteCentred(kBanner, 1, 0x4F);
+  screen.WriteCentred(kNoticeLine, 2, 0x70);
+  screen.WriteCentred(kEscapeBar, 25, 0x70);
+  screen.WriteAt("Current Area  :", kAreaRow, kLabelColumn, kLabelAttribute);
+  screen.WriteAt("Current File  :", kFileRow, kLabelColumn, kLabelAttribute);
+  screen.WriteAt("Checking Area :", kCheckingRow, kLabelColumn, kLabelAttribute);
+  screen.WriteAt("Dupes Found   :", kDupesRow, kLabelColumn, kLabelAttribute);
+  if (state.IgnoreExtensions) screen.WriteCentred(kIgnoringExtensions, 4, 0x0F);
+  if (state.SingleArea != 0) screen.WriteCentred(kSingleArea, 5, 0x0F);
+}
+
+void ShowAreaLabel(RunState& state, std::uint32_t area, std::string_view name) {
+  FieldText label;
+  label.AppendNumber(static_cast<std::int32_t>(area));
+  label.Append(") ");
+  label.AppendPadded(name, kNameWidth);
+  ScreenOf(state).WriteAt(label.View(), kAreaRow, kValueColumn, kAreaAttribute);
+}
+
+void ShowCurrentFile(RunState& state, std::string_view name) {
+  FieldText field;
+  field.AppendPadded(name, kNameWidth);
+  ScreenOf(state).WriteAt(field.View(), kFileRow, kValueColumn, kFileAttribute);
+}
+
+void ShowCheckingArea(RunState& state, std::string_view name) {
+  FieldText field;
+  field.AppendPadded(name, kNameWidth);
+  ScreenOf(state).WriteAt(field.View(), kCheckingRow, kValueColumn, kCheckingAttribute);
+}
+
+void ShowDupCount(RunState& state, std::int32_t tally) {
+  FieldText count;
+  count.AppendNumber(tally);
+  ScreenOf(state).WriteAt(count.View(), kDupesRow, kValueColumn, kCountAttribute);
+}
+
+void CheckAbortKey(RunState& state) {
+  ScreenPlatform& platform = *state.Platform;
+  // Called once per index entry: the one place that keeps the display moving.
+  platform.Tick();
+  if (!platform.KeyWaiting()) return;
+  if (platform.NextKey() != 27) return;
+  platform.Screen().WriteAt(kAborted, 19, 1, 0x07);
+  platform.Screen().MoveCursor(1, 20);
+  EndRun(EndKind::Escape, 0);
+}
+
 }  // namespace qb

@@ -20,9 +20,13 @@ class VirtualScreen {
   static constexpr int kColumns = 80;
   static constexpr int kRows = 25;
 
+  using Cells = std::array<Cell, kColumns * kRows>;
+
   explicit VirtualScreen(std::uint8_t start_attribute = 0x07);
 
   const Cell& At(int row, int column) const { return cells_[Offset(row, column)]; }
+  // Row by row from the top-left corner, for a renderer.
+  const Cells& AllCells() const { return cells_; }
   std::uint8_t CurrentAttribute() const { return current_attribute_; }
   int CursorRow() const { return cursor_row_; }
   int CursorColumn() const { return cursor_column_; }
@@ -45,7 +49,7 @@ class VirtualScreen {
   static constexpr int Offset(int row, int column) { return (row - 1) * kColumns + (column - 1); }
   void LineFeed();
 
-  std::array<Cell, kColumns * kRows> cells_{};
+  Cells cells_{};
   std::uint8_t current_attribute_;
   int cursor_row_ = 1;
   int cursor_column_ = 1;

@@ -1,0 +1,17 @@
+// Code page 437 bytes as the glyphs they show on a PC screen.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace qb {
+
+// The Unicode code point of the glyph byte `c` shows in a text-mode cell. The
+// control bytes 0x01 to 0x1F and 0x7F have their glyphs (☺ … ▼, ⌂); 0x00 shows
+// as a blank and 0xFF as a no-break space.
+char32_t Cp437Glyph(std::uint8_t c);
+
+// The glyph of `c` encoded in UTF-8 (one to three bytes).
+std::string_view Cp437Utf8(std::uint8_t c);
+
+}  // namespace qb
