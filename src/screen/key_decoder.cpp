@@ -4,7 +4,7 @@ namespace qb {
 namespace {
 
 constexpr int kEscape = 27;
-// A sequence longer than this is noise, not a key.
+// A sequence longer than this is noise, not a key: it is read to its end and dropped.
 constexpr std::size_t kMaxSequence = 32;
 
 // Scan codes of the keys that terminals send as sequences.
@@ -104,7 +104,7 @@ void KeyDecoder::Take(unsigned char byte, std::deque<int>& keys) {
         in_first_parameter_ = false;  // ';', intermediates, private markers
       } else if (byte >= 0x40 && byte <= 0x7E) {
         state_ = State::Ground;
-        FinishCsi(byte, keys);
+        if (length_ <= kMaxSequence) FinishCsi(byte, keys);
         return;
       } else {
         // A control byte cuts the sequence off: drop it, keep the byte.
@@ -112,7 +112,7 @@ void KeyDecoder::Take(unsigned char byte, std::deque<int>& keys) {
         Take(byte, keys);
         return;
       }
-      if (++length_ > kMaxSequence) state_ = State::Ground;
+      ++length_;
       return;
 
     case State::LinuxFunction:
