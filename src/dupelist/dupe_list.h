@@ -18,16 +18,25 @@ struct RunState;
 inline constexpr std::string_view kListFileName = "VESTORN.LST";
 inline constexpr std::string_view kTempFileName = "VESTORN.$$$";
 
+// The longest line that an appended area field may produce.
+inline constexpr std::size_t kMaxListLine = 255;
+
 struct DupeList {
-  bool Created = false;       // the header has been written
-  bool Finished = false;      // the footer has been added
-  std::vector<std::string> Lines;  // without line ends
+  bool Created = false;            // the header has been written
+  bool Finished = false;           // the footer has been added
+  bool Dirty = false;              // lines changed since the last write-out
+  bool WriteFailed = false;        // a write-out failed; the run ends and nothing is retried
+  std::vector<std::string> Lines;  // without line ends, header and footer included
   struct Entry {
     std::size_t line;
     std::uint16_t first_area;
   };
-  std::unordered_map<std::string, Entry> ByName;
-  bool Dirty = false;  // lines changed since the last write-out
+  std::unordered_map<std::string, Entry> ByName;  // the names of the data lines only
+
+  // The clock is read every `ClockStride` matches; see RecordDuplicate.
+  std::uint32_t MatchesSinceClock = 0;
+  std::uint32_t ClockStride = 1;
+  std::chrono::steady_clock::time_point LastClock{};
   std::chrono::steady_clock::time_point LastWrite{};
 };
 
@@ -36,5 +45,9 @@ void RecordDuplicate(RunState& state, std::string_view name, std::uint16_t area,
 void WriteListFooter(RunState& state);
 // Writes the list out now if it was created and changed; used at every end.
 void WriteListOut(RunState& state);
+
+// The name as it stands on its line: CR, LF and Ctrl-Z become '?' so that a
+// name can neither break the line nor end the file for a text reader.
+std::string ListedName(std::string_view name);
 
 }  // namespace qb

@@ -1,0 +1,175 @@
+#include "dupelist/dupe_list.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "faulty_file_ops.h"
+#include "list_fixture.h"
+
+namespace qb::testing {
+namespace {
+
+struct Call {
+  std::string name;
+  std::uint16_t area;
+  std::uint32_t other;
+};
+
+void Record(RunState& state, const std::vector<Call>& calls) {
+  for (const Call& call : calls) RecordDuplicate(state, call.name, call.area, call.other);
+}
+
+TEST(DupeList, WorkedExampleByteForByte) {
+  ListRun run;
+  WriteListHeader(run.state);
+  const struct {
+    Call call;
+    int tally;
+  } steps[] = {
+      {{"FOO.ZIP", 1, 3}, 1},  {{"FOO.ZIP", 1, 4}, 2}, {{"BAR.ARJ", 2, 4}, 3},
+      {{"BAR.ARJ", 2, 12}, 4}, {{"FOO.ZIP", 3, 4}, 4},
+  };
+  for (const auto& step : steps) {
+    RecordDuplicate(run.state, step.call.name, step.call.area, step.call.other);
+    EXPECT_EQ(run.state.DupCount, step.tally) << step.call.name << " " << step.call.area;
+  }
+  WriteListFooter(run.state);
+
+  std::string list = run.OnDisk();
+  EXPECT_EQ(list, CompleteList({"     FOO.ZIP     1     3     4", "     BAR.ARJ     2     4    12"}, 4));
+  const unsigned char line7[] = {0x20, 0x20, 0x20, 0x20, 0x20, 0x42, 0x41, 0x52, 0x2E, 0x41, 0x52,
+                                 0x4A, 0x20, 0x20, 0x20, 0x20, 0x20, 0x32, 0x20, 0x20, 0x20, 0x20,
+                                 0x20, 0x34, 0x20, 0x20, 0x20, 0x20, 0x31, 0x32, 0x0D, 0x0A};
+  std::size_t start = HeaderBytes().size() + 32;  // after the header and line 6
+  EXPECT_EQ(list.substr(start, sizeof line7),
+            std::string(reinterpret_cast<const char*>(line7), sizeof line7));
+  EXPECT_FALSE(run.TempLeft());
+}
+
+TEST(DupeList, RunWithoutMatchListsZero) {
+  ListRun run;
+  WriteListHeader(run.state);
+  WriteListFooter(run.state);
+  EXPECT_EQ(run.OnDisk(), CompleteList({}, 0));
+  EXPECT_EQ(run.state.DupCount, 0);
+}
+
+TEST(DupeList, MatchesExtendTheLineOfTheirExactName) {
+  const struct {
+    const char* what;
+    std::vector<Call> calls;
+    std::vector<std::string> lines;
+    int tally;
+  } cases[] = {
+      {"a repeated call appends again",
+       {{"FOO.ZIP", 1, 3}, {"FOO.ZIP", 1, 3}},
+       {"     FOO.ZIP     1     3     3"},
+       2},
+      {"three areas: the later first area changes nothing",
+       {{"FOO.ZIP", 3, 5}, {"FOO.ZIP", 3, 7}, {"FOO.ZIP", 5, 7}},
+       {"     FOO.ZIP     3     5     7"},
+       2},
+      {"letter case counts",
+       {{"FOO.ZIP", 1, 2}, {"foo.zip", 1, 2}, {"Foo.Zip", 2, 3}},
+       {"     FOO.ZIP     1     2", "     foo.zip     1     2", "     Foo.Zip     2     3"},
+       3},
+      {"names like header lines are ordinary names",
+       {{"------------", 1, 2}, {"FileName", 1, 2}, {"Quellbrand", 1, 3}, {"------------", 1, 4}},
+       {"------------     1     2     4", "    FileName     1     2", "  Quellbrand     1     3"},
+       4},
+      {"a long name is written whole and still matched",
+       {{"A_LONGER_NAME.TXT", 1, 2},
+        {"A_LONGER_NAME.TXT", 1, 3},
+        {"A_LONGER_NAME.TXT", 2, 3},
+        {"A_LONGER_NAME.TXT", 1, 4}},
+       {"A_LONGER_NAME.TXT     1     2     3     4"},
+       3},
+      {"CR, LF and Ctrl-Z are written as ? and matched in that form",
+       {{"A\rB.ZIP", 1, 2}, {"A?B.ZIP", 1, 3}, {"C\x1A.ZIP", 2, 3}, {"D\nE.ZIP", 2, 4}},
+       {"     A?B.ZIP     1     2     3", "      C?.ZIP     2     3", "     D?E.ZIP     2     4"},
+       4},
+      {"a blank in front is part of the name",
+       {{" FOO.ZIP", 1, 2}, {"FOO.ZIP", 1, 3}},
+       {"     FOO.ZIP     1     2", "     FOO.ZIP     1     3"},
+       2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ListRun run;
+    WriteListHeader(run.state);
+    Record(run.state, c.calls);
+    EXPECT_EQ(run.state.DupCount, c.tally);
+    WriteListFooter(run.state);
+    EXPECT_EQ(run.OnDisk(), CompleteList(c.lines, c.tally));
+  }
+}
+
+// 41 matches with four-digit area numbers under a five-digit first area: a
+// field is appended only while the whole of it fits in 255 characters, and
+// every match counts.
+TEST(DupeList, FullLineTakesOnlyWholeFields) {
+  const struct {
+    std::string name;
+    std::size_t fields_kept;  // area fields after the first-area field
+  } cases[] = {
+      {"FULL.ZIP", 39},          // 12 + 40 * 6 = 252
+      {"THIRTEEN.ZIP1", 39},     // 253
+      {"SIXTEEN_LONG.ZIP", 38},  // 16 + 39 * 6 = 250; one more would make 256
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ListRun run;
+    WriteListHeader(run.state);
+    std::string line = (c.name.size() < 12 ? std::string(12 - c.name.size(), ' ') : "") + c.name + " 65535";
+    for (std::uint32_t k = 0; k < 41; ++k) {
+      RecordDuplicate(run.state, c.name, 65535, 1000 + k);
+      if (k < c.fields_kept) line += "  " + std::to_string(1000 + k);
+    }
+    EXPECT_LE(line.size(), 255u);
+    EXPECT_EQ(run.state.DupCount, 41);
+    WriteListFooter(run.state);
+    EXPECT_EQ(run.OnDisk(), CompleteList({line}, 41));
+  }
+}
+
+// RunProgram calls WriteListOut at every end; what it leaves has no footer.
+TEST(DupeList, EarlyEndLeavesTheListSoFar) {
+  ListRun before_match;
+  WriteListHeader(before_match.state);
+  EXPECT_EQ(before_match.OnDisk(), HeaderBytes()) << "the header is on disk at once";
+  WriteListOut(before_match.state);
+  EXPECT_EQ(before_match.OnDisk(), HeaderBytes());
+
+  ListRun after_match;
+  WriteListHeader(after_match.state);
+  Record(after_match.state, {{"FOO.ZIP", 1, 2}, {"FOO.ZIP", 1, 5}});
+  WriteListOut(after_match.state);
+  EXPECT_EQ(after_match.OnDisk(), HeaderBytes() + DataBytes({"     FOO.ZIP     1     2     5"}));
+  EXPECT_FALSE(after_match.TempLeft());
+}
+
+TEST(DupeList, WriteListOutWithoutAListTouchesNothing) {
+  ListRun run;
+  WriteBytes(run.dir / "VESTORN.LST", "an earlier run's list\x1A");
+  WriteListOut(run.state);
+  EXPECT_EQ(run.OnDisk(), "an earlier run's list\x1A");
+  EXPECT_FALSE(run.TempLeft());
+}
+
+TEST(DupeList, UnchangedListIsNotWrittenAgain) {
+  FaultyFileOps files;
+  ListRun run(files);
+  WriteListHeader(run.state);
+  RecordDuplicate(run.state, "FOO.ZIP", 1, 2);
+  WriteListFooter(run.state);
+  int opens = files.Count(FileCall::Open);
+  WriteListOut(run.state);
+  EXPECT_EQ(files.Count(FileCall::Open), opens);
+}
+
+}  // namespace
+}  // namespace qb::testing

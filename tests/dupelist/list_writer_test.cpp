@@ -1,0 +1,124 @@
+#include "dupelist/list_writer.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <string>
+
+#include "faulty_file_ops.h"
+#include "list_fixture.h"
+#include "run/run_end.h"
+
+namespace qb::testing {
+namespace {
+
+// A failed write-out ends the run with its report line and keeps the last
+// list that reached the disk, with no VESTORN.$$$ beside it.
+TEST(ListWriter, FailedWriteOutKeepsThePreviousList) {
+  const struct {
+    FileCall call;
+    int nth;
+    int error;
+    const char* report;
+    int status;
+  } cases[] = {
+      {FileCall::Open, 1, ENOENT, "Runtime error 002 at opening the directory of VESTORN.LST.", 2},
+      {FileCall::Unlink, 1, EACCES, "Runtime error 005 at deleting VESTORN.$$$.", 5},
+      {FileCall::Open, 2, EACCES, "Runtime error 005 at creating VESTORN.$$$.", 5},
+      {FileCall::Write, 1, ENOSPC, "Runtime error 101 at writing VESTORN.$$$.", 101},
+      {FileCall::Write, 1, EIO, "Runtime error 162 at writing VESTORN.$$$.", 162},
+      {FileCall::FSync, 1, EIO, "Runtime error 162 at flushing VESTORN.$$$.", 162},
+      {FileCall::Close, 1, EIO, "Runtime error 162 at closing VESTORN.$$$.", 162},
+      {FileCall::Rename, 1, EACCES, "Runtime error 005 at renaming VESTORN.$$$.", 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.report);
+    FaultyFileOps files;
+    ListRun run(files);
+    WriteListHeader(run.state);
+    RecordDuplicate(run.state, "FOO.ZIP", 1, 2);
+    WriteListOut(run.state);
+    const std::string previous = run.OnDisk();
+    ASSERT_EQ(previous, HeaderBytes() + DataBytes({"     FOO.ZIP     1     2"}));
+
+    RecordDuplicate(run.state, "BAR.ZIP", 1, 3);
+    files.FailNth(c.call, c.nth, c.error);
+    try {
+      WriteListFooter(run.state);
+      ADD_FAILURE() << "the write-out did not fail";
+    } catch (const RunEnd& end) {
+      EXPECT_EQ(end.kind, EndKind::Failure);
+      EXPECT_EQ(end.report, c.report);
+      EXPECT_EQ(end.status, c.status);
+    }
+    EXPECT_EQ(run.OnDisk(), previous);
+    EXPECT_FALSE(run.TempLeft());
+
+    // The end of the run does not try again over the failure.
+    WriteListOut(run.state);
+    EXPECT_EQ(run.OnDisk(), previous);
+  }
+}
+
+// Passes at most `limit` bytes to each write; 0 stores nothing at all.
+class TrickleFileOps : public FileOps {
+ public:
+  explicit TrickleFileOps(size_t limit) : limit_(limit) {}
+  ssize_t Write(int fd, const void* buffer, size_t size) override {
+    return limit_ == 0 ? 0 : FileOps::Write(fd, buffer, std::min(size, limit_));
+  }
+
+ private:
+  size_t limit_;
+};
+
+TEST(ListWriter, ShortWritesAreCompleted) {
+  TrickleFileOps files(7);
+  ListRun run(files);
+  WriteListHeader(run.state);
+  RecordDuplicate(run.state, "FOO.ZIP", 1, 2);
+  WriteListFooter(run.state);
+  EXPECT_EQ(run.OnDisk(), CompleteList({"     FOO.ZIP     1     2"}, 1));
+}
+
+TEST(ListWriter, WriteThatStoresNothingIsAShortWrite) {
+  ListRun run;
+  WriteBytes(run.dir / "VESTORN.LST", "previous");
+  TrickleFileOps files(0);
+  run.state.Files = &files;
+  try {
+    WriteListHeader(run.state);
+    ADD_FAILURE() << "the write-out did not fail";
+  } catch (const RunEnd& end) {
+    EXPECT_EQ(end.report, "Runtime error 101 at writing VESTORN.$$$.");
+    EXPECT_EQ(end.status, 101);
+  }
+  EXPECT_EQ(run.OnDisk(), "previous");
+  EXPECT_FALSE(run.TempLeft());
+}
+
+// A link planted under either name is replaced, never written through.
+TEST(ListWriter, PlantedLinksAreNotFollowed) {
+  for (const char* planted : {"VESTORN.$$$", "VESTORN.LST"}) {
+    SCOPED_TRACE(planted);
+    ListRun run;
+    WriteBytes(run.dir / "target", "not yours");
+    ASSERT_EQ(::symlink((run.dir / "target").c_str(), (run.dir / planted).c_str()), 0);
+
+    WriteListHeader(run.state);
+    WriteListFooter(run.state);
+
+    EXPECT_EQ(ReadBytes(run.dir / "target"), "not yours");
+    struct stat status {};
+    ASSERT_EQ(::lstat((run.dir / "VESTORN.LST").c_str(), &status), 0);
+    EXPECT_TRUE(S_ISREG(status.st_mode));
+    EXPECT_EQ(run.OnDisk(), CompleteList({}, 0));
+    EXPECT_FALSE(run.TempLeft());
+  }
+}
+
+}  // namespace
+}  // namespace qb::testing
