@@ -154,7 +154,7 @@ TEST(DupeList, EarlyEndLeavesTheListSoFar) {
 
 TEST(DupeList, WriteListOutWithoutAListTouchesNothing) {
   ListRun run;
-  WriteBytes(run.dir / "VESTORN.LST", "an earlier run's list\x1A");
+  board::WriteFile(run.dir / "VESTORN.LST", "an earlier run's list\x1A");
   WriteListOut(run.state);
   EXPECT_EQ(run.OnDisk(), "an earlier run's list\x1A");
   EXPECT_FALSE(run.TempLeft());

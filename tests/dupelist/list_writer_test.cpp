@@ -86,7 +86,7 @@ TEST(ListWriter, ShortWritesAreCompleted) {
 
 TEST(ListWriter, WriteThatStoresNothingIsAShortWrite) {
   ListRun run;
-  WriteBytes(run.dir / "VESTORN.LST", "previous");
+  board::WriteFile(run.dir / "VESTORN.LST", "previous");
   TrickleFileOps files(0);
   run.state.Files = &files;
   try {
@@ -105,13 +105,13 @@ TEST(ListWriter, PlantedLinksAreNotFollowed) {
   for (const char* planted : {"VESTORN.$$$", "VESTORN.LST"}) {
     SCOPED_TRACE(planted);
     ListRun run;
-    WriteBytes(run.dir / "target", "not yours");
+    board::WriteFile(run.dir / "target", "not yours");
     ASSERT_EQ(::symlink((run.dir / "target").c_str(), (run.dir / planted).c_str()), 0);
 
     WriteListHeader(run.state);
     WriteListFooter(run.state);
 
-    EXPECT_EQ(ReadBytes(run.dir / "target"), "not yours");
+    EXPECT_EQ(board::ReadFile(run.dir / "target"), "not yours");
     struct stat status {};
     ASSERT_EQ(::lstat((run.dir / "VESTORN.LST").c_str(), &status), 0);
     EXPECT_TRUE(S_ISREG(status.st_mode));
