@@ -1,9 +1,48 @@
-// STUB: replaced by the area walk.
 #include "scan/scan.h"
 
 #include "run/run_state.h"
+#include "scan/area_scan.h"
+#include "scan/board_snapshot.h"
+#include "screen/status_display.h"
+#include "text/text.h"
 
 namespace qb {
-std::string ComparableName(const RunState&, std::string_view name) { return std::string(name); }
-void WalkAreas(RunState&) {}
+
+std::string ComparableName(const RunState& state, std::string_view name) {
+  if (!state.IgnoreExtensions) return std::string(name);
+  // A name that is all extension (".A") would compare as empty; it compares whole.
+  std::string base = BaseNamePart(name);
+  return base.empty() ? std::string(name) : base;
+}
+
+void WalkSnapshot(RunState& state, const BoardSnapshot& board) {
+  ScanContext context{state, board, ScanDisplay(state), {}};
+  ScanDisplay& display = context.display;
+  const auto scan = [&](std::uint32_t area) {
+    display.Flush();
+    ShowAreaLabel(state, area, board.AreaName(area));
+    ScanArea(context, area);
+  };
+
+  if (const std::uint32_t single = state.SingleArea; single != 0) {
+    // The walk's reader reads just this one record.
+    if (single > board.area_names.size()) {
+      display.Flush();
+      throw RunEnd(board.area_read_end ? *board.area_read_end : *board.single_area_end);
+    }
+    if (!board.AreaName(single).empty()) scan(single);
+  } else {
+    for (std::uint32_t area : board.areas_in_use) scan(area);
+    // The walk's reader meets a failed read after the last whole record.
+    if (board.area_read_end) {
+      display.Flush();
+      throw RunEnd(*board.area_read_end);
+    }
+  }
+  display.Flush();
+  if (board.area_close_end) throw RunEnd(*board.area_close_end);
+}
+
+void WalkAreas(RunState& state) { WalkSnapshot(state, LoadBoard(state)); }
+
 }  // namespace qb

@@ -1,0 +1,126 @@
+#include "scan/area_scan.h"
+
+#include <algorithm>
+
+#include "dupelist/dupe_list.h"
+#include "radata/ra_files.h"
+#include "run/run_state.h"
+#include "screen/status_display.h"
+
+namespace qb {
+
+namespace {
+
+[[noreturn]] void RaiseRecorded(ScanDisplay& display, const RunEnd& end) {
+  display.Flush();
+  throw RunEnd(end);
+}
+
+void RaiseIfRecorded(ScanDisplay& display, const std::optional<RunEnd>& end) {
+  if (end) RaiseRecorded(display, *end);
+}
+
+}  // namespace
+
+NameTable LoadNameTable(ScanContext& context, std::uint32_t area) {
+  const IndexSnapshot& index = context.board.Index(area);
+  if (index.FailsAsTable()) [[unlikely]] {
+    if (!index.opened) {
+      context.display.Flush();
+      ReportCannotOpen(context.state, IndexFilePath(context.state, area));
+      EndRun(EndKind::CannotOpen, kCannotOpenStatus);
+    }
+    RaiseRecorded(context.display, index.read_end ? *index.read_end : *index.close_end);
+  }
+  return {&index, index.named};
+}
+
+void FindMatches(const BoardSnapshot& board, std::uint32_t area, bool single_area, std::vector<Match>& matches) {
+  matches.clear();
+  const std::vector<IndexEntry>& entries = board.Index(area).entries;
+  const auto area_below = [](std::uint32_t a, const Occurrence& o) { return a < o.area; };
+  const auto below_area = [](const Occurrence& o, std::uint32_t a) { return o.area < a; };
+  for (std::uint32_t entry = 0; entry < entries.size(); ++entry) {
+    const std::uint32_t comparable = entries[entry].comparable;
+    if (comparable == kNoName) continue;
+    const std::span<const Occurrence> found = board.OccurrencesOf(comparable);
+    if (found.size() < 2) continue;  // only this entry itself
+    // Only the partners' occurrences are visited, so a name held by nearly
+    // every area costs what its matches cost.
+    const auto after = std::upper_bound(found.begin(), found.end(), area, area_below);
+    if (single_area) {
+      const auto own = std::lower_bound(found.begin(), after, area, below_area);
+      for (auto it = found.begin(); it != own; ++it) matches.push_back({it->area, entry, it->position});
+    }
+    for (auto it = after; it != found.end(); ++it) matches.push_back({it->area, entry, it->position});
+  }
+  // Collected by current entry, each entry's by partner and table position:
+  // a stable sort by partner gives partner, entry, position.
+  std::stable_sort(matches.begin(), matches.end(),
+                   [](const Match& a, const Match& b) { return a.area < b.area; });
+}
+
+void ScanArea(ScanContext& context, std::uint32_t area) {
+  RunState& state = context.state;
+  const BoardSnapshot& board = context.board;
+  ScanDisplay& display = context.display;
+  const IndexSnapshot& own = board.Index(area);
+  if (!own.opened) {
+    display.Flush();
+    ReportCannotOpen(state, IndexFilePath(state, area));
+    return;
+  }
+
+  const bool single_area = state.SingleArea != 0;
+  FindMatches(board, area, single_area, context.matches);
+  const std::vector<Match>& matches = context.matches;
+  std::size_t next = 0;
+
+  const bool has_entries = !own.entries.empty();
+  const std::size_t last = has_entries ? own.entries.size() - 1 : 0;
+  const std::string_view last_name = has_entries ? board.names.Name(own.entries[last].name) : std::string_view();
+
+  const std::vector<std::uint32_t>& in_use = board.areas_in_use;
+  auto partner_it = single_area ? in_use.begin() : std::upper_bound(in_use.begin(), in_use.end(), area);
+  bool first_pairing = true;
+  for (; partner_it != in_use.end(); ++partner_it) {
+    const std::uint32_t partner = *partner_it;
+    if (partner == state.SingleArea) continue;
+    LoadNameTable(context, partner);
+    const std::string_view partner_name = board.AreaName(partner);
+
+    // Entries without a match only show themselves and poll the keyboard;
+    // the display keeps what the last of them would have left on the screen.
+    bool last_entry_shown = false;
+    while (next < matches.size() && matches[next].area == partner) {
+      const std::uint32_t entry = matches[next].entry;
+      const std::string_view name = board.names.Name(own.entries[entry].name);
+      display.SetCurrentFile(name);
+      display.SetCheckingArea(partner_name);
+      display.Flush();
+      do {
+        ShowDupCount(state, state.DupCount);
+        RecordDuplicate(state, name, static_cast<std::uint16_t>(area), partner);
+        ++next;
+      } while (next < matches.size() && matches[next].area == partner && matches[next].entry == entry);
+      display.PollAbortKey();
+      last_entry_shown = entry == last;
+    }
+    if (has_entries && !last_entry_shown) {
+      display.SetCurrentFile(last_name);
+      display.SetCheckingArea(partner_name);
+      display.PollAbortKey();
+    }
+    // The own index is first read to its end in the first pairing.
+    if (first_pairing) RaiseIfRecorded(display, own.read_end);
+    first_pairing = false;
+  }
+
+  // The scan's reader of FILES.RA reads on to its end and is closed, then the
+  // own index is closed.
+  RaiseIfRecorded(display, board.area_read_end);
+  RaiseIfRecorded(display, board.area_close_end);
+  RaiseIfRecorded(display, own.close_end);
+}
+
+}  // namespace qb

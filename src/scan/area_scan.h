@@ -1,0 +1,49 @@
+// The scan of one area against its partners, over a board snapshot.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "scan/board_snapshot.h"
+#include "scan/scan_display.h"
+
+namespace qb {
+
+struct RunState;
+
+// A match of a scan: current entry `entry` of the scanned area equals table
+// entry `position` of comparison area `area`.
+struct Match {
+  std::uint32_t area;
+  std::uint32_t entry;
+  std::uint32_t position;
+};
+
+struct ScanContext {
+  RunState& state;
+  const BoardSnapshot& board;
+  ScanDisplay display;
+  std::vector<Match> matches;  // reused from scan to scan
+};
+
+// The comparable names of one comparison area, in index order (entries with
+// a name only); no limit on their number.
+struct NameTable {
+  const IndexSnapshot* index;
+  std::uint32_t Count;
+};
+
+// The table of comparison area `area`. An index that could not be opened gives
+// its "Cannot Open " line and ends the run; one whose reading or closing
+// failed ends the run with that failure.
+NameTable LoadNameTable(ScanContext& context, std::uint32_t area);
+
+// Compares area `area` (in use) with each of its partners: the areas in use
+// after it, or with /S every other area in use. Every match goes to
+// RecordDuplicate in the order: partner, current entry, table entry.
+void ScanArea(ScanContext& context, std::uint32_t area);
+
+// The matches of `area` with its partners, ordered as RecordDuplicate gets them.
+void FindMatches(const BoardSnapshot& board, std::uint32_t area, bool single_area, std::vector<Match>& matches);
+
+}  // namespace qb

@@ -1,0 +1,45 @@
+// The status fields of a scan, written lazily. Per current entry the scan shows
+// the entry's name and the comparison area's name; most of those writes are
+// overwritten before anyone can see them. So the writes are held back and made
+// just before the screen can be observed (a match, a frame or key poll, a
+// console line, any end), giving the screen the scan loop would have shown at
+// that point.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+namespace qb {
+
+struct RunState;
+
+class ScanDisplay {
+ public:
+  explicit ScanDisplay(RunState& state) : state_(state) {}
+
+  void SetCurrentFile(std::string_view name) {
+    current_file_ = name;
+    current_file_pending_ = true;
+  }
+  // A name wider than the 50-column field runs on into the rows below, so a
+  // held-back write is dropped only when a later one covers all of it.
+  void SetCheckingArea(std::string_view name) {
+    while (!checking_areas_.empty() && Width(checking_areas_.back()) <= Width(name)) checking_areas_.pop_back();
+    checking_areas_.push_back(name);
+  }
+  // Makes the held-back writes, in the order they were asked for.
+  void Flush();
+  // CheckAbortKey, with the screen brought up to date first whenever the
+  // platform is about to draw or read keys.
+  void PollAbortKey();
+
+ private:
+  static std::size_t Width(std::string_view name) { return name.size() < 50 ? 50 : name.size(); }
+
+  RunState& state_;
+  std::string_view current_file_;
+  bool current_file_pending_ = false;
+  std::vector<std::string_view> checking_areas_;  // each narrower than the one before
+};
+
+}  // namespace qb
