@@ -1,0 +1,201 @@
+// The walk over the areas, end to end: the real program on boards written by
+// the board writer, headless, its list compared byte for byte.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "process.h"
+#include "ra_board.h"
+#include "screen/status_display.h"
+
+namespace {
+
+using qb::board::Area;
+using qb::board::AreaSpec;
+using qb::board::BoardSpec;
+using qb::board::TempDir;
+using qb::board::UnusedArea;
+using qb::testing::ProcessResult;
+
+std::string Field(const std::string& text, std::size_t width) {
+  return text.size() < width ? std::string(width - text.size(), ' ') + text : text;
+}
+
+// One data line: the name, its first area and the areas found after it.
+std::string Line(const std::string& name, std::vector<unsigned> areas) {
+  std::string line = Field(name, 12);
+  for (unsigned area : areas) line += Field(std::to_string(area), 6);
+  return line;
+}
+
+// The whole list: header, data lines and, for a finished run, the footer.
+std::string ListOf(const std::vector<std::string>& lines, std::optional<int> tally) {
+  std::string list = std::string(qb::kBanner) + "\r\n" + std::string(qb::kNoticeLine) +
+                     "\r\n\r\nFileName     Found In These Areas\r\n------------";
+  for (int group = 0; group < 10; ++group) list += " -----";
+  list += "\r\n";
+  for (const std::string& line : lines) list += line + "\r\n";
+  if (tally) list += "\r\n" + std::to_string(*tally) + " Duplicates Found\r\n\r\n";
+  return list;
+}
+
+struct Run {
+  TempDir dir;
+  ProcessResult result;
+  std::string List() const { return qb::board::ReadFile(dir / "VESTORN.LST"); }
+};
+
+std::unique_ptr<Run> RunOn(const BoardSpec& spec, const std::vector<std::string>& arguments) {
+  auto run = std::make_unique<Run>();
+  qb::board::WriteBoard(spec, run->dir.Path());
+  run->result = qb::testing::RunQuellbrand(arguments, run->dir.Path(), {"RA=" + run->dir.Path()});
+  return run;
+}
+
+BoardSpec Board(std::vector<AreaSpec> areas) {
+  BoardSpec spec;
+  spec.areas = std::move(areas);
+  return spec;
+}
+
+std::vector<AreaSpec> ThreeFoos() {
+  return {Area("One", {"FOO.ZIP", "A.TXT"}), Area("Two", {"B.TXT", "FOO.ZIP"}), Area("Three", {"FOO.ZIP"})};
+}
+
+struct FinishedCase {
+  const char* title;
+  BoardSpec board;
+  std::vector<std::string> arguments;
+  std::vector<std::string> lines;
+  int tally;
+};
+
+TEST(ScanWalk, FinishedRunsListEveryMatchInOrder) {
+  std::vector<AreaSpec> doubled = ThreeFoos();
+  doubled[2].files = {"FOO.ZIP", "C.TXT", "FOO.ZIP"};
+  const FinishedCase cases[] = {
+      {"all areas", Board(ThreeFoos()), {}, {Line("FOO.ZIP", {1, 2, 3})}, 2},
+      {"single area 2", Board(ThreeFoos()), {"/S2"}, {Line("FOO.ZIP", {2, 1, 3})}, 2},
+      // (1,2) (1,3) (1,3) then (2,3) (2,3), which change nothing: first area 1 owns the line.
+      {"doubled in the last area", Board(doubled), {}, {Line("FOO.ZIP", {1, 2, 3, 3})}, 3},
+      {"extensions ignored",
+       Board({Area("One", {"FOO.ZIP"}), Area("Two", {"FOO.ARJ"}), Area("Three", {"FOO.TXT"})}),
+       {"/NOEXT"},
+       {Line("FOO.ZIP", {1, 2, 3}), Line("FOO.ARJ", {2, 3})},
+       3},
+      {"no areas in use", Board({UnusedArea(), UnusedArea()}), {}, {}, 0},
+      {"no areas at all", Board({}), {}, {}, 0},
+      {"one area", Board({Area("Only", {"FOO.ZIP", "FOO.ZIP"})}), {}, {}, 0},
+      {"single area naming an unused slot", Board({Area("One", {"X"}), UnusedArea(), Area("Three", {"X"})}),
+       {"/S2"}, {}, 0},
+      {"unused slots are passed over",
+       Board({UnusedArea(), Area("Two", {"X.ZIP"}), UnusedArea(), Area("Four", {"X.ZIP"})}),
+       {},
+       {Line("X.ZIP", {2, 4})},
+       1},
+      {"empty entries never match",
+       Board({Area("One", {"", "A", ""}), Area("Two", {"", "", "A"})}),
+       {},
+       {Line("A", {1, 2})},
+       1},
+      {"letter case counts",
+       Board({Area("One", {"FOO.ZIP", "foo.zip"}), Area("Two", {"foo.zip"})}),
+       {},
+       {Line("foo.zip", {1, 2})},
+       1},
+      // Thirteen bytes and more are compared whole: no cut at twelve.
+      {"long names match whole",
+       Board({Area("One", {"LONGFILENAME1.ZIP", "SAMEPREFIX_AA"}),
+              Area("Two", {"LONGFILENAME2.ZIP", "SAMEPREFIX_AB", "LONGFILENAME1.ZIP"})}),
+       {},
+       {Line("LONGFILENAME1.ZIP", {1, 2})},
+       1},
+      {"names that are all extension compare whole",
+       Board({Area("One", {".A", ".B"}), Area("Two", {".A", ".C"}), Area("Three", {"A.B"})}),
+       {"/NOEXT"},
+       {Line(".A", {1, 2})},
+       1},
+  };
+  for (const FinishedCase& c : cases) {
+    SCOPED_TRACE(c.title);
+    auto run = RunOn(c.board, c.arguments);
+    EXPECT_EQ(run->result.exit_status, 0);
+    EXPECT_EQ(run->result.standard_output, "");
+    EXPECT_EQ(run->result.standard_error, "\r\n");
+    EXPECT_EQ(run->List(), ListOf(c.lines, c.tally));
+  }
+}
+
+TEST(ScanWalk, MissingIndexOfTheScannedAreaIsSkipped) {
+  std::vector<AreaSpec> areas = ThreeFoos();
+  areas[0].index.missing = true;
+  auto run = RunOn(Board(areas), {});
+  EXPECT_EQ(run->result.exit_status, 0);
+  EXPECT_EQ(run->result.standard_error, "Cannot Open " + run->dir.Path() + "/Idx/FDB1.Idx\r\n\r\n");
+  EXPECT_EQ(run->List(), ListOf({Line("FOO.ZIP", {2, 3})}, 1));
+
+  // With /S the skipped area is the whole run.
+  run = RunOn(Board(areas), {"/S1"});
+  EXPECT_EQ(run->result.exit_status, 0);
+  EXPECT_EQ(run->result.standard_error, "Cannot Open " + run->dir.Path() + "/Idx/FDB1.Idx\r\n\r\n");
+  EXPECT_EQ(run->List(), ListOf({}, 0));
+}
+
+TEST(ScanWalk, MissingIndexOfAComparisonAreaEndsTheRun) {
+  std::vector<AreaSpec> areas = ThreeFoos();
+  areas[2].index.missing = true;
+  // (1,2) is recorded; loading area 3 for the next pairing fails.
+  auto run = RunOn(Board(areas), {});
+  EXPECT_EQ(run->result.exit_status, 1);
+  EXPECT_EQ(run->result.standard_output, "");
+  EXPECT_EQ(run->result.standard_error, "Cannot Open " + run->dir.Path() + "/Idx/FDB3.Idx\r\n");
+  EXPECT_EQ(run->List(), ListOf({Line("FOO.ZIP", {1, 2})}, std::nullopt));
+}
+
+TEST(ScanWalk, ShortReadsEndTheRunWithCode100) {
+  {
+    SCOPED_TRACE("single area beyond the last record");
+    auto run = RunOn(Board(ThreeFoos()), {"/S4"});
+    EXPECT_EQ(run->result.exit_status, 100);
+    EXPECT_EQ(run->result.standard_output, "Runtime error 100 at reading " + run->dir.Path() + "/FILES.RA.\r\n");
+    EXPECT_EQ(run->List(), ListOf({}, std::nullopt));
+  }
+  {
+    // The first scan reads FILES.RA to its end after its pairings (1,2) and (1,3).
+    SCOPED_TRACE("FILES.RA ending in a partial record");
+    BoardSpec spec = Board(ThreeFoos());
+    spec.files_ra.extra = 10;
+    auto run = RunOn(spec, {});
+    EXPECT_EQ(run->result.exit_status, 100);
+    EXPECT_EQ(run->result.standard_output, "Runtime error 100 at reading " + run->dir.Path() + "/FILES.RA.\r\n");
+    EXPECT_EQ(run->List(), ListOf({Line("FOO.ZIP", {1, 2, 3})}, std::nullopt));
+  }
+  {
+    // Area 1 (index missing) is skipped, so the walk's own reader meets the
+    // partial record after the last whole one.
+    SCOPED_TRACE("FILES.RA partial, no scan with its own index");
+    BoardSpec spec = Board({Area("One", {"X"}), UnusedArea()});
+    spec.areas[0].index.missing = true;
+    spec.files_ra.extra = 10;
+    auto run = RunOn(spec, {});
+    EXPECT_EQ(run->result.exit_status, 100);
+    EXPECT_EQ(run->result.standard_output, "Runtime error 100 at reading " + run->dir.Path() + "/FILES.RA.\r\n");
+    EXPECT_EQ(run->result.standard_error, "Cannot Open " + run->dir.Path() + "/Idx/FDB1.Idx\r\n");
+  }
+  {
+    // The scanned area's own index fails in its first pairing, after the
+    // entries before the partial record were compared.
+    SCOPED_TRACE("own index ending in a partial record");
+    std::vector<AreaSpec> areas = {Area("One", {"A", "B", "C"}), Area("Two", {"C", "B", "A"})};
+    areas[0].index.extra = 5;
+    auto run = RunOn(Board(areas), {});
+    EXPECT_EQ(run->result.exit_status, 100);
+    EXPECT_EQ(run->result.standard_output,
+              "Runtime error 100 at reading " + run->dir.Path() + "/Idx/FDB1.Idx.\r\n");
+    EXPECT_EQ(run->List(), ListOf({Line("A", {1, 2}), Line("B", {1, 2}), Line("C", {1, 2})}, std::nullopt));
+  }
+}
+
+}  // namespace

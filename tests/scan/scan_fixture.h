@@ -1,0 +1,82 @@
+// In-process runs of the walk on boards written to a temporary directory, with
+// the screen recorded and the list kept in the run state.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dupelist/dupe_list.h"
+#include "platform/file_ops.h"
+#include "ra_board.h"
+#include "radata/ra_files.h"
+#include "recording_backend.h"
+#include "run/run_end.h"
+#include "run/run_state.h"
+#include "screen/screen_platform.h"
+
+namespace qb::testing {
+
+// One run's state, up to the walk: paths loaded and the list header written.
+struct InProcessRun {
+  explicit InProcessRun(const std::string& board_directory) {
+    environment_ = {"RA=" + board_directory};
+    pointers_ = {environment_[0].c_str(), nullptr};
+    state.Files = &SystemFileOps();
+    state.Platform = &platform;
+    state.Environment = pointers_.data();
+    state.ListDirectory = list_dir.Path();
+  }
+
+  // Runs `walk` after the run sequence's first stages; gives the end it raised,
+  // or a Normal end when it returned.
+  template <typename Walk>
+  RunEnd RunWalk(Walk walk) {
+    try {
+      LoadRaPaths(state);
+      state.DupCount = 0;
+      WriteListHeader(state);
+      walk(state);
+    } catch (RunEnd& end) {
+      return end;
+    }
+    return {};
+  }
+
+  // The list's data lines (the header's five left out).
+  std::vector<std::string> DataLines() const {
+    const std::vector<std::string>& lines = state.List.Lines;
+    return lines.size() > 5 ? std::vector<std::string>(lines.begin() + 5, lines.end()) : std::vector<std::string>{};
+  }
+
+  std::string Row(int row) {
+    std::string text;
+    for (int column = 1; column <= VirtualScreen::kColumns; ++column)
+      text += static_cast<char>(platform.Screen().At(row, column).character);
+    return text;
+  }
+
+  board::TempDir list_dir;
+  std::shared_ptr<Recording> recording = std::make_shared<Recording>();
+  ScreenPlatform platform{std::make_unique<RecordingBackend>(recording)};
+  RunState state;
+
+ private:
+  std::vector<std::string> environment_;
+  std::vector<const char*> pointers_;
+};
+
+inline std::string Field(const std::string& text, std::size_t width) {
+  return text.size() < width ? std::string(width - text.size(), ' ') + text : text;
+}
+
+// One data line: the name, its first area and the areas found after it.
+inline std::string Line(const std::string& name, std::vector<unsigned> areas) {
+  std::string line = Field(name, 12);
+  for (unsigned area : areas) line += Field(std::to_string(area), 6);
+  return line;
+}
+
+}  // namespace qb::testing
