@@ -6,14 +6,6 @@
 
 namespace qb {
 
-namespace {
-
-// Whether the next Tick or key poll may draw a frame, read keys or act on a
-// signal. Until the platform can tell, assume it may.
-bool ObservationDue(ScreenPlatform&) { return true; }
-
-}  // namespace
-
 void ScanDisplay::Flush() {
   // The two fields lie on different rows, so only the order within each matters.
   for (std::string_view name : checking_areas_) ShowCheckingArea(state_, name);
@@ -23,11 +15,7 @@ void ScanDisplay::Flush() {
 }
 
 void ScanDisplay::PollAbortKey() {
-  ScreenPlatform& platform = *state_.Platform;
-  if (ObservationDue(platform)) {
-    Flush();
-    platform.Tick();
-  }
+  if (state_.Platform->ObservationDue()) Flush();
   CheckAbortKey(state_);
 }
 

@@ -52,6 +52,11 @@ void ScreenPlatform::Tick() {
   presented_once_ = true;
 }
 
+bool ScreenPlatform::ObservationDue() const {
+  return frame_countdown_ <= 1 || key_countdown_ <= 1 || !keys_.empty() || BreakPending() ||
+         TerminationPending() != 0;
+}
+
 void ScreenPlatform::Finish() {
   backend_->Present(screen_);
   presented_generation_ = screen_.Generation();

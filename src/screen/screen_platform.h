@@ -53,6 +53,10 @@ class ScreenPlatform {
   // Presents the screen when a frame is due (about 30 a second). Cheap to call
   // once per index entry.
   void Tick();
+  // Whether the next Tick or KeyWaiting may present a frame, read keys or act
+  // on a signal. While false both only count down, so a caller that holds
+  // screen writes back need not make them first.
+  bool ObservationDue() const;
   // The last frame and the terminal's modes back; called at every end.
   void Finish();
 
