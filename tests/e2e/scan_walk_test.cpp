@@ -123,7 +123,8 @@ TEST(ScanWalk, FinishedRunsListEveryMatchInOrder) {
     auto run = RunOn(c.board, c.arguments);
     EXPECT_EQ(run->result.exit_status, 0);
     EXPECT_EQ(run->result.standard_output, "");
-    EXPECT_EQ(run->result.standard_error, "\r\n");
+    // Headless: console lines go to stderr, the closing empty one is dropped.
+    EXPECT_EQ(run->result.standard_error, "");
     EXPECT_EQ(run->List(), ListOf(c.lines, c.tally));
   }
 }
@@ -133,13 +134,13 @@ TEST(ScanWalk, MissingIndexOfTheScannedAreaIsSkipped) {
   areas[0].index.missing = true;
   auto run = RunOn(Board(areas), {});
   EXPECT_EQ(run->result.exit_status, 0);
-  EXPECT_EQ(run->result.standard_error, "Cannot Open " + run->dir.Path() + "/Idx/FDB1.Idx\r\n\r\n");
+  EXPECT_EQ(run->result.standard_error, "Cannot Open " + run->dir.Path() + "/Idx/FDB1.Idx\n");
   EXPECT_EQ(run->List(), ListOf({Line("FOO.ZIP", {2, 3})}, 1));
 
   // With /S the skipped area is the whole run.
   run = RunOn(Board(areas), {"/S1"});
   EXPECT_EQ(run->result.exit_status, 0);
-  EXPECT_EQ(run->result.standard_error, "Cannot Open " + run->dir.Path() + "/Idx/FDB1.Idx\r\n\r\n");
+  EXPECT_EQ(run->result.standard_error, "Cannot Open " + run->dir.Path() + "/Idx/FDB1.Idx\n");
   EXPECT_EQ(run->List(), ListOf({}, 0));
 }
 
@@ -150,7 +151,7 @@ TEST(ScanWalk, MissingIndexOfAComparisonAreaEndsTheRun) {
   auto run = RunOn(Board(areas), {});
   EXPECT_EQ(run->result.exit_status, 1);
   EXPECT_EQ(run->result.standard_output, "");
-  EXPECT_EQ(run->result.standard_error, "Cannot Open " + run->dir.Path() + "/Idx/FDB3.Idx\r\n");
+  EXPECT_EQ(run->result.standard_error, "Cannot Open " + run->dir.Path() + "/Idx/FDB3.Idx\n");
   EXPECT_EQ(run->List(), ListOf({Line("FOO.ZIP", {1, 2})}, std::nullopt));
 }
 
@@ -182,7 +183,7 @@ TEST(ScanWalk, ShortReadsEndTheRunWithCode100) {
     auto run = RunOn(spec, {});
     EXPECT_EQ(run->result.exit_status, 100);
     EXPECT_EQ(run->result.standard_output, "Runtime error 100 at reading " + run->dir.Path() + "/FILES.RA.\r\n");
-    EXPECT_EQ(run->result.standard_error, "Cannot Open " + run->dir.Path() + "/Idx/FDB1.Idx\r\n");
+    EXPECT_EQ(run->result.standard_error, "Cannot Open " + run->dir.Path() + "/Idx/FDB1.Idx\n");
   }
   {
     // The scanned area's own index fails in its first pairing, after the
