@@ -71,8 +71,12 @@ constexpr std::array<Utf8Glyph, 256> kUtf8 = MakeTable();
 
 }  // namespace
 
-char32_t Cp437Glyph(std::uint8_t c) { return GlyphOf(c); }
+char32_t Cp437Glyph(std::uint8_t c) {
+  return GlyphOf(c);
+}
 
-std::string_view Cp437Utf8(std::uint8_t c) { return {kUtf8[c].bytes, kUtf8[c].length}; }
+std::string_view Cp437Utf8(std::uint8_t c) {
+  return {kUtf8[c].bytes, kUtf8[c].length};
+}
 
 }  // namespace qb

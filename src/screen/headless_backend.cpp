@@ -46,7 +46,11 @@ class HeadlessBackend final : public ScreenBackend {
 
 }  // namespace
 
-std::unique_ptr<ScreenBackend> MakeHeadlessBackend(std::FILE* out) { return std::make_unique<HeadlessBackend>(out); }
-std::unique_ptr<ScreenBackend> MakeHeadlessBackend() { return MakeHeadlessBackend(stderr); }
+std::unique_ptr<ScreenBackend> MakeHeadlessBackend(std::FILE* out) {
+  return std::make_unique<HeadlessBackend>(out);
+}
+std::unique_ptr<ScreenBackend> MakeHeadlessBackend() {
+  return MakeHeadlessBackend(stderr);
+}
 
 }  // namespace qb

@@ -17,38 +17,36 @@ void Extended(int scan_code, std::deque<int>& keys) {
   keys.push_back(scan_code);
 }
 
-// The final letter shared by CSI and SS3: cursor keys, Home, End, F1 to F4.
-int LetterKey(unsigned char final_byte) {
-  switch (final_byte) {
-    case 'A': return kUp;
-    case 'B': return kDown;
-    case 'C': return kRight;
-    case 'D': return kLeft;
-    case 'H': return kHome;
-    case 'F': return kEnd;
-    case 'P': return kF1;
-    case 'Q': return kF1 + 1;
-    case 'R': return kF1 + 2;
-    case 'S': return kF1 + 3;
-    default: return 0;
+struct SequenceKey {
+  int code;  // the final letter, or the number before '~'
+  int scan;
+};
+
+// The final letters shared by CSI and SS3: cursor keys, Home, End, F1 to F4.
+constexpr SequenceKey kLetterKeys[] = {{'A', kUp},     {'B', kDown},  {'C', kRight}, {'D', kLeft},
+                                       {'H', kHome},   {'F', kEnd},   {'P', kF1},    {'Q', kF1 + 1},
+                                       {'R', kF1 + 2}, {'S', kF1 + 3}};
+
+// CSI number ~, as xterm, VT220 and rxvt send them.
+constexpr SequenceKey kTildeKeys[] = {
+    {1, kHome},     {7, kHome},    {2, kInsert},  {3, kDelete},  {4, kEnd},     {8, kEnd},     {5, kPageUp},
+    {6, kPageDown}, {11, kF1},     {12, kF1 + 1}, {13, kF1 + 2}, {14, kF1 + 3}, {15, kF1 + 4}, {17, kF1 + 5},
+    {18, kF1 + 6},  {19, kF1 + 7}, {20, kF1 + 8}, {21, kF1 + 9}, {23, kF11},    {24, kF12},
+};
+
+template <std::size_t N>
+int Lookup(const SequenceKey (&table)[N], int code) {
+  for (const SequenceKey& key : table) {
+    if (key.code == code) return key.scan;
   }
+  return 0;
 }
 
-// CSI number ~ keys, as xterm, VT220 and rxvt send them.
+int LetterKey(unsigned char final_byte) {
+  return Lookup(kLetterKeys, final_byte);
+}
 int TildeKey(int number) {
-  switch (number) {
-    case 1: case 7: return kHome;
-    case 2: return kInsert;
-    case 3: return kDelete;
-    case 4: case 8: return kEnd;
-    case 5: return kPageUp;
-    case 6: return kPageDown;
-    case 11: case 12: case 13: case 14: case 15: return kF1 + (number - 11);
-    case 17: case 18: case 19: case 20: case 21: return kF1 + 5 + (number - 17);
-    case 23: return kF11;
-    case 24: return kF12;
-    default: return 0;
-  }
+  return Lookup(kTildeKeys, number);
 }
 
 }  // namespace

@@ -14,10 +14,13 @@ volatile std::sig_atomic_t termination_signal = 0;
 
 std::atomic<int> saved_terminal_fd{-1};
 std::atomic<const struct termios*> saved_terminal_modes{nullptr};
-static_assert(std::atomic<int>::is_always_lock_free && std::atomic<const struct termios*>::is_always_lock_free,
+static_assert(std::atomic<int>::is_always_lock_free &&
+                  std::atomic<const struct termios*>::is_always_lock_free,
               "the handler may only touch lock-free atomics");
 
-void OnBreak(int) { break_flag = 1; }
+void OnBreak(int) {
+  break_flag = 1;
+}
 
 void OnTermination(int signal) {
   if (termination_signal == 0) {
@@ -52,10 +55,18 @@ void InstallSignalHandlers() {
   Install(SIGHUP, OnTermination);
 }
 
-bool BreakPending() { return break_flag != 0; }
-void ClearBreak() { break_flag = 0; }
-int TerminationPending() { return termination_signal; }
-void ClearTermination() { termination_signal = 0; }
+bool BreakPending() {
+  return break_flag != 0;
+}
+void ClearBreak() {
+  break_flag = 0;
+}
+int TerminationPending() {
+  return termination_signal;
+}
+void ClearTermination() {
+  termination_signal = 0;
+}
 
 void SetTerminalForSignals(int fd, const struct termios* modes) {
   saved_terminal_modes.store(nullptr);

@@ -62,7 +62,9 @@ class FieldText {
   std::size_t length_ = 0;
 };
 
-VirtualScreen& ScreenOf(RunState& state) { return state.Platform->Screen(); }
+VirtualScreen& ScreenOf(RunState& state) {
+  return state.Platform->Screen();
+}
 
 }  // namespace
 

@@ -75,9 +75,12 @@ class MiniTerminal {
     } else if (final_byte == 'm') {
       current_sgr_ = "\x1b[" + parameters + "m";
     } else if (final_byte == 'h' || final_byte == 'l') {
-      if (parameters == "?2026") sync_ = final_byte == 'h';
-      else if (parameters == "?25") hidden_ = final_byte == 'l';
-      else FAIL() << "mode " << parameters;
+      if (parameters == "?2026")
+        sync_ = final_byte == 'h';
+      else if (parameters == "?25")
+        hidden_ = final_byte == 'l';
+      else
+        FAIL() << "mode " << parameters;
     } else {
       FAIL() << "unexpected control " << parameters << final_byte;
     }
@@ -129,10 +132,10 @@ TEST(Cp437, GlyphSpotChecks) {
   const struct {
     std::uint8_t byte;
     std::string_view utf8;
-  } cases[] = {{0x00, " "},  {0x01, "☺"},  {0x03, "♥"},  {0x07, "•"},  {0x0A, "◙"},     {0x0D, "♪"},
-               {0x1B, "←"},  {0x1F, "▼"},  {0x20, " "},  {0x41, "A"},  {0x7E, "~"},     {0x7F, "⌂"},
-               {0x80, "Ç"},  {0x9E, "₧"},  {0xB3, "│"},  {0xC9, "╔"},  {0xDB, "█"},     {0xE1, "ß"},
-               {0xE6, "µ"},  {0xF9, "∙"},  {0xFA, "·"},  {0xFE, "■"},  {0xFF, "\u00A0"}};
+  } cases[] = {{0x00, " "}, {0x01, "☺"}, {0x03, "♥"}, {0x07, "•"}, {0x0A, "◙"},     {0x0D, "♪"},
+               {0x1B, "←"}, {0x1F, "▼"}, {0x20, " "}, {0x41, "A"}, {0x7E, "~"},     {0x7F, "⌂"},
+               {0x80, "Ç"}, {0x9E, "₧"}, {0xB3, "│"}, {0xC9, "╔"}, {0xDB, "█"},     {0xE1, "ß"},
+               {0xE6, "µ"}, {0xF9, "∙"}, {0xFA, "·"}, {0xFE, "■"}, {0xFF, "\u00A0"}};
   for (const auto& c : cases) EXPECT_EQ(qb::Cp437Utf8(c.byte), c.utf8) << int(c.byte);
   // Every byte has its own glyph, apart from 0x00 which shows as a blank.
   std::vector<char32_t> seen;
@@ -146,10 +149,12 @@ TEST(Renderer, AttributesMapDosColoursToAnsi) {
     std::uint8_t attribute;
     std::string colour, plain;
   } cases[] = {
-      {0x07, "\x1b[0;37;40m", "\x1b[0m"}, {0x4F, "\x1b[0;97;41m", "\x1b[0m"}, {0x7F, "\x1b[0;97;47m", "\x1b[0m"},
-      {0x70, "\x1b[0;30;47m", "\x1b[0m"}, {0x02, "\x1b[0;32;40m", "\x1b[0m"}, {0x0E, "\x1b[0;93;40m", "\x1b[0m"},
-      {0x0B, "\x1b[0;96;40m", "\x1b[0m"}, {0x0C, "\x1b[0;91;40m", "\x1b[0m"}, {0x14, "\x1b[0;31;44m", "\x1b[0m"},
-      {0x36, "\x1b[0;33;46m", "\x1b[0m"}, {0x59, "\x1b[0;94;45m", "\x1b[0m"}, {0x68, "\x1b[0;90;43m", "\x1b[0m"},
+      {0x07, "\x1b[0;37;40m", "\x1b[0m"},     {0x4F, "\x1b[0;97;41m", "\x1b[0m"},
+      {0x7F, "\x1b[0;97;47m", "\x1b[0m"},     {0x70, "\x1b[0;30;47m", "\x1b[0m"},
+      {0x02, "\x1b[0;32;40m", "\x1b[0m"},     {0x0E, "\x1b[0;93;40m", "\x1b[0m"},
+      {0x0B, "\x1b[0;96;40m", "\x1b[0m"},     {0x0C, "\x1b[0;91;40m", "\x1b[0m"},
+      {0x14, "\x1b[0;31;44m", "\x1b[0m"},     {0x36, "\x1b[0;33;46m", "\x1b[0m"},
+      {0x59, "\x1b[0;94;45m", "\x1b[0m"},     {0x68, "\x1b[0;90;43m", "\x1b[0m"},
       {0x8C, "\x1b[0;91;40;5m", "\x1b[0;5m"},
   };
   for (const auto& c : cases) {
@@ -191,7 +196,8 @@ TEST(Renderer, UnchangedScreenSendsNothingAndAChangeOnlyItsCells) {
 
 TEST(Renderer, SmallTerminalShowsTheTopLeftPart) {
   VirtualScreen screen;
-  for (int row = 1; row <= 25; ++row) screen.WriteAt(std::string(80, static_cast<char>('A' + row)), row, 1, 0x1F);
+  for (int row = 1; row <= 25; ++row)
+    screen.WriteAt(std::string(80, static_cast<char>('A' + row)), row, 1, 0x1F);
   const RenderOptions small{10, 40, true};
   std::string out;
   RenderFrame(nullptr, screen.AllCells(), small, out);
@@ -209,9 +215,7 @@ TEST(Renderer, SmallTerminalShowsTheTopLeftPart) {
 
 // Random edits, frame after frame: the terminal must always show the screen.
 TEST(Renderer, DiffFramesKeepTheTerminalInStep) {
-  const struct {
-    int rows, columns;
-  } sizes[] = {{25, 80}, {24, 80}, {30, 100}, {12, 33}};
+  const struct { int rows, columns; } sizes[] = {{25, 80}, {24, 80}, {30, 100}, {12, 33}};
   for (const auto& size : sizes) {
     std::mt19937 random(static_cast<unsigned>(size.rows * 1000 + size.columns));
     VirtualScreen screen;
@@ -238,7 +242,8 @@ TEST(Renderer, DiffFramesKeepTheTerminalInStep) {
       RenderFrame(&drawn, screen.AllCells(), options, out);
       drawn = screen.AllCells();
       terminal.Feed(out);
-      ASSERT_NO_FATAL_FAILURE(ExpectShows(terminal, screen, std::min(size.rows, 25), std::min(size.columns, 80)))
+      ASSERT_NO_FATAL_FAILURE(
+          ExpectShows(terminal, screen, std::min(size.rows, 25), std::min(size.columns, 80)))
           << "frame " << frame;
     }
   }

@@ -93,8 +93,10 @@ TEST(StatusValues, AreaLabelWrapsIntoRow9ForLongNumbers) {
     const qb::VirtualScreen& screen = harness.Screen();
     EXPECT_EQ(Text(screen, 8, 26, 55), c.row8) << c.area;
     EXPECT_EQ(Text(screen, 9, 1, 3), c.row9 + std::string(3 - c.row9.size(), '\xFF')) << c.area;
-    const int label_length = static_cast<int>(c.row8.find('\xFF') == std::string::npos ? 55 : c.row8.find('\xFF'));
-    for (int column = 26; column < 26 + label_length; ++column) EXPECT_EQ(screen.At(8, column).attribute, 0x0E);
+    const int label_length =
+        static_cast<int>(c.row8.find('\xFF') == std::string::npos ? 55 : c.row8.find('\xFF'));
+    for (int column = 26; column < 26 + label_length; ++column)
+      EXPECT_EQ(screen.At(8, column).attribute, 0x0E);
     for (int column = 1; column <= static_cast<int>(c.row9.size()); ++column) {
       EXPECT_EQ(screen.At(9, column).attribute, 0x0E);
     }

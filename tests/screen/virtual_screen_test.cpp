@@ -23,8 +23,8 @@ TEST(VirtualScreen, ColoursChangeCurrentAttributeOnly) {
     int background;  // -1: not set
     std::uint8_t expected;
   } cases[] = {
-      {0x07, 15, 4, 0x4F},  {0x07, 15, 7, 0x7F},  {0x4F, 2, -1, 0x42}, {0x07, 16 + 12, -1, 0x8C},
-      {0x8C, 3, -1, 0x03},  {0x8C, -1, 1, 0x9C},  {0x07, 31, 9, 0x9F}, {0x07, -1, 15, 0x77},
+      {0x07, 15, 4, 0x4F}, {0x07, 15, 7, 0x7F}, {0x4F, 2, -1, 0x42}, {0x07, 16 + 12, -1, 0x8C},
+      {0x8C, 3, -1, 0x03}, {0x8C, -1, 1, 0x9C}, {0x07, 31, 9, 0x9F}, {0x07, -1, 15, 0x77},
   };
   for (const auto& c : cases) {
     VirtualScreen screen;
@@ -35,7 +35,8 @@ TEST(VirtualScreen, ColoursChangeCurrentAttributeOnly) {
     ASSERT_EQ(screen.CurrentAttribute(), c.start);
     if (c.foreground >= 0) screen.SetForeground(c.foreground);
     if (c.background >= 0) screen.SetBackground(c.background);
-    EXPECT_EQ(screen.CurrentAttribute(), c.expected) << int(c.start) << ' ' << c.foreground << ' ' << c.background;
+    EXPECT_EQ(screen.CurrentAttribute(), c.expected)
+        << int(c.start) << ' ' << c.foreground << ' ' << c.background;
     EXPECT_EQ(screen.At(1, 1), (qb::Cell{' ', 0x07}));
   }
 }

@@ -1,0 +1,213 @@
+// The real program in a real terminal: tmux runs it in an 80 x 25 pane, and the
+// pane's characters and colours must be the status frame, moved up one row by
+// the "Cannot Open " line of a missing CONFIG.RA.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ra_board.h"
+
+namespace {
+
+std::string Quoted(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// Runs a shell command and gives its standard output.
+std::string Output(const std::string& command) {
+  std::string output;
+  if (std::FILE* pipe = popen((command + " </dev/null 2>/dev/null").c_str(), "r")) {
+    std::array<char, 4096> buffer;
+    for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
+      output.append(buffer.data(), n);
+    pclose(pipe);
+  }
+  return output;
+}
+
+bool HaveTmux() {
+  return std::system("command -v tmux >/dev/null 2>&1") == 0;
+}
+
+// A tmux server of our own on a private socket, killed at the end whatever happens.
+class TmuxServer {
+ public:
+  explicit TmuxServer(const qb::board::TempDir& dir) : directory_(dir.Path()) {
+    static int serial = 0;
+    socket_ = "quellbrand-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
+    // Without the status line the pane is the whole 80 x 25; an empty dead-pane
+    // notice keeps tmux from writing a line into the pane when the program ends.
+    config_ = dir / "tmux.conf";
+    qb::board::WriteFile(config_,
+                         "set -g status off\nset -g remain-on-exit on\nset -g remain-on-exit-format ''\n");
+  }
+  ~TmuxServer() { Output(Tmux() + " kill-server"); }
+
+  // The socket lives in the test's directory, so nothing is left behind.
+  std::string Tmux() const {
+    return "env -u TMUX TMUX_TMPDIR=" + Quoted(directory_) + " tmux -L " + socket_ + " -f " + Quoted(config_);
+  }
+
+ private:
+  std::string directory_;
+  std::string socket_;
+  std::string config_;
+};
+
+struct Cell {
+  char32_t glyph = U'?';
+  int attribute = -1;
+};
+
+// Reads capture-pane -e output: UTF-8 text and SGR colours, line by line.
+std::vector<std::vector<Cell>> ParseCapture(const std::string& capture) {
+  static constexpr int kDosColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  std::vector<std::vector<Cell>> rows(1);
+  int foreground = -1, background = -1;
+  bool blink = false;
+  for (std::size_t i = 0; i < capture.size();) {
+    const unsigned char c = static_cast<unsigned char>(capture[i]);
+    if (c == '\n') {
+      rows.emplace_back();
+      ++i;
+    } else if (c == 0x1B && i + 1 < capture.size() && capture[i + 1] == '[') {
+      const std::size_t end = capture.find_first_of("ABCDEFGHJKSTfmhl", i + 2);
+      if (end == std::string::npos) break;
+      if (capture[end] == 'm') {
+        std::string parameters = capture.substr(i + 2, end - i - 2);
+        if (parameters.empty()) parameters = "0";
+        std::size_t at = 0;
+        while (at <= parameters.size()) {
+          const std::size_t next = parameters.find(';', at);
+          const int code = std::atoi(parameters.substr(at, next - at).c_str());
+          if (code == 0)
+            foreground = background = -1, blink = false;
+          else if (code == 5)
+            blink = true;
+          else if (code == 25)
+            blink = false;
+          else if (code >= 30 && code <= 37)
+            foreground = kDosColour[code - 30];
+          else if (code >= 90 && code <= 97)
+            foreground = 8 + kDosColour[code - 90];
+          else if (code >= 40 && code <= 47)
+            background = kDosColour[code - 40];
+          else if (code == 39)
+            foreground = -1;
+          else if (code == 49)
+            background = -1;
+          if (next == std::string::npos) break;
+          at = next + 1;
+        }
+      }
+      i = end + 1;
+    } else {
+      char32_t glyph = c;
+      std::size_t length = 1;
+      if (c >= 0xF0)
+        glyph = c & 0x07, length = 4;
+      else if (c >= 0xE0)
+        glyph = c & 0x0F, length = 3;
+      else if (c >= 0xC0)
+        glyph = c & 0x1F, length = 2;
+      for (std::size_t k = 1; k < length && i + k < capture.size(); ++k)
+        glyph = (glyph << 6) | (capture[i + k] & 0x3F);
+      const int attribute =
+          foreground < 0 || background < 0 ? -1 : foreground | background << 4 | (blink ? 0x80 : 0);
+      rows.back().push_back({glyph, attribute});
+      i += length;
+    }
+  }
+  return rows;
+}
+
+// The frame as the status screen's layout table draws it, then one console
+// line written on row 25 in 0x7F and its line end scrolling everything up.
+std::vector<std::vector<Cell>> ExpectedScreen(bool ignore_extensions, bool single_area,
+                                              const std::string& line) {
+  std::vector<std::vector<Cell>> rows(26, std::vector<Cell>(80, Cell{U' ', 0x07}));
+  auto fill = [&](int row, int attribute) {
+    for (Cell& cell : rows[row]) cell.attribute = attribute;
+  };
+  auto put = [&](int row, int column, std::string_view text, int attribute) {
+    for (char c : text) rows[row][column++ - 1] = {static_cast<char32_t>(c), attribute};
+  };
+  const std::string notice = "Lists file names found in more than one file area";
+  fill(1, 0x4F);
+  fill(2, 0x7F);
+  fill(25, 0x7F);
+  put(1, 33, "Quellbrand v2.00", 0x4F);
+  put(2, 41 - static_cast<int>(notice.size() / 2), notice, 0x70);
+  put(25, 27, "Hit ESCAPE To Abort Scanning", 0x70);
+  put(8, 10, "Current Area  :", 0x02);
+  put(10, 10, "Current File  :", 0x02);
+  put(12, 10, "Checking Area :", 0x02);
+  put(14, 10, "Dupes Found   :", 0x02);
+  if (ignore_extensions) put(4, 28, "File Extentions Are Ignored", 0x0F);
+  if (single_area) put(5, 29, "Scanning Single Area Only", 0x0F);
+  put(25, 1, line, 0x7F);
+  // rows[0] is unused: rows count from 1. Scroll: row 1 leaves, a blank row 25 comes in.
+  std::vector<std::vector<Cell>> shown(rows.begin() + 2, rows.end());
+  shown.emplace_back(80, Cell{U' ', 0x7F});
+  return shown;
+}
+
+TEST(StatusScreenInTmux, FrameAndCannotOpenLineInARealTerminal) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  const struct {
+    std::string arguments;
+    bool ignore_extensions, single_area;
+  } cases[] = {{"", false, false}, {"/NOEXT", true, false}, {"/S2", false, true}, {"/noext /s2", true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("arguments: " + c.arguments);
+    qb::board::TempDir dir;
+    const std::string ra = dir / "ra";
+    ASSERT_EQ(std::system(("mkdir " + Quoted(ra)).c_str()), 0);
+    TmuxServer tmux(dir);
+
+    const std::string program = "exec env -u NO_COLOR TERM=xterm-256color RA=" + Quoted(ra + "/") + " " +
+                                Quoted(QUELLBRAND_BINARY) + " " + c.arguments;
+    ASSERT_EQ(std::system((tmux.Tmux() + " new-session -d -x 80 -y 25 -s qb -c " + Quoted(dir.Path()) + " " +
+                           Quoted(program) + " </dev/null >/dev/null 2>&1")
+                              .c_str()),
+              0);
+
+    // Waits for the program to end (a deadline against a hang, not a timing check).
+    std::string pane;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
+      pane = Output(tmux.Tmux() +
+                    " display-message -p -t qb '#{pane_dead} #{pane_dead_status} #{cursor_x} #{cursor_y}'");
+      if (pane.rfind("1 ", 0) == 0) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    // Dead, exit status 1 of a "Cannot Open " end, cursor at column 1 of row 25.
+    ASSERT_EQ(pane, "1 1 0 24\n");
+
+    const auto shown = ParseCapture(Output(tmux.Tmux() + " capture-pane -p -e -N -t qb"));
+    const auto expected =
+        ExpectedScreen(c.ignore_extensions, c.single_area, "Cannot Open " + ra + "/CONFIG.RA");
+    ASSERT_GE(shown.size(), 25u);
+    for (int row = 0; row < 25; ++row) {
+      ASSERT_EQ(shown[row].size(), 80u) << "row " << row + 1;
+      std::u32string want_text, got_text;
+      for (int column = 0; column < 80; ++column) {
+        want_text += expected[row][column].glyph;
+        got_text += shown[row][column].glyph;
+        EXPECT_EQ(shown[row][column].attribute, expected[row][column].attribute)
+            << "row " << row + 1 << ", column " << column + 1;
+      }
+      EXPECT_TRUE(want_text == got_text) << "row " << row + 1;
+    }
+  }
+}
+
+}  // namespace
