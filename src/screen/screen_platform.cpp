@@ -22,6 +22,7 @@ ScreenPlatform::ScreenPlatform(std::unique_ptr<ScreenBackend> backend, std::uint
 void ScreenPlatform::ConsoleWrite(std::string_view text) {
   for (int bells = screen_.ConsoleWrite(text); bells > 0; --bells) backend_->Beep();
   backend_->ConsoleText(text);
+  Tick();
   ActOnSignals();
 }
 

@@ -40,9 +40,10 @@ class ScreenPlatform {
   VirtualScreen& Screen() { return screen_; }
   ScreenBackend& Backend() { return *backend_; }
 
-  // The console output: writes at the cursor in CurrentAttribute, then acts
-  // on a pending break key or termination signal. Every backend is given the
-  // text; only those that draw nothing show it.
+  // The console output: writes at the cursor in CurrentAttribute, presents
+  // when a frame is due, then acts on a pending break key or termination
+  // signal. Every backend is given the text; only those that draw nothing
+  // show it.
   void ConsoleWrite(std::string_view text);
   // A pending break key or termination signal counts as a waiting key.
   bool KeyWaiting();

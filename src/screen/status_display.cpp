@@ -92,6 +92,8 @@ void DrawStatusFrame(RunState& state) {
   screen.WriteAt("Dupes Found   :", kDupesRow, kLabelColumn, kLabelAttribute);
   if (state.IgnoreExtensions) screen.WriteCentred(kIgnoringExtensions, 4, 0x0F);
   if (state.SingleArea != 0) screen.WriteCentred(kSingleArea, 5, 0x0F);
+  // The first frame: the run may read for a while before its first key poll.
+  state.Platform->Tick();
 }
 
 void ShowAreaLabel(RunState& state, std::uint32_t area, std::string_view name) {

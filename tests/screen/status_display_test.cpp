@@ -68,6 +68,8 @@ TEST(StatusFrame, MatchesTheLayoutTableForEachSwitch) {
     EXPECT_EQ(screen.CursorRow(), 25);
     EXPECT_EQ(screen.CursorColumn(), 1);
     EXPECT_EQ(screen.CurrentAttribute(), 0x7F);
+    // Shown at once: the run may read for a while before its first key poll.
+    EXPECT_EQ(harness.recording->frames, 1);
   }
 }
 
