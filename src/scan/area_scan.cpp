@@ -20,19 +20,24 @@ void RaiseIfRecorded(ScanDisplay& display, const std::optional<RunEnd>& end) {
   if (end) RaiseRecorded(display, *end);
 }
 
+// Kept out of line so that the check in LoadNameTable, made for every
+// pairing, stays small.
+[[noreturn]] [[gnu::noinline]] void RaiseTableEnd(ScanContext& context, std::uint32_t area) {
+  const IndexSnapshot& index = context.board.Index(area);
+  context.display.Flush();
+  if (!index.opened) {
+    ReportCannotOpen(context.state, IndexFilePath(context.state, area));
+    EndRun(EndKind::CannotOpen, kCannotOpenStatus);
+  }
+  throw RunEnd(index.read_end ? *index.read_end : *index.close_end);
+}
+
 }  // namespace
 
 NameTable LoadNameTable(ScanContext& context, std::uint32_t area) {
-  const IndexSnapshot& index = context.board.Index(area);
-  if (index.FailsAsTable()) [[unlikely]] {
-    if (!index.opened) {
-      context.display.Flush();
-      ReportCannotOpen(context.state, IndexFilePath(context.state, area));
-      EndRun(EndKind::CannotOpen, kCannotOpenStatus);
-    }
-    RaiseRecorded(context.display, index.read_end ? *index.read_end : *index.close_end);
-  }
-  return {&index, index.named};
+  if (context.board.table_ends[area - 1]) [[unlikely]]
+    RaiseTableEnd(context, area);
+  return {&context.board.Index(area)};
 }
 
 void FindMatches(const BoardSnapshot& board, std::uint32_t area, bool single_area, std::vector<Match>& matches) {

@@ -30,7 +30,7 @@ struct ScanContext {
 // a name only); no limit on their number.
 struct NameTable {
   const IndexSnapshot* index;
-  std::uint32_t Count;
+  std::uint32_t Count() const { return index->named; }
 };
 
 // The table of comparison area `area`. An index that could not be opened gives

@@ -67,7 +67,10 @@ void AddIndexEntry(const RunState& state, BoardSnapshot& board, IndexSnapshot& i
   index.entries.push_back(entry);
 }
 
-void IndexOccurrences(BoardSnapshot& board) {
+void FinishBoard(BoardSnapshot& board) {
+  board.table_ends.clear();
+  for (const IndexSnapshot& index : board.indexes) board.table_ends.push_back(index.FailsAsTable() ? 1 : 0);
+
   std::vector<std::size_t>& starts = board.occurrence_starts;
   starts.assign(board.names.Size() + 1, 0);
   for (const IndexSnapshot& index : board.indexes)
@@ -118,7 +121,7 @@ BoardSnapshot LoadBoard(RunState& state) {
       for (std::uint32_t area : board.areas_in_use)
         if (area != single) LoadIndex(state, board, area);
   }
-  IndexOccurrences(board);
+  FinishBoard(board);
   return board;
 }
 

@@ -54,6 +54,9 @@ struct BoardSnapshot {
   std::optional<RunEnd> single_area_end;
   std::vector<std::uint32_t> areas_in_use;  // ascending
   std::vector<IndexSnapshot> indexes;       // by area - 1, beside area_names
+  // By area - 1: 1 when LoadNameTable of the area ends the run. Read for every
+  // pairing, so kept apart from the larger IndexSnapshot.
+  std::vector<std::uint8_t> table_ends;
 
   NamePool names;
   // By comparable id: the occurrences of that name, by area, then position.
@@ -76,7 +79,7 @@ BoardSnapshot LoadBoard(RunState& state);
 // Building blocks of LoadBoard, also used to build snapshots in tests.
 void AddArea(BoardSnapshot& board, std::string name);
 void AddIndexEntry(const RunState& state, BoardSnapshot& board, IndexSnapshot& index, std::string_view name);
-// Fills the occurrence lists once every index is in.
-void IndexOccurrences(BoardSnapshot& board);
+// Fills the occurrence lists and table_ends once every index is in.
+void FinishBoard(BoardSnapshot& board);
 
 }  // namespace qb

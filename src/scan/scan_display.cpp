@@ -1,9 +1,5 @@
 #include "scan/scan_display.h"
 
-#include "run/run_state.h"
-#include "screen/screen_platform.h"
-#include "screen/status_display.h"
-
 namespace qb {
 
 void ScanDisplay::Flush() {
@@ -12,11 +8,6 @@ void ScanDisplay::Flush() {
   checking_areas_.clear();
   if (current_file_pending_) ShowCurrentFile(state_, current_file_);
   current_file_pending_ = false;
-}
-
-void ScanDisplay::PollAbortKey() {
-  if (state_.Platform->ObservationDue()) Flush();
-  CheckAbortKey(state_);
 }
 
 }  // namespace qb

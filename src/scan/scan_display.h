@@ -9,9 +9,11 @@
 #include <string_view>
 #include <vector>
 
-namespace qb {
+#include "run/run_state.h"
+#include "screen/screen_platform.h"
+#include "screen/status_display.h"
 
-struct RunState;
+namespace qb {
 
 class ScanDisplay {
  public:
@@ -31,7 +33,10 @@ class ScanDisplay {
   void Flush();
   // CheckAbortKey, with the screen brought up to date first whenever the
   // platform is about to draw or read keys.
-  void PollAbortKey();
+  void PollAbortKey() {
+    if (state_.Platform->ObservationDue()) Flush();
+    CheckAbortKey(state_);
+  }
 
  private:
   static std::size_t Width(std::string_view name) { return name.size() < 50 ? 50 : name.size(); }
