@@ -130,9 +130,9 @@ def to_html(grid, columns, rows):
         "<!DOCTYPE html><html><head><meta charset='utf-8'><style>",
         "html,body{margin:0;padding:0;background:#000;overflow:hidden}",
         ".s{width:%dpx;height:%dpx;font:16px/%dpx 'DejaVu Sans Mono','Liberation Mono',monospace;"
-        "white-space:pre}" % (columns * CELL_WIDTH, rows * CELL_HEIGHT, CELL_HEIGHT),
+        "}" % (columns * CELL_WIDTH, rows * CELL_HEIGHT, CELL_HEIGHT),
         ".r{height:%dpx;display:flex}" % CELL_HEIGHT,
-        ".r span{display:inline-block;width:%dpx;height:%dpx;text-align:center;overflow:visible}"
+        ".r span{display:inline-block;width:%dpx;height:%dpx;text-align:center;white-space:pre}"
         % (CELL_WIDTH, CELL_HEIGHT),
         "</style></head><body><div class='s'>",
     ]
@@ -142,7 +142,8 @@ def to_html(grid, columns, rows):
             cells.append("<span style='color:%s;background:%s'>%s</span>" % (fg, bg, html.escape(ch)))
         out.append("<div class='r'>" + "".join(cells) + "</div>")
     out.append("</div></body></html>")
-    return "\n".join(out)
+    # No line breaks between the rows: inside the page they would be text of their own.
+    return "".join(out)
 
 
 def main():
