@@ -40,7 +40,8 @@ NameTable LoadNameTable(ScanContext& context, std::uint32_t area) {
   return {&context.board.Index(area)};
 }
 
-void FindMatches(const BoardSnapshot& board, std::uint32_t area, bool single_area, std::vector<Match>& matches) {
+void FindMatches(const BoardSnapshot& board, std::uint32_t area, bool single_area,
+                 std::vector<Match>& matches) {
   matches.clear();
   const std::vector<IndexEntry>& entries = board.Index(area).entries;
   const auto area_below = [](std::uint32_t a, const Occurrence& o) { return a < o.area; };
@@ -83,7 +84,8 @@ void ScanArea(ScanContext& context, std::uint32_t area) {
 
   const bool has_entries = !own.entries.empty();
   const std::size_t last = has_entries ? own.entries.size() - 1 : 0;
-  const std::string_view last_name = has_entries ? board.names.Name(own.entries[last].name) : std::string_view();
+  const std::string_view last_name =
+      has_entries ? board.names.Name(own.entries[last].name) : std::string_view();
 
   const std::vector<std::uint32_t>& in_use = board.areas_in_use;
   auto partner_it = single_area ? in_use.begin() : std::upper_bound(in_use.begin(), in_use.end(), area);

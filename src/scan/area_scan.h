@@ -44,6 +44,7 @@ NameTable LoadNameTable(ScanContext& context, std::uint32_t area);
 void ScanArea(ScanContext& context, std::uint32_t area);
 
 // The matches of `area` with its partners, ordered as RecordDuplicate gets them.
-void FindMatches(const BoardSnapshot& board, std::uint32_t area, bool single_area, std::vector<Match>& matches);
+void FindMatches(const BoardSnapshot& board, std::uint32_t area, bool single_area,
+                 std::vector<Match>& matches);
 
 }  // namespace qb

@@ -29,7 +29,8 @@ void ReadRecords(RecordFile& file, std::optional<RunEnd>& read_end, Take take) {
 
 // A file whose reading failed is never closed by the walk (the run ends at the
 // read), so its close is neither made nor recorded here.
-void CloseRecorded(RecordFile& file, const std::optional<RunEnd>& read_end, std::optional<RunEnd>& close_end) {
+void CloseRecorded(RecordFile& file, const std::optional<RunEnd>& read_end,
+                   std::optional<RunEnd>& close_end) {
   if (read_end) return;
   try {
     CloseRecords(file);

@@ -26,10 +26,10 @@ class NamePool {
   static constexpr std::uint32_t kFree = UINT32_MAX;
   void Grow();
 
-  std::string bytes_;                  // all names, back to back
-  std::vector<std::size_t> starts_;    // id -> offset in bytes_, plus the end
-  std::vector<std::size_t> hashes_;    // id -> hash, so growing never rehashes bytes
-  std::vector<std::uint32_t> slots_;   // open addressing: id or kFree
+  std::string bytes_;                 // all names, back to back
+  std::vector<std::size_t> starts_;   // id -> offset in bytes_, plus the end
+  std::vector<std::size_t> hashes_;   // id -> hash, so growing never rehashes bytes
+  std::vector<std::uint32_t> slots_;  // open addressing: id or kFree
 };
 
 }  // namespace qb

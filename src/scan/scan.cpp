@@ -43,6 +43,8 @@ void WalkSnapshot(RunState& state, const BoardSnapshot& board) {
   if (board.area_close_end) throw RunEnd(*board.area_close_end);
 }
 
-void WalkAreas(RunState& state) { WalkSnapshot(state, LoadBoard(state)); }
+void WalkAreas(RunState& state) {
+  WalkSnapshot(state, LoadBoard(state));
+}
 
 }  // namespace qb

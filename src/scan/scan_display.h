@@ -26,7 +26,8 @@ class ScanDisplay {
   // A name wider than the 50-column field runs on into the rows below, so a
   // held-back write is dropped only when a later one covers all of it.
   void SetCheckingArea(std::string_view name) {
-    while (!checking_areas_.empty() && Width(checking_areas_.back()) <= Width(name)) checking_areas_.pop_back();
+    while (!checking_areas_.empty() && Width(checking_areas_.back()) <= Width(name))
+      checking_areas_.pop_back();
     checking_areas_.push_back(name);
   }
   // Makes the held-back writes, in the order they were asked for.

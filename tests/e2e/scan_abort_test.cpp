@@ -41,7 +41,8 @@ std::vector<std::string> Lines(const std::string& text, const std::string& end) 
 // A private tmux server on a socket in the test's own directory.
 class Tmux {
  public:
-  explicit Tmux(const TempDir& dir) : prefix_("tmux -u -S " + dir / "tmux.sock" + " -f " + dir / "tmux.conf ") {
+  explicit Tmux(const TempDir& dir)
+      : prefix_("tmux -u -S " + dir / "tmux.sock" + " -f " + dir / "tmux.conf ") {
     qb::board::WriteFile(dir / "tmux.conf", "set -g status off\n");
   }
   ~Tmux() { Run("kill-server 2>/dev/null"); }
@@ -79,8 +80,8 @@ TEST(ScanAbort, EscapeInTheTerminalEndsTheScan) {
   qb::board::WriteBoard(spec, dir.Path());
 
   Tmux tmux(dir);
-  const std::string command = "cd " + dir.Path() + " && RA=" + dir.Path() + " " + QUELLBRAND_BINARY +
-                              "; echo $? > status; sleep 120";
+  const std::string command =
+      "cd " + dir.Path() + " && RA=" + dir.Path() + " " + QUELLBRAND_BINARY + "; echo $? > status; sleep 120";
   ASSERT_EQ(tmux.Run("new-session -d -s scan -x 80 -y 25 -e LC_ALL=C.UTF-8 -e TERM=xterm '" + command + "'"),
             0);
 
@@ -106,7 +107,8 @@ TEST(ScanAbort, EscapeInTheTerminalEndsTheScan) {
   const std::vector<std::string> lines = Lines(list, "\r\n");
   ASSERT_GE(lines.size(), 5u);
   for (std::size_t k = 5; k < lines.size(); ++k) {
-    EXPECT_EQ(lines[k].substr(0, 12).find_first_not_of(' '), 12 - std::string("SHARED0.ZIP").size()) << lines[k];
+    EXPECT_EQ(lines[k].substr(0, 12).find_first_not_of(' '), 12 - std::string("SHARED0.ZIP").size())
+        << lines[k];
     EXPECT_EQ((lines[k].size() - 12) % 6 == 0 || lines[k].size() == 255, true) << lines[k];
   }
 }

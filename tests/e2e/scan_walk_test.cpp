@@ -88,8 +88,11 @@ TEST(ScanWalk, FinishedRunsListEveryMatchInOrder) {
       {"no areas in use", Board({UnusedArea(), UnusedArea()}), {}, {}, 0},
       {"no areas at all", Board({}), {}, {}, 0},
       {"one area", Board({Area("Only", {"FOO.ZIP", "FOO.ZIP"})}), {}, {}, 0},
-      {"single area naming an unused slot", Board({Area("One", {"X"}), UnusedArea(), Area("Three", {"X"})}),
-       {"/S2"}, {}, 0},
+      {"single area naming an unused slot",
+       Board({Area("One", {"X"}), UnusedArea(), Area("Three", {"X"})}),
+       {"/S2"},
+       {},
+       0},
       {"unused slots are passed over",
        Board({UnusedArea(), Area("Two", {"X.ZIP"}), UnusedArea(), Area("Four", {"X.ZIP"})}),
        {},
@@ -160,7 +163,8 @@ TEST(ScanWalk, ShortReadsEndTheRunWithCode100) {
     SCOPED_TRACE("single area beyond the last record");
     auto run = RunOn(Board(ThreeFoos()), {"/S4"});
     EXPECT_EQ(run->result.exit_status, 100);
-    EXPECT_EQ(run->result.standard_output, "Runtime error 100 at reading " + run->dir.Path() + "/FILES.RA.\r\n");
+    EXPECT_EQ(run->result.standard_output,
+              "Runtime error 100 at reading " + run->dir.Path() + "/FILES.RA.\r\n");
     EXPECT_EQ(run->List(), ListOf({}, std::nullopt));
   }
   {
@@ -170,7 +174,8 @@ TEST(ScanWalk, ShortReadsEndTheRunWithCode100) {
     spec.files_ra.extra = 10;
     auto run = RunOn(spec, {});
     EXPECT_EQ(run->result.exit_status, 100);
-    EXPECT_EQ(run->result.standard_output, "Runtime error 100 at reading " + run->dir.Path() + "/FILES.RA.\r\n");
+    EXPECT_EQ(run->result.standard_output,
+              "Runtime error 100 at reading " + run->dir.Path() + "/FILES.RA.\r\n");
     EXPECT_EQ(run->List(), ListOf({Line("FOO.ZIP", {1, 2, 3})}, std::nullopt));
   }
   {
@@ -182,7 +187,8 @@ TEST(ScanWalk, ShortReadsEndTheRunWithCode100) {
     spec.files_ra.extra = 10;
     auto run = RunOn(spec, {});
     EXPECT_EQ(run->result.exit_status, 100);
-    EXPECT_EQ(run->result.standard_output, "Runtime error 100 at reading " + run->dir.Path() + "/FILES.RA.\r\n");
+    EXPECT_EQ(run->result.standard_output,
+              "Runtime error 100 at reading " + run->dir.Path() + "/FILES.RA.\r\n");
     EXPECT_EQ(run->result.standard_error, "Cannot Open " + run->dir.Path() + "/Idx/FDB1.Idx\n");
   }
   {

@@ -48,7 +48,8 @@ struct InProcessRun {
   // The list's data lines (the header's five left out).
   std::vector<std::string> DataLines() const {
     const std::vector<std::string>& lines = state.List.Lines;
-    return lines.size() > 5 ? std::vector<std::string>(lines.begin() + 5, lines.end()) : std::vector<std::string>{};
+    return lines.size() > 5 ? std::vector<std::string>(lines.begin() + 5, lines.end())
+                            : std::vector<std::string>{};
   }
 
   std::string Row(int row) {

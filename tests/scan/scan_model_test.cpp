@@ -25,7 +25,9 @@ using qb::board::BoardSpec;
 using qb::board::TempDir;
 using qb::testing::InProcessRun;
 
-[[noreturn]] void Raise(const qb::RunEnd& end) { throw qb::RunEnd(end); }
+[[noreturn]] void Raise(const qb::RunEnd& end) {
+  throw qb::RunEnd(end);
+}
 
 std::vector<std::uint32_t> LoadTable(RunState& state, const BoardSnapshot& board, std::uint32_t area) {
   const IndexSnapshot& index = board.Index(area);
@@ -74,7 +76,8 @@ void ModelScan(RunState& state, const BoardSnapshot& board, std::uint32_t area) 
 void ModelWalk(RunState& state, const BoardSnapshot& board) {
   const auto records = static_cast<std::uint32_t>(board.area_names.size());
   if (state.SingleArea != 0) {
-    if (state.SingleArea > records) Raise(board.area_read_end ? *board.area_read_end : *board.single_area_end);
+    if (state.SingleArea > records)
+      Raise(board.area_read_end ? *board.area_read_end : *board.single_area_end);
     if (!board.AreaName(state.SingleArea).empty()) {
       qb::ShowAreaLabel(state, state.SingleArea, board.AreaName(state.SingleArea));
       ModelScan(state, board, state.SingleArea);

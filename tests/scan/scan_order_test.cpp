@@ -37,26 +37,51 @@ TEST(ScanOrder, MatchesComeByPartnerThenCurrentEntryThenTableEntry) {
   const OrderCase cases[] = {
       // Partner first: B's match with area 2 comes before A's with area 3.
       {"partner before entry",
-       Board({Area("One", {"A", "B"}), Area("Two", {"B"}), Area("Three", {"A"})}), 0, false,
-       {Line("B", {1, 2}), Line("A", {1, 3})}, 2},
+       Board({Area("One", {"A", "B"}), Area("Two", {"B"}), Area("Three", {"A"})}),
+       0,
+       false,
+       {Line("B", {1, 2}), Line("A", {1, 3})},
+       2},
       // Within a partner, by current entry.
-      {"entry order within a partner", Board({Area("One", {"B", "A"}), Area("Two", {"A", "B"})}), 0, false,
-       {Line("B", {1, 2}), Line("A", {1, 2})}, 2},
+      {"entry order within a partner",
+       Board({Area("One", {"B", "A"}), Area("Two", {"A", "B"})}),
+       0,
+       false,
+       {Line("B", {1, 2}), Line("A", {1, 2})},
+       2},
       // The lower area supplies the line; the later pair (5,7) changes nothing.
       {"every pair once, from its lower area",
        Board({UnusedArea(), UnusedArea(), Area("3", {"X"}), UnusedArea(), Area("5", {"X"}), UnusedArea(),
               Area("7", {"X"})}),
-       0, false, {Line("X", {3, 5, 7})}, 2},
-      {"single area in the middle", Board({Area("1", {"X"}), Area("2", {"X"}), Area("3", {"X"})}), 2, false,
-       {Line("X", {2, 1, 3})}, 2},
+       0,
+       false,
+       {Line("X", {3, 5, 7})},
+       2},
+      {"single area in the middle",
+       Board({Area("1", {"X"}), Area("2", {"X"}), Area("3", {"X"})}),
+       2,
+       false,
+       {Line("X", {2, 1, 3})},
+       2},
       // A name twice in the scanned area: each occurrence is its own current entry.
-      {"twice in the scanned area", Board({Area("1", {"X", "X"}), Area("2", {"X"})}), 0, false,
-       {Line("X", {1, 2, 2})}, 2},
+      {"twice in the scanned area",
+       Board({Area("1", {"X", "X"}), Area("2", {"X"})}),
+       0,
+       false,
+       {Line("X", {1, 2, 2})},
+       2},
       {"twice within one area only", Board({Area("1", {"X", "X"}), Area("2", {"Y"})}), 0, false, {}, 0},
       {"without extensions, the stored name",
-       Board({Area("1", {"FOO.ZIP", "FOO"}), Area("2", {"FOO.TAR.GZ"})}), 0, true,
-       {Line("FOO.ZIP", {1, 2}), Line("FOO", {1, 2})}, 2},
-      {"two dot-names differ without extensions", Board({Area("1", {".A"}), Area("2", {".B"})}), 0, true, {},
+       Board({Area("1", {"FOO.ZIP", "FOO"}), Area("2", {"FOO.TAR.GZ"})}),
+       0,
+       true,
+       {Line("FOO.ZIP", {1, 2}), Line("FOO", {1, 2})},
+       2},
+      {"two dot-names differ without extensions",
+       Board({Area("1", {".A"}), Area("2", {".B"})}),
+       0,
+       true,
+       {},
        0},
   };
   for (const OrderCase& c : cases) {
@@ -86,8 +111,9 @@ TEST(ScanOrder, ComparisonAreasOfAnySizeAreComparedWhole) {
 
 TEST(ScanOrder, ScreenShowsTheLastEntryAndPartnerOfTheWalk) {
   TempDir board_dir;
-  qb::board::WriteBoard(Board({Area("Uploads", {"A", "B", "C"}), Area("Games", {"A", "Z"}), Area("Misc", {})}),
-                        board_dir.Path());
+  qb::board::WriteBoard(
+      Board({Area("Uploads", {"A", "B", "C"}), Area("Games", {"A", "Z"}), Area("Misc", {})}),
+      board_dir.Path());
   InProcessRun run(board_dir.Path());
   ASSERT_EQ(run.RunWalk(qb::WalkAreas).kind, qb::EndKind::Normal);
   // The last pairing is (2,3): its last current entry is Z.
