@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dupelist/dupe_list.h"
+#include "faulty_file_ops.h"
 #include "platform/file_ops.h"
 #include "ra_board.h"
 #include "radata/ra_files.h"
@@ -24,7 +25,7 @@ struct InProcessRun {
   explicit InProcessRun(const std::string& board_directory) {
     environment_ = {"RA=" + board_directory};
     pointers_ = {environment_[0].c_str(), nullptr};
-    state.Files = &SystemFileOps();
+    state.Files = &files;
     state.Platform = &platform;
     state.Environment = pointers_.data();
     state.ListDirectory = list_dir.Path();
@@ -60,6 +61,7 @@ struct InProcessRun {
   }
 
   board::TempDir list_dir;
+  FaultyFileOps files;
   std::shared_ptr<Recording> recording = std::make_shared<Recording>();
   ScreenPlatform platform{std::make_unique<RecordingBackend>(recording)};
   RunState state;

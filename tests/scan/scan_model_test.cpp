@@ -4,6 +4,7 @@
 // end, the console and the whole screen must come out the same.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -93,7 +94,15 @@ void ModelWalk(RunState& state, const BoardSnapshot& board) {
   if (board.area_close_end) Raise(*board.area_close_end);
 }
 
-void ExpectSameRun(const BoardSpec& spec, std::uint16_t single_area, bool ignore_extensions) {
+// A file operation the walk makes that fails: the n-th of its kind.
+struct Fault {
+  qb::testing::FileCall call = qb::testing::FileCall::Open;
+  int n = 0;  // 0: none
+};
+
+// Gives the end of the walked run.
+qb::EndKind ExpectSameRun(const BoardSpec& spec, std::uint16_t single_area, bool ignore_extensions,
+                          Fault fault = {}) {
   TempDir board_dir;
   qb::board::WriteBoard(spec, board_dir.Path());
   InProcessRun walked(board_dir.Path()), modelled(board_dir.Path());
@@ -102,9 +111,17 @@ void ExpectSameRun(const BoardSpec& spec, std::uint16_t single_area, bool ignore
     run->state.IgnoreExtensions = ignore_extensions;
     qb::DrawStatusFrame(run->state);
   }
-  const qb::RunEnd walked_end = walked.RunWalk(qb::WalkAreas);
-  const qb::RunEnd modelled_end =
-      modelled.RunWalk([](RunState& state) { ModelWalk(state, qb::LoadBoard(state)); });
+  const auto arm = [&](InProcessRun& run) {
+    if (fault.n != 0) run.files.FailNth(fault.call, fault.n, EIO);
+  };
+  const qb::RunEnd walked_end = walked.RunWalk([&](RunState& state) {
+    arm(walked);
+    qb::WalkAreas(state);
+  });
+  const qb::RunEnd modelled_end = modelled.RunWalk([&](RunState& state) {
+    arm(modelled);
+    ModelWalk(state, qb::LoadBoard(state));
+  });
 
   EXPECT_EQ(walked_end.kind, modelled_end.kind);
   EXPECT_EQ(walked_end.status, modelled_end.status);
@@ -112,12 +129,14 @@ void ExpectSameRun(const BoardSpec& spec, std::uint16_t single_area, bool ignore
   EXPECT_EQ(walked.state.List.Lines, modelled.state.List.Lines);
   EXPECT_EQ(walked.state.DupCount, modelled.state.DupCount);
   EXPECT_EQ(walked.recording->console_text, modelled.recording->console_text);
-  for (int row = 1; row <= qb::VirtualScreen::kRows; ++row) {
-    for (int column = 1; column <= qb::VirtualScreen::kColumns; ++column) {
-      ASSERT_EQ(walked.platform.Screen().At(row, column), modelled.platform.Screen().At(row, column))
-          << "row " << row << " column " << column;
-    }
+  // The first cell that differs, if any.
+  for (int cell = 0; cell < qb::VirtualScreen::kRows * qb::VirtualScreen::kColumns; ++cell) {
+    const int row = 1 + cell / qb::VirtualScreen::kColumns, column = 1 + cell % qb::VirtualScreen::kColumns;
+    if (walked.platform.Screen().At(row, column) == modelled.platform.Screen().At(row, column)) continue;
+    ADD_FAILURE() << "the screens differ at row " << row << " column " << column;
+    break;
   }
+  return walked_end.kind;
 }
 
 BoardSpec Generated(std::uint64_t seed, std::size_t areas = 9, std::size_t names = 6) {
@@ -180,6 +199,20 @@ TEST(ScanModel, DamagedFilesEndTheRunAtTheSameMoment) {
       ExpectSameRun(spec, 40, false);
     }
   }
+}
+
+// Failed reads and closes (EIO) of FILES.RA and of the indexes, one at a time.
+TEST(ScanModel, FailedReadsAndClosesEndTheRunAtTheSameMoment) {
+  const BoardSpec spec = Generated(3, 6, 4);
+  int failures = 0;
+  for (qb::testing::FileCall call : {qb::testing::FileCall::Read, qb::testing::FileCall::Close}) {
+    for (int n = 1; n <= 8; ++n) {
+      SCOPED_TRACE((call == qb::testing::FileCall::Read ? "read " : "close ") + std::to_string(n));
+      for (std::uint16_t single_area : {0, 2})
+        failures += ExpectSameRun(spec, single_area, false, {call, n}) == qb::EndKind::Failure;
+    }
+  }
+  EXPECT_GT(failures, 16);  // most of the faults are met
 }
 
 }  // namespace
