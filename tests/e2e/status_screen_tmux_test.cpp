@@ -173,8 +173,12 @@ TEST(StatusScreenInTmux, FrameAndCannotOpenLineInARealTerminal) {
     ASSERT_EQ(std::system(("mkdir " + Quoted(ra)).c_str()), 0);
     TmuxServer tmux(dir);
 
-    const std::string program = "exec env -u NO_COLOR TERM=xterm-256color RA=" + Quoted(ra + "/") + " " +
-                                Quoted(QUELLBRAND_BINARY) + " " + c.arguments;
+    // tmux does not always record a dead pane's exit status, so the shell
+    // writes it to a file (printing nothing, so the pane stays as the program left it).
+    const std::string status_file = dir / "status";
+    const std::string program = "env -u NO_COLOR TERM=xterm-256color RA=" + Quoted(ra + "/") + " " +
+                                Quoted(QUELLBRAND_BINARY) + " " + c.arguments + "; echo $? >" +
+                                Quoted(status_file);
     ASSERT_EQ(std::system((tmux.Tmux() + " new-session -d -x 80 -y 25 -s qb -c " + Quoted(dir.Path()) + " " +
                            Quoted(program) + " </dev/null >/dev/null 2>&1")
                               .c_str()),
@@ -184,13 +188,13 @@ TEST(StatusScreenInTmux, FrameAndCannotOpenLineInARealTerminal) {
     std::string pane;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < deadline) {
-      pane = Output(tmux.Tmux() +
-                    " display-message -p -t qb '#{pane_dead} #{pane_dead_status} #{cursor_x} #{cursor_y}'");
-      if (pane.rfind("1 ", 0) == 0) break;
+      pane = Output(tmux.Tmux() + " display-message -p -t qb '#{pane_dead} #{cursor_x} #{cursor_y}'");
+      if (pane.rfind("1 ", 0) == 0 && qb::board::FileExists(status_file)) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     // Dead, exit status 1 of a "Cannot Open " end, cursor at column 1 of row 25.
-    ASSERT_EQ(pane, "1 1 0 24\n");
+    ASSERT_EQ(pane, "1 0 24\n");
+    EXPECT_EQ(qb::board::ReadFile(status_file), "1\n");
 
     const auto shown = ParseCapture(Output(tmux.Tmux() + " capture-pane -p -e -N -t qb"));
     const auto expected =
