@@ -1,0 +1,224 @@
+#!/usr/bin/env bash
+# Holds the program to the input's floor: for each board size it times, in
+# turns, `cat` of every file the program reads (the floor) and a headless run
+# of the program, and prints the medians, their ratio, the peak memory and the
+# list's size; then it times the large board in an 80 x 25 tmux terminal
+# against headless runs in the same terminal.
+#
+#   bench/run-bench.sh [--build DIR] [--work DIR] [--runs N] [--sizes "small medium ..."] [--no-terminal]
+#
+# DIR defaults to build/bench (made by `cmake --workflow --preset bench`); it
+# must hold quellbrand, bench/bench_measure and bench/bench_board. Boards are
+# kept in the work directory (default DIR/bench-work) and written again only
+# when their options change. Needs bash, awk, cat and, for the terminal run,
+# tmux (apt-get install tmux). Peak memory comes from wait4's rusage in
+# bench_measure, so time(1) is not needed.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+build="$here/../build/bench"
+work=""
+runs=7
+sizes="small medium large wide double"
+terminal=1
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --build) build=$2; shift 2 ;;
+    --work) work=$2; shift 2 ;;
+    --runs) runs=$2; shift 2 ;;
+    --sizes) sizes=$2; shift 2 ;;
+    --no-terminal) terminal=0; shift ;;
+    *) echo "usage: $0 [--build DIR] [--work DIR] [--runs N] [--sizes LIST] [--no-terminal]" >&2; exit 2 ;;
+  esac
+done
+build=$(cd "$build" && pwd)
+work=${work:-$build/bench-work}
+mkdir -p "$work"
+work=$(cd "$work" && pwd)
+
+program="$build/quellbrand"
+measure="$build/bench/bench_measure"
+board_tool="$build/bench/bench_board"
+for tool in "$program" "$measure" "$board_tool"; do
+  [ -x "$tool" ] || { echo "run-bench: $tool is missing; build the bench preset first" >&2; exit 1; }
+done
+[ "$runs" -ge 5 ] || { echo "run-bench: at least 5 runs" >&2; exit 2; }
+
+# name  areas  names an area
+size_of() {
+  case "$1" in
+    small) echo "20 200" ;;
+    medium) echo "200 1000" ;;
+    large) echo "1000 1000" ;;
+    wide) echo "4000 100" ;;
+    double) echo "2000 1000" ;;
+    *) echo "run-bench: unknown size $1" >&2; exit 2 ;;
+  esac
+}
+
+# A tenth of the names also in 1 to 5 other areas, three README-like names in
+# nearly every area, some unused slots and empty entries.
+board_options() { echo "areas=$1,names=$2,dupes=0.10,seed=1,common=0.95"; }
+
+make_board() {
+  local dir=$1 options=$2
+  if [ -f "$dir/.options" ] && [ "$(cat "$dir/.options")" = "$options" ]; then return; fi
+  rm -rf "$dir"
+  "$board_tool" "$options" "$dir" >/dev/null
+  echo "$options" >"$dir/.options"
+}
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# One measured run; leaves "micros rss_kib status" in $result.
+measure_floor() {
+  local board=$1
+  result=$(cd "$board" && "$measure" --headless --stdout /dev/null -- cat CONFIG.RA FILES.RA Idx/*)
+}
+measure_program() {
+  local board=$1 run_dir=$2
+  result=$(cd "$run_dir" && RA=$board "$measure" --headless --stdout "$run_dir/stdout" --stderr "$run_dir/stderr" \
+    -- "$program")
+  set -- $result
+  if [ "$3" != 0 ]; then
+    echo "run-bench: the program ended with status $3 on $board:" >&2
+    cat "$run_dir/stdout" "$run_dir/stderr" >&2
+    exit 1
+  fi
+  # Headless, console lines go to standard error; a clean run writes none.
+  if [ -s "$run_dir/stderr" ]; then
+    echo "run-bench: the program wrote console lines on $board:" >&2
+    head -5 "$run_dir/stderr" >&2
+    exit 1
+  fi
+}
+
+ms() { awk -v us="$1" 'BEGIN { printf "%.2f", us / 1000 }'; }
+mib() { awk -v kib="$1" 'BEGIN { printf "%.1f", kib / 1024 }'; }
+
+# Process start-up: the program ending at once on a missing CONFIG.RA.
+empty="$work/no-board"
+mkdir -p "$empty/run"
+startup_runs=()
+for i in $(seq 0 "$runs"); do
+  result=$(cd "$empty/run" && RA="$empty/missing" "$measure" --headless --stdout /dev/null --stderr /dev/null \
+    -- "$program")
+  [ "$i" = 0 ] || startup_runs+=("${result%% *}")
+done
+startup=$(printf '%s\n' "${startup_runs[@]}" | median)
+
+declare -A floor_ms program_ms ratio rss_kib input_bytes
+printf '\nQuellbrand against the floor: median of %d runs each, after one warm-up; start-up %s ms\n\n' \
+  "$runs" "$(ms "$startup")"
+printf '%-7s %11s %9s %11s %7s %9s %10s %12s %9s %11s\n' \
+  size areas×names "floor ms" "program ms" ratio "RSS MiB" "limit MiB" "input bytes" matches "list bytes"
+for size in $sizes; do
+  read -r areas names <<<"$(size_of "$size")"
+  board="$work/boards/$size"
+  run_dir="$work/runs/$size"
+  make_board "$board" "$(board_options "$areas" "$names")"
+  mkdir -p "$run_dir"
+  floors=()
+  programs=()
+  peak=0
+  for i in $(seq 0 "$runs"); do
+    measure_floor "$board"
+    floor_result=$result
+    measure_program "$board" "$run_dir"
+    [ "$i" = 0 ] && continue
+    floors+=("${floor_result%% *}")
+    set -- $result
+    programs+=("$1")
+    [ "$2" -gt "$peak" ] && peak=$2
+  done
+  bytes=$(cat "$board/CONFIG.RA" "$board/FILES.RA" "$board"/Idx/* | wc -c)
+  matches=$(tail -c 64 "$run_dir/VESTORN.LST" | tr -d '\r' | awk '/ Duplicates Found$/ { print $1 }')
+  list_bytes=$(wc -c <"$run_dir/VESTORN.LST")
+  floor_ms[$size]=$(printf '%s\n' "${floors[@]}" | median)
+  program_ms[$size]=$(printf '%s\n' "${programs[@]}" | median)
+  ratio[$size]=$(awk -v p="${program_ms[$size]}" -v f="${floor_ms[$size]}" 'BEGIN { printf "%.2f", p / f }')
+  rss_kib[$size]=$peak
+  input_bytes[$size]=$bytes
+  limit_kib=$(((2 * bytes) / 1024 + 16 * 1024))
+  printf '%-7s %11s %9s %11s %7s %9s %10s %12s %9s %11s\n' "$size" "$areas×$names" \
+    "$(ms "${floor_ms[$size]}")" "$(ms "${program_ms[$size]}")" "${ratio[$size]}" "$(mib "$peak")" \
+    "$(mib "$limit_kib")" "$bytes" "${matches:-none}" "$list_bytes"
+done
+
+# The large board in a real 80 x 25 terminal: the display and the key polling,
+# against headless runs taken in turn in the same terminal session.
+terminal_ratio=""
+if [ "$terminal" = 1 ] && [[ " $sizes " == *" large "* ]]; then
+  if ! command -v tmux >/dev/null; then
+    echo "run-bench: tmux is missing (apt-get install tmux); no terminal run" >&2
+  else
+    tty_dir="$work/runs/terminal"
+    rm -rf "$tty_dir"
+    mkdir -p "$tty_dir"
+    cat >"$tty_dir/inside.sh" <<EOF
+cd "$tty_dir"
+export RA="$work/boards/large"
+for i in \$(seq 0 $runs); do
+  "$measure" --headless --stdout stdout --stderr stderr -- "$program" >>headless.times
+  "$measure" --stdout stdout --stderr tty-stderr -- "$program" >>terminal.times
+done
+touch done
+exec sleep 600
+EOF
+    socket="qb-bench-$$"
+    tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 25 -s bench "bash $tty_dir/inside.sh"
+    waited=0
+    while [ ! -e "$tty_dir/done" ] && [ "$waited" -lt 3000 ]; do sleep 0.2; waited=$((waited + 1)); done
+    pane=$(tmux -L "$socket" display -p -t bench '#{pane_width} x #{pane_height}' 2>/dev/null || echo "?")
+    tmux -L "$socket" capture-pane -p -t bench >"$tty_dir/screen.txt" 2>/dev/null || true
+    # Only the server started above, on its own socket.
+    tmux -L "$socket" kill-server 2>/dev/null || true
+    if [ ! -e "$tty_dir/done" ]; then
+      echo "run-bench: the terminal run did not finish in 10 minutes" >&2
+    else
+      # The first pair is the warm-up.
+      grep -q '[^[:space:]]' "$tty_dir/screen.txt" || echo "run-bench: the terminal shows no status screen" >&2
+      tty_headless=$(tail -n +2 "$tty_dir/headless.times" | awk '{ print $1 }' | median)
+      tty_terminal=$(tail -n +2 "$tty_dir/terminal.times" | awk '{ print $1 }' | median)
+      tty_rss=$(tail -n +2 "$tty_dir/terminal.times" | awk '$2 > m { m = $2 } END { print m }')
+      terminal_ratio=$(awk -v t="$tty_terminal" -v h="$tty_headless" 'BEGIN { printf "%.2f", t / h }')
+      printf '\nlarge in a %s tmux terminal: %s ms, headless in the same session %s ms, ratio %s, RSS %s MiB\n' \
+        "$pane" "$(ms "$tty_terminal")" "$(ms "$tty_headless")" "$terminal_ratio" "$(mib "$tty_rss")"
+      echo "last screen (tmux capture):"
+      sed 's/^/  | /' "$tty_dir/screen.txt"
+    fi
+  fi
+fi
+
+# The targets. Informational only: a benchmark never fails a build.
+verdict() { if [ "$1" = 1 ]; then echo "met   "; else echo "MISSED"; fi; }
+echo
+echo "Targets:"
+for size in $sizes; do
+  [ -n "${program_ms[$size]:-}" ] || continue
+  p=${program_ms[$size]}
+  f=${floor_ms[$size]}
+  case "$size" in
+    large | wide)
+      ok=$(awk -v r="${ratio[$size]}" 'BEGIN { print (r <= 5) }')
+      echo "  $(verdict "$ok") $size: program / floor = ${ratio[$size]} (at most 5)"
+      ;;
+    small | medium)
+      limit=$(awk -v s="$startup" -v f="$f" 'BEGIN { print s + 5 * f + 2000 }')
+      ok=$(awk -v p="$p" -v l="$limit" 'BEGIN { print (p <= l) }')
+      echo "  $(verdict "$ok") $size: $(ms "$p") ms against start-up + 5 x floor + 2 ms = $(ms "$limit") ms"
+      ;;
+  esac
+  limit_kib=$(((2 * ${input_bytes[$size]}) / 1024 + 16 * 1024))
+  ok=$((${rss_kib[$size]} <= limit_kib))
+  echo "  $(verdict "$ok") $size: peak RSS $(mib "${rss_kib[$size]}") MiB (at most 2 x input + 16 MiB = $(mib "$limit_kib") MiB)"
+done
+if [ -n "${program_ms[large]:-}" ] && [ -n "${program_ms[double]:-}" ]; then
+  growth=$(awk -v d="${program_ms[double]}" -v l="${program_ms[large]}" 'BEGIN { printf "%.2f", d / l }')
+  ok=$(awk -v g="$growth" 'BEGIN { print (g < 4) }')
+  echo "  $(verdict "$ok") twice the areas (2000 x 1000 against 1000 x 1000): time x $growth (under 4; 2 is linear)"
+fi
+if [ -n "$terminal_ratio" ]; then
+  ok=$(awk -v r="$terminal_ratio" 'BEGIN { print (r <= 1.1) }')
+  echo "  $(verdict "$ok") large in a terminal: $terminal_ratio x headless (at most 1.1)"
+fi
