@@ -1,32 +1,21 @@
-// bench_board: writes the boards the benchmarks run on. The board generator
-// gives each area one of three README-like names, so each of them stands in
-// only about a third of the areas; real boards carry a few such names in
-// nearly every area, which makes their lines long and their matches grow with
-// the square of the areas. This tops the generated board up: each of the
-// three names goes into a share `common` of the areas in use, at a random
-// place in the index.
+// bench_board: writes the boards that bench/run-bench.sh runs on (see
+// bench_boards.h for how they differ from the plain generated board).
 //
 //   bench_board areas=N,names=M,dupes=F,seed=S,common=C DIRECTORY
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
-#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 
+#include "bench_boards.h"
 #include "ra_board.h"
 
 namespace {
 
-struct Options {
-  qb::board::GeneratorOptions generator;
-  double common = 0.95;
-};
-
-Options ParseOptions(const std::string& text) {
-  Options options;
+qb::bench::BenchBoardOptions ParseOptions(const std::string& text) {
+  qb::bench::BenchBoardOptions options;
   std::istringstream items(text);
   std::string item;
   while (std::getline(items, item, ',')) {
@@ -51,21 +40,6 @@ Options ParseOptions(const std::string& text) {
   return options;
 }
 
-void AddCommonNames(qb::board::BoardSpec& spec, double share, std::uint64_t seed) {
-  static constexpr const char* kCommon[] = {"README.TXT", "FILE_ID.DIZ", "READ.ME"};
-  std::mt19937_64 random(seed ^ 0x5eedc0de);
-  std::uniform_real_distribution<double> unit(0.0, 1.0);
-  for (qb::board::AreaSpec& area : spec.areas) {
-    if (area.name.empty()) continue;
-    for (const char* name : kCommon) {
-      if (unit(random) >= share) continue;
-      if (std::find(area.files.begin(), area.files.end(), name) != area.files.end()) continue;
-      const std::size_t at = std::uniform_int_distribution<std::size_t>(0, area.files.size())(random);
-      area.files.insert(area.files.begin() + static_cast<std::ptrdiff_t>(at), name);
-    }
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -74,10 +48,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    const Options options = ParseOptions(argv[1]);
-    qb::board::BoardSpec spec = qb::board::GenerateBoard(options.generator);
-    AddCommonNames(spec, options.common, options.generator.seed);
-    const std::uint64_t bytes = qb::board::WriteBoard(spec, argv[2]);
+    const std::uint64_t bytes = qb::board::WriteBoard(qb::bench::MakeBenchBoard(ParseOptions(argv[1])), argv[2]);
     std::printf("%llu\n", static_cast<unsigned long long>(bytes));
   } catch (const std::exception& error) {
     std::fprintf(stderr, "bench_board: %s\n", error.what());

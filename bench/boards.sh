@@ -1,0 +1,27 @@
+# The benchmark boards, shared by run-bench.sh and profile.sh (sourced; needs
+# $board_tool, the path of bench_board).
+
+# name  areas  names an area
+size_of() {
+  case "$1" in
+    small) echo "20 200" ;;
+    medium) echo "200 1000" ;;
+    large) echo "1000 1000" ;;
+    wide) echo "4000 100" ;;
+    double) echo "2000 1000" ;;
+    *) echo "run-bench: unknown size $1" >&2; exit 2 ;;
+  esac
+}
+
+# A tenth of the names also in 1 to 5 other areas, three README-like names in
+# nearly every area, some unused slots and empty entries.
+board_options() { echo "areas=$1,names=$2,dupes=0.10,seed=1,common=0.95"; }
+
+make_board() {
+  local dir=$1 options=$2
+  if [ -f "$dir/.options" ] && [ "$(cat "$dir/.options")" = "$options" ]; then return; fi
+  rm -rf "$dir"
+  "$board_tool" "$options" "$dir" >/dev/null
+  echo "$options" >"$dir/.options"
+}
+

@@ -1,0 +1,152 @@
+// The scan in isolation, on the boards of bench/run-bench.sh: the matcher
+// alone (FindMatches for every area), the whole walk over a board already in
+// memory (matcher, status fields, key polls and the list, headless), reading a
+// board from files already in the page cache, and interning names.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "bench_boards.h"
+#include "dupelist/dupe_list.h"
+#include "platform/file_ops.h"
+#include "ra_board.h"
+#include "radata/ra_files.h"
+#include "run/run_state.h"
+#include "scan/area_scan.h"
+#include "scan/board_snapshot.h"
+#include "scan/name_pool.h"
+#include "scan/scan.h"
+#include "screen/screen_platform.h"
+
+namespace {
+
+using qb::bench::BenchBoardOptions;
+
+const qb::board::BoardSpec& Spec(std::size_t areas, std::size_t names) {
+  static std::map<std::pair<std::size_t, std::size_t>, qb::board::BoardSpec> specs;
+  auto [it, added] = specs.try_emplace({areas, names});
+  if (added) {
+    BenchBoardOptions options;
+    options.generator.areas = areas;
+    options.generator.names = names;
+    it->second = qb::bench::MakeBenchBoard(options);
+  }
+  return it->second;
+}
+
+// The snapshot LoadBoard would give for the board, built without files.
+qb::BoardSnapshot Snapshot(const qb::RunState& state, const qb::board::BoardSpec& spec) {
+  qb::BoardSnapshot board;
+  for (const qb::board::AreaSpec& area : spec.areas) qb::AddArea(board, area.name);
+  for (std::uint32_t area : board.areas_in_use) {
+    qb::IndexSnapshot& index = board.indexes[area - 1];
+    index.loaded = index.opened = true;
+    for (const std::string& name : spec.areas[area - 1].files) qb::AddIndexEntry(state, board, index, name);
+  }
+  qb::FinishBoard(board);
+  return board;
+}
+
+void SetSize(benchmark::State& bench, std::size_t& areas, std::size_t& names) {
+  areas = static_cast<std::size_t>(bench.range(0));
+  names = static_cast<std::size_t>(bench.range(1));
+}
+
+void Sizes(benchmark::internal::Benchmark* bench) {
+  bench->ArgNames({"areas", "names"})->Args({200, 1000})->Args({1000, 1000})->Args({4000, 100});
+  bench->Unit(benchmark::kMillisecond);
+}
+
+// Every area's matches with its partners, as a full walk collects them.
+void BM_FindMatches(benchmark::State& bench) {
+  std::size_t areas = 0, names = 0;
+  SetSize(bench, areas, names);
+  qb::RunState state;
+  const qb::BoardSnapshot board = Snapshot(state, Spec(areas, names));
+  std::vector<qb::Match> matches;
+  std::size_t found = 0;
+  for (auto _ : bench) {
+    found = 0;
+    for (std::uint32_t area : board.areas_in_use) {
+      qb::FindMatches(board, area, false, matches);
+      found += matches.size();
+    }
+    benchmark::DoNotOptimize(found);
+  }
+  bench.counters["pairs"] = static_cast<double>(found);
+  bench.counters["per_pair"] = benchmark::Counter(
+      static_cast<double>(found), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FindMatches)->Apply(Sizes);
+
+// The walk after the board is read: what the program spends beyond its input.
+void BM_WalkSnapshot(benchmark::State& bench) {
+  std::size_t areas = 0, names = 0;
+  SetSize(bench, areas, names);
+  qb::board::TempDir list_dir;
+  const qb::BoardSnapshot board = [&] {
+    qb::RunState state;
+    return Snapshot(state, Spec(areas, names));
+  }();
+  qb::ScreenPlatform platform(qb::MakeHeadlessBackend());
+  std::optional<qb::RunState> state;
+  for (auto _ : bench) {
+    bench.PauseTiming();
+    state.emplace();
+    state->Files = &qb::SystemFileOps();
+    state->Platform = &platform;
+    state->ListDirectory = list_dir.Path();
+    qb::WriteListHeader(*state);
+    bench.ResumeTiming();
+    qb::WalkSnapshot(*state, board);
+  }
+  bench.counters["matches"] = static_cast<double>(state->DupCount);
+  bench.counters["pairings"] =
+      static_cast<double>(board.areas_in_use.size()) * static_cast<double>(board.areas_in_use.size() - 1) / 2;
+}
+BENCHMARK(BM_WalkSnapshot)->Apply(Sizes);
+
+// Reading FILES.RA and every index into a snapshot, from the page cache.
+void BM_LoadBoard(benchmark::State& bench) {
+  std::size_t areas = 0, names = 0;
+  SetSize(bench, areas, names);
+  qb::board::TempDir board_dir;
+  const std::uint64_t bytes = qb::board::WriteBoard(Spec(areas, names), board_dir.Path());
+  const std::string variable = "RA=" + board_dir.Path();
+  const char* const environment[] = {variable.c_str(), nullptr};
+  qb::ScreenPlatform platform(qb::MakeHeadlessBackend());
+  qb::RunState state;
+  state.Files = &qb::SystemFileOps();
+  state.Platform = &platform;
+  state.Environment = environment;
+  qb::LoadRaPaths(state);
+  for (auto _ : bench) {
+    qb::BoardSnapshot board = qb::LoadBoard(state);
+    benchmark::DoNotOptimize(board.occurrences.data());
+  }
+  bench.SetBytesProcessed(static_cast<std::int64_t>(bench.iterations() * bytes));
+}
+BENCHMARK(BM_LoadBoard)->Apply(Sizes);
+
+// Interning every name of the large board into a fresh pool.
+void BM_InternNames(benchmark::State& bench) {
+  std::vector<const std::string*> all;
+  for (const qb::board::AreaSpec& area : Spec(1000, 1000).areas)
+    for (const std::string& name : area.files) all.push_back(&name);
+  for (auto _ : bench) {
+    qb::NamePool pool;
+    for (const std::string* name : all) benchmark::DoNotOptimize(pool.Intern(*name));
+  }
+  bench.SetItemsProcessed(static_cast<std::int64_t>(bench.iterations() * all.size()));
+}
+BENCHMARK(BM_InternNames)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
