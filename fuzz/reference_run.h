@@ -1,0 +1,145 @@
+// A plain model of a whole run, written straight from the record layouts and
+// the list rules (the list re-read line by line for every match, the name
+// table searched linearly), for fuzz_run to compare the program against. It
+// covers installations whose index directory is ./Idx (an empty file-database
+// path) and whose names hold no CR or Ctrl-Z, the only bytes the rule of
+// reading the list back treats specially.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "text/text.h"
+
+namespace qb::fuzz {
+
+enum class ReferenceEnd { Normal, CannotOpen, Failure };
+
+struct ReferenceResult {
+  ReferenceEnd end = ReferenceEnd::Normal;
+  int code = 0;                    // for Failure
+  bool list_created = false;
+  std::vector<std::string> lines;  // the list as of the end, footer included after a normal end
+  std::int32_t tally = 0;
+  int cannot_open_lines = 0;
+};
+
+class ReferenceRun {
+ public:
+  ReferenceRun(const std::string& areas, const std::map<std::uint32_t, std::string>& indexes,
+               std::uint16_t single_area, bool ignore_extensions)
+      : areas_(areas), indexes_(indexes), single_(single_area), ignore_ext_(ignore_extensions) {}
+
+  // The run after CONFIG.RA has been read: header, walk, footer.
+  ReferenceResult Run(bool has_areas) {
+    result_.list_created = true;
+    result_.lines = {"Quellbrand v2.00", "Lists file names found in more than one file area", "",
+                     "FileName     Found In These Areas",
+                     "------------ ----- ----- ----- ----- ----- ----- ----- ----- ----- -----"};
+    try {
+      if (!has_areas) throw End{ReferenceEnd::CannotOpen, 0};
+      Walk();
+      result_.lines.push_back("");
+      result_.lines.push_back(NumberText(result_.tally) + " Duplicates Found");
+      result_.lines.push_back("");
+    } catch (const End& end) {
+      result_.end = end.kind;
+      result_.code = end.code;
+      if (end.kind == ReferenceEnd::CannotOpen) ++result_.cannot_open_lines;
+    }
+    return result_;
+  }
+
+ private:
+  struct End {
+    ReferenceEnd kind;
+    int code;
+  };
+  static constexpr std::size_t kArea = 168;
+  static constexpr std::size_t kIndex = 41;
+
+  // Record k of a file of fixed-size records; a short one fails with 100.
+  static std::string Record(const std::string& file, std::uint64_t k, std::size_t size) {
+    if ((k + 1) * size > file.size()) throw End{ReferenceEnd::Failure, 100};
+    return file.substr(k * size, size);
+  }
+  static std::string AreaName(const std::string& record) {
+    std::size_t length = static_cast<unsigned char>(record[4]);
+    return record.substr(5, std::min<std::size_t>(length, kArea - 5));
+  }
+  static std::string EntryName(const std::string& record) {
+    std::size_t length = static_cast<unsigned char>(record[0]);
+    return record.substr(1, std::min<std::size_t>(length, kIndex - 1));
+  }
+  static std::uint64_t Records(const std::string& file, std::size_t size) {
+    return (file.size() + size - 1) / size;  // a partial last record still counts as "not at end"
+  }
+
+  std::string Comparable(const std::string& name) const { return ignore_ext_ ? BaseNamePart(name) : name; }
+
+  void Walk() {
+    if (single_ != 0) {
+      std::string record = Record(areas_, single_ - 1u, kArea);
+      if (!AreaName(record).empty()) Scan(single_);
+      return;
+    }
+    for (std::uint64_t k = 0; k < Records(areas_, kArea); ++k) {
+      std::string record = Record(areas_, k, kArea);
+      if (!AreaName(record).empty()) Scan(static_cast<std::uint32_t>(k + 1));
+    }
+  }
+
+  void Scan(std::uint32_t n) {
+    auto own = indexes_.find(n);
+    if (own == indexes_.end()) {
+      ++result_.cannot_open_lines;
+      return;
+    }
+    for (std::uint64_t k = single_ != 0 ? 0 : n; k < Records(areas_, kArea); ++k) {
+      std::string record = Record(areas_, k, kArea);
+      const std::uint32_t m = static_cast<std::uint32_t>(k + 1);
+      if (AreaName(record).empty() || m == single_) continue;
+      auto other = indexes_.find(m);
+      if (other == indexes_.end()) throw End{ReferenceEnd::CannotOpen, 0};
+      std::vector<std::string> table;
+      for (std::uint64_t i = 0; i < Records(other->second, kIndex); ++i) {
+        std::string name = EntryName(Record(other->second, i, kIndex));
+        if (!name.empty()) table.push_back(Capped(Comparable(name), 12));
+      }
+      for (std::uint64_t i = 0; i < Records(own->second, kIndex); ++i) {
+        std::string name = EntryName(Record(own->second, i, kIndex));
+        if (name.empty()) continue;
+        const std::string c = Comparable(name);
+        for (const std::string& entry : table)
+          if (entry == c) RecordDuplicate(name, n, m);
+      }
+    }
+  }
+
+  void RecordDuplicate(const std::string& name, std::uint32_t area, std::uint32_t other) {
+    bool listed = false;
+    for (std::string& line : result_.lines) {
+      if (TrimLeading(line.substr(0, 12)) != name) continue;
+      listed = true;
+      if (TrimBoth(line.size() > 12 ? line.substr(12, 6) : std::string()) != NumberText(static_cast<std::int32_t>(area)))
+        continue;
+      ++result_.tally;
+      line = Capped(line + PadLeft(NumberText(static_cast<std::int32_t>(other)), 6), 255);
+    }
+    if (!listed) {
+      ++result_.tally;
+      result_.lines.push_back(PadLeft(name, 12) + PadLeft(NumberText(static_cast<std::int32_t>(area)), 6) +
+                              PadLeft(NumberText(static_cast<std::int32_t>(other)), 6));
+    }
+  }
+
+  const std::string& areas_;
+  const std::map<std::uint32_t, std::string>& indexes_;
+  std::uint16_t single_;
+  bool ignore_ext_;
+  ReferenceResult result_;
+};
+
+}  // namespace qb::fuzz
