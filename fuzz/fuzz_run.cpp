@@ -111,25 +111,29 @@ Installation Carve(const std::uint8_t* data, std::size_t size) {
   return installation;
 }
 
-// One scratch directory for the whole process, emptied before every run. On
-// tmpfs where there is one: each run fsyncs its list.
+// One scratch directory for the whole process, emptied before every run and
+// removed at exit. On tmpfs where there is one: each run fsyncs its list.
+// Held through a pointer so that it outlives the exit handler that removes it.
 const std::string& ScratchDirectory() {
-  static const std::string directory = [] {
+  static const std::string* directory = [] {
     std::string base = "/tmp";
     if (access("/dev/shm", W_OK) == 0) {
       base = "/dev/shm";
     } else if (const char* tmp = std::getenv("TMPDIR"); tmp != nullptr && *tmp != '\0') {
       base = tmp;
     }
-    std::string pattern = base + "/qb-fuzz-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) {
+    auto* made = new std::string(base + "/qb-fuzz-XXXXXX");
+    if (mkdtemp(made->data()) == nullptr) {
       std::perror("mkdtemp");
       std::abort();
     }
-    std::atexit([] { std::error_code ignored; fs::remove_all(ScratchDirectory(), ignored); });
-    return pattern;
+    std::atexit([] {
+      std::error_code ignored;
+      fs::remove_all(ScratchDirectory(), ignored);
+    });
+    return made;
   }();
-  return directory;
+  return *directory;
 }
 
 void WriteBytes(const fs::path& path, const std::string& bytes) {
@@ -163,22 +167,37 @@ std::set<std::string> IndexNames(const Installation& installation) {
   for (const auto& [area, bytes] : installation.indexes) {
     for (std::size_t at = 0; at + kIndexRecordSize <= bytes.size(); at += kIndexRecordSize) {
       const auto* record = reinterpret_cast<const std::uint8_t*>(bytes.data() + at);
-      names.insert(DecodeIndexRecord({record, kIndexRecordSize}).Name);
+      std::string name = DecodeIndexRecord({record, kIndexRecordSize}).Name;
+      // The list shows CR, LF and Ctrl-Z in a name as '?'.
+      for (char& c : name)
+        if (c == '\r' || c == '\n' || c == '\x1a') c = '?';
+      names.insert(name);
     }
   }
   return names;
-}
-
-bool HoldsAny(const std::set<std::string>& names, const char* bytes) {
-  for (const std::string& name : names)
-    if (name.find_first_of(bytes, 0, std::strlen(bytes)) != std::string::npos) return true;
-  return false;
 }
 
 std::string Joined(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
   return text;
+}
+
+// The first line where the list on disk and the model's lines part.
+std::string FirstDifference(const std::string& list, const std::vector<std::string>& expected) {
+  std::vector<std::string> got;
+  for (std::size_t at = 0; at < list.size();) {
+    std::size_t end = list.find("\r\n", at);
+    if (end == std::string::npos) end = list.size();
+    got.push_back(list.substr(at, end - at));
+    at = end + 2;
+  }
+  for (std::size_t i = 0; i < std::max(got.size(), expected.size()); ++i) {
+    const std::string a = i < got.size() ? Escaped(got[i]) : "(none)";
+    const std::string b = i < expected.size() ? Escaped(expected[i]) : "(none)";
+    if (a != b) return "line " + std::to_string(i + 1) + ": \"" + a + "\", model \"" + b + "\"";
+  }
+  return "line ends";
 }
 
 int g_home = -1;  // the directory the fuzzer started in
@@ -241,14 +260,14 @@ void CheckRun(const Installation& installation) {
   const std::set<std::string> names = IndexNames(installation);
   if (listed) {
     FUZZ_CHECK(list.size() >= 2 && list.compare(list.size() - 2, 2, "\r\n") == 0, "list does not end in CR LF");
-    if (!HoldsAny(names, "\r\n")) {
+    {
       testing::ParsedList parsed;
       const std::string problem = testing::ParseList(list, parsed, &names);
       FUZZ_CHECK(problem.empty(), problem);
       FUZZ_CHECK(parsed.has_footer == (status == 0), "footer after an early end, or none after a normal one");
       if (parsed.has_footer) {
         FUZZ_CHECK(parsed.tally == state.DupCount, std::to_string(parsed.tally));
-        if (parsed.AnyCut()) {
+        if (parsed.AnyFull()) {
           FUZZ_CHECK(parsed.tally >= parsed.FieldCount(), std::to_string(parsed.FieldCount()));
         } else {
           FUZZ_CHECK(parsed.tally == parsed.FieldCount(), std::to_string(parsed.FieldCount()));
@@ -259,10 +278,9 @@ void CheckRun(const Installation& installation) {
     FUZZ_CHECK(status != 0, "normal end without a list");
   }
 
-  // The model covers boards whose index directory is ./Idx and whose names hold
-  // no byte the list's read-back rule treats specially.
+  // The model covers boards whose index directory is ./Idx.
   const bool modelled = installation.has_config && installation.config.size() >= kConfigRecordSize &&
-                        installation.config[kConfigFileDbOffset] == '\0' && !HoldsAny(names, "\r\x1a");
+                        installation.config[kConfigFileDbOffset] == '\0';
   if (!installation.has_config || installation.config.size() < kConfigRecordSize) {
     FUZZ_CHECK(status == (installation.has_config ? 100 : 1), std::to_string(status));
     FUZZ_CHECK(!listed, "a list without CONFIG.RA read");
@@ -276,8 +294,7 @@ void CheckRun(const Installation& installation) {
       expected.end == ReferenceEnd::Normal ? 0 : expected.end == ReferenceEnd::CannotOpen ? 1 : expected.code;
   FUZZ_CHECK(status == expected_status,
              "status " + std::to_string(status) + ", model " + std::to_string(expected_status) + "; " + report_line);
-  FUZZ_CHECK(list == Joined(expected.lines), "list differs from the model's:\n" + list + "--- model:\n" +
-                                                 Joined(expected.lines));
+  FUZZ_CHECK(list == Joined(expected.lines), "list differs from the model's: " + FirstDifference(list, expected.lines));
   std::size_t cannot_open = 0;
   for (std::size_t at = console.find("Cannot Open "); at != std::string::npos; at = console.find("Cannot Open ", at + 1))
     ++cannot_open;

@@ -1,9 +1,8 @@
 // A plain model of a whole run, written straight from the record layouts and
-// the list rules (the list re-read line by line for every match, the name
-// table searched linearly), for fuzz_run to compare the program against. It
-// covers installations whose index directory is ./Idx (an empty file-database
-// path) and whose names hold no CR or Ctrl-Z, the only bytes the rule of
-// reading the list back treats specially.
+// the list's rules (every file read record by record in the order of the walk,
+// the name table searched linearly, the list's lines searched for the name),
+// for fuzz_run to compare the program against. It covers installations whose
+// index directory is ./Idx (an empty file-database path).
 #pragma once
 
 #include <cstdint>
@@ -77,7 +76,13 @@ class ReferenceRun {
     return (file.size() + size - 1) / size;  // a partial last record still counts as "not at end"
   }
 
-  std::string Comparable(const std::string& name) const { return ignore_ext_ ? BaseNamePart(name) : name; }
+  // Names compare whole, at any length; without extensions a name that is all
+  // extension (".A") still compares whole.
+  std::string Comparable(const std::string& name) const {
+    if (!ignore_ext_) return name;
+    std::string base = BaseNamePart(name);
+    return base.empty() ? name : base;
+  }
 
   void Walk() {
     if (single_ != 0) {
@@ -106,7 +111,7 @@ class ReferenceRun {
       std::vector<std::string> table;
       for (std::uint64_t i = 0; i < Records(other->second, kIndex); ++i) {
         std::string name = EntryName(Record(other->second, i, kIndex));
-        if (!name.empty()) table.push_back(Capped(Comparable(name), 12));
+        if (!name.empty()) table.push_back(Comparable(name));
       }
       for (std::uint64_t i = 0; i < Records(own->second, kIndex); ++i) {
         std::string name = EntryName(Record(own->second, i, kIndex));
@@ -118,23 +123,34 @@ class ReferenceRun {
     }
   }
 
+  // The list as this program keeps it: one line per name, found by the whole
+  // name (CR, LF and Ctrl-Z shown as '?'); a match under the line's first area
+  // appends its field while the whole field fits in 255 bytes, and counts
+  // either way; a match under another first area changes nothing.
   void RecordDuplicate(const std::string& name, std::uint32_t area, std::uint32_t other) {
-    bool listed = false;
-    for (std::string& line : result_.lines) {
-      if (TrimLeading(line.substr(0, 12)) != name) continue;
-      listed = true;
-      if (TrimBoth(line.size() > 12 ? line.substr(12, 6) : std::string()) != NumberText(static_cast<std::int32_t>(area)))
-        continue;
+    std::string listed = name;
+    for (char& c : listed)
+      if (c == '\r' || c == '\n' || c == '\x1a') c = '?';
+    for (Listed& entry : listed_) {
+      if (entry.name != listed) continue;
+      if (entry.first_area != area) return;
       ++result_.tally;
-      line = Capped(line + PadLeft(NumberText(static_cast<std::int32_t>(other)), 6), 255);
+      std::string& line = result_.lines[entry.line];
+      if (line.size() + 6 <= 255) line += Field(other);
+      return;
     }
-    if (!listed) {
-      ++result_.tally;
-      result_.lines.push_back(PadLeft(name, 12) + PadLeft(NumberText(static_cast<std::int32_t>(area)), 6) +
-                              PadLeft(NumberText(static_cast<std::int32_t>(other)), 6));
-    }
+    ++result_.tally;
+    listed_.push_back({listed, area, result_.lines.size()});
+    result_.lines.push_back(PadLeft(listed, 12) + Field(area) + Field(other));
   }
+  static std::string Field(std::uint32_t area) { return PadLeft(NumberText(static_cast<std::int32_t>(area)), 6); }
 
+  struct Listed {
+    std::string name;
+    std::uint32_t first_area;
+    std::size_t line;
+  };
+  std::vector<Listed> listed_;
   const std::string& areas_;
   const std::map<std::uint32_t, std::string>& indexes_;
   std::uint16_t single_;

@@ -43,9 +43,11 @@ struct ParsedList {
     for (const ListLine& line : lines) count += static_cast<long long>(line.others.size()) + (line.cut ? 1 : 0);
     return count;
   }
-  bool AnyCut() const {
+  // Whether a line is too full to take another whole field, so that later
+  // matches for it counted without a field.
+  bool AnyFull() const {
     for (const ListLine& line : lines)
-      if (line.cut || line.text.size() == 255) return true;
+      if (line.cut || line.text.size() + 6 > 255) return true;
     return false;
   }
 };
