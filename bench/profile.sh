@@ -38,24 +38,35 @@ run_dir="$work/profile/$size"
 mkdir -p "$run_dir"
 cd "$run_dir"
 
+# Symbols only: perf's lines end in long padding.
+perf_top() {
+  perf report -i "$1" --stdio "$2" --sort symbol -g none 2>/dev/null | grep -E '^ +[0-9.]+%' |
+    sed -E 's/[[:space:]-]+$//' | cut -c1-150 | head -n "$top"
+}
+
 # setsid: headless, as in run-bench.sh.
 if perf stat -e instructions true 2>&1 | grep -q 'not supported\|not counted'; then
-  echo "profile: no hardware counters; callgrind on $size ($areas x $names)"
+  echo "profile: no hardware counters; callgrind (instructions) on $size ($areas x $names)"
   RA=$board setsid -w valgrind --tool=callgrind --callgrind-out-file="$run_dir/callgrind.out" "$program" \
     </dev/null >/dev/null 2>"$run_dir/valgrind.log"
   echo "--- own cost"
   callgrind_annotate "$run_dir/callgrind.out" 2>/dev/null | grep -E '^ *[0-9,]+ \(' | head -n $((top + 1)) |
-    sed -E 's/ \[[^]]*\]$//'
+    sed -E 's/ \[[^]]*\]$//' | cut -c1-150
   echo "--- with callees"
   callgrind_annotate --inclusive=yes "$run_dir/callgrind.out" 2>/dev/null | grep -E '^ *[0-9,]+ \(' |
-    grep -v -E 'below main|libc_start|ld-linux|\?\?\?:0x' | head -n $((top + 1)) | sed -E 's/ \[[^]]*\]$//'
+    grep -v -E 'below main|libc_start|ld-linux|\?\?\?:0x' | head -n $((top + 1)) | sed -E 's/ \[[^]]*\]$//' |
+    cut -c1-150
+  # Instructions hide cache misses; the software clock still samples time.
+  if RA=$board setsid -w perf record -q -e cpu-clock -F 5000 -g -o "$run_dir/perf.data" "$program" \
+    </dev/null >/dev/null 2>&1; then
+    echo "--- time (perf, cpu-clock samples), own"
+    perf_top "$run_dir/perf.data" --no-children
+  fi
 else
   echo "profile: perf on $size ($areas x $names)"
   RA=$board setsid -w perf record -q -g -o "$run_dir/perf.data" "$program" </dev/null >/dev/null 2>&1
   echo "--- own cost"
-  perf report -i "$run_dir/perf.data" --stdio --no-children --sort symbol 2>/dev/null | grep -E '^ +[0-9.]+%' |
-    head -n "$top"
+  perf_top "$run_dir/perf.data" --no-children
   echo "--- with callees"
-  perf report -i "$run_dir/perf.data" --stdio --children --sort symbol 2>/dev/null | grep -E '^ +[0-9.]+%' |
-    head -n "$top"
+  perf_top "$run_dir/perf.data" --children
 fi
