@@ -160,7 +160,7 @@ EOF
       tty_terminal=$(tail -n +2 "$tty_dir/terminal.times" | awk '{ print $1 }' | median)
       tty_rss=$(tail -n +2 "$tty_dir/terminal.times" | awk '$2 > m { m = $2 } END { print m }')
       terminal_ratio=$(awk -v t="$tty_terminal" -v h="$tty_headless" 'BEGIN { printf "%.2f", t / h }')
-      printf '\nlarge in a %s tmux terminal: %s ms, headless in the same session %s ms, ratio %s, RSS %s MiB\n' \
+      printf '\nlarge in a tmux terminal of %s: %s ms, headless in the same session %s ms, ratio %s, RSS %s MiB\n' \
         "$pane" "$(ms "$tty_terminal")" "$(ms "$tty_headless")" "$terminal_ratio" "$(mib "$tty_rss")"
       echo "last screen (tmux capture):"
       sed 's/^/  | /' "$tty_dir/screen.txt"
