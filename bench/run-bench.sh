@@ -151,6 +151,7 @@ EOF
     tmux -L "$socket" capture-pane -p -t bench >"$tty_dir/screen.txt" 2>/dev/null || true
     # Only the server started above, on its own socket.
     tmux -L "$socket" kill-server 2>/dev/null || true
+    rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$socket"
     if [ ! -e "$tty_dir/done" ]; then
       echo "run-bench: the terminal run did not finish in 10 minutes" >&2
     else
