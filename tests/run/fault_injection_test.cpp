@@ -1,0 +1,237 @@
+// Every file operation of a run, failed in turn: a clean run on a small board
+// counts the calls of each kind, then each call is made to fail with each
+// errno that such a call can give. Every run must end the documented way for
+// that operation, leave no descriptor open and no VESTORN.$$$, and leave the
+// list absent or whole (header, whole CR LF lines, a state the clean run's
+// list passed through).
+#include <dirent.h>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "faulty_file_ops.h"
+#include "list_check.h"
+#include "ra_board.h"
+#include "recording_backend.h"
+#include "run/run.h"
+#include "run/run_state.h"
+#include "screen/screen_platform.h"
+
+namespace qb::testing {
+namespace {
+
+bool EndsWith(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// FaultyFileOps that also notes the path of every open and of every close,
+// so a test knows which file the failed call was about.
+class TracingFileOps : public FaultyFileOps {
+ public:
+  int OpenAt(int dir_fd, const char* path, int flags, mode_t mode) override {
+    opens.emplace_back(path);
+    const int fd = FaultyFileOps::OpenAt(dir_fd, path, flags, mode);
+    if (fd >= 0) paths[fd] = path;
+    return fd;
+  }
+  int Close(int fd) override {
+    closes.push_back(paths.count(fd) != 0 ? paths[fd] : "?");
+    paths.erase(fd);
+    return FaultyFileOps::Close(fd);
+  }
+
+  std::vector<std::string> opens;
+  std::vector<std::string> closes;
+  std::map<int, std::string> paths;
+};
+
+int OpenDescriptors() {
+  int count = 0;
+  DIR* dir = opendir("/proc/self/fd");
+  if (dir == nullptr) return -1;
+  while (readdir(dir) != nullptr) ++count;
+  closedir(dir);
+  return count;
+}
+
+struct Outcome {
+  int status = -1;
+  std::string report;
+  std::string console;
+  bool listed = false;
+  std::string list;
+  bool temp_left = false;
+  std::string list_directory;
+};
+
+const std::string kOldList = "an older list\r\n";
+
+class FaultInjection : public ::testing::TestWithParam<bool> {
+ protected:
+  // The board, with its index directory stored as "idx" when the parameter
+  // is set, so that finding the index files takes directory listings.
+  void SetUp() override {
+    board::BoardSpec spec;
+    spec.areas = {board::Area("ONE", {"FOO.ZIP", "A.TXT"}), board::Area("TWO", {"FOO.ZIP", "B.TXT", "A.TXT"}),
+                  board::Area("THREE", {"FOO.ZIP", "B.TXT"})};
+    spec.lower_case_idx_dir = GetParam();
+    board::WriteBoard(spec, dir / "ra");
+    environment_ = "RA=" + (dir / "ra");
+  }
+
+  Outcome Run(TracingFileOps& files) {
+    board::TempDir list_dir;
+    auto recording = std::make_shared<Recording>();
+    auto backend = std::make_unique<RecordingBackend>(recording);
+    backend->SetInteractive(false);
+    ScreenPlatform platform(std::move(backend));
+    RunState state;
+    state.Files = &files;
+    state.Platform = &platform;
+    const char* environment[] = {environment_.c_str(), nullptr};
+    state.Environment = environment;
+    state.ListDirectory = list_dir.Path();
+    board::WriteFile(list_dir / "VESTORN.LST", kOldList);
+
+    char* report = nullptr;
+    std::size_t report_size = 0;
+    std::FILE* report_out = open_memstream(&report, &report_size);
+    Outcome outcome;
+    outcome.status = RunProgram(state, {}, report_out);
+    std::fclose(report_out);
+    outcome.report.assign(report, report_size);
+    std::free(report);
+    outcome.console = recording->console_text;
+    outcome.listed = board::FileExists(list_dir / "VESTORN.LST");
+    if (outcome.listed) outcome.list = board::ReadFile(list_dir / "VESTORN.LST");
+    outcome.temp_left = board::FileExists(list_dir / "VESTORN.$$$");
+    outcome.list_directory = list_dir.Path();
+    return outcome;
+  }
+
+  board::TempDir dir;
+
+ private:
+  std::string environment_;
+};
+
+TEST_P(FaultInjection, EveryFailedFileOperationEndsTheRunCleanly) {
+  TracingFileOps clean_files;
+  const Outcome clean = Run(clean_files);
+  ASSERT_EQ(clean.status, 0) << clean.report << clean.console;
+  ParsedList clean_list;
+  ASSERT_EQ(ParseList(clean.list, clean_list), "");
+  ASSERT_TRUE(clean_list.has_footer);
+  ASSERT_EQ(clean_list.lines.size(), 3u) << clean.list;
+
+  // The errnos each kind of call can meet, and the report code of each.
+  const std::map<int, int> codes = {{ENOSPC, 101}, {EIO, 162}, {EACCES, 5}, {EROFS, 150}, {EMFILE, 4}};
+  const struct {
+    FileCall call;
+    const char* name;
+    std::vector<int> errors;
+  } kinds[] = {
+      {FileCall::Open, "open", {ENOSPC, EIO, EACCES, EROFS, EMFILE}},
+      {FileCall::Read, "read", {EIO}},
+      {FileCall::Write, "write", {ENOSPC, EIO}},
+      {FileCall::FSync, "fsync", {ENOSPC, EIO, EROFS}},
+      {FileCall::Close, "close", {ENOSPC, EIO}},
+      {FileCall::Stat, "stat", {EIO}},
+      {FileCall::Rename, "rename", {ENOSPC, EIO, EACCES, EROFS}},
+      {FileCall::Unlink, "unlink", {EIO, EACCES, EROFS}},
+      {FileCall::List, "list", {EIO, EACCES, EMFILE}},
+  };
+
+  const int descriptors = OpenDescriptors();
+  int points = 0;
+  for (const auto& kind : kinds) {
+    const int calls = clean_files.Count(kind.call);
+    std::printf("%s: %d calls\n", kind.name, calls);
+    if (kind.call != FileCall::List) {
+      EXPECT_GT(calls, 0) << "a clean run makes no " << kind.name << " call";
+    }
+    for (int n = 1; n <= calls; ++n) {
+      for (int error : kind.errors) {
+        ++points;
+        TracingFileOps files;
+        files.FailNth(kind.call, n, error);
+        const Outcome got = Run(files);
+        const int code = codes.at(error);
+        std::string about;
+        if (kind.call == FileCall::Open) about = files.opens.at(static_cast<std::size_t>(n - 1));
+        if (kind.call == FileCall::Close) about = files.closes.at(static_cast<std::size_t>(n - 1));
+        SCOPED_TRACE(std::string(kind.name) + " call " + std::to_string(n) + " (" + about + ") fails with " +
+                     std::to_string(error) + "; report \"" + got.report + "\", console \"" + got.console + "\"");
+
+        const bool record_open = kind.call == FileCall::Open &&
+                                 (EndsWith(about, "CONFIG.RA") || EndsWith(about, "FILES.RA") || EndsWith(about, ".Idx"));
+        // Closing the directory descriptor of a write-out, which was only
+        // read, may go unchecked: the list is safe by then.
+        const bool directory_close = kind.call == FileCall::Close && about == got.list_directory;
+        if (kind.call == FileCall::List) {
+          // A directory that cannot be listed leaves a name in another letter
+          // case unfound; a listing of a directory whose names are exact does
+          // not matter.
+          EXPECT_EQ(got.report, "");
+          if (got.console.find("Cannot Open ") == std::string::npos) {
+            EXPECT_EQ(got.status, 0);
+            EXPECT_EQ(got.list, clean.list);
+          } else {
+            EXPECT_TRUE(got.status == 0 || got.status == 1) << got.status;
+          }
+        } else if (record_open) {
+          // A record file that cannot be opened gets its "Cannot Open " line;
+          // only the first area's own index is merely skipped.
+          // The line shows the path as built, which differs in letter case from
+          // the one opened where the index directory is "idx".
+          const std::string file_name = about.substr(about.rfind('/') + 1);
+          EXPECT_NE(got.console.find("Cannot Open "), std::string::npos);
+          EXPECT_NE(got.console.find("/" + file_name + "\r\n"), std::string::npos);
+          EXPECT_EQ(got.status, EndsWith(about, "FDB1.Idx") ? 0 : 1);
+          EXPECT_EQ(got.report, "");
+        } else if (directory_close && got.status == 0) {
+          EXPECT_EQ(got.list, clean.list);
+        } else {
+          char prefix[32];
+          std::snprintf(prefix, sizeof prefix, "Runtime error %03d at ", code);
+          EXPECT_EQ(got.status, code);
+          EXPECT_EQ(got.report.rfind(prefix, 0), 0u);
+          EXPECT_TRUE(EndsWith(got.report, ".\r\n"));
+        }
+
+        EXPECT_FALSE(got.temp_left) << "VESTORN.$$$ left behind";
+        EXPECT_EQ(OpenDescriptors(), descriptors) << "a descriptor left open";
+        ASSERT_TRUE(got.listed) << "the list is gone";
+        if (got.list == kOldList) {
+          EXPECT_NE(got.status, 0) << "a normal end left the old list";
+        } else {
+          ParsedList list;
+          ASSERT_EQ(ParseList(got.list, list), "") << got.list;
+          // The one failure after which the finished list may stand: syncing the
+          // directory after the last rename.
+          const bool after_last_rename = got.report.find("flushing the directory") != std::string::npos &&
+                                         got.list == clean.list;
+          EXPECT_EQ(list.has_footer, got.status == 0 || after_last_rename);
+          if (!(record_open && got.status == 0)) {
+            EXPECT_EQ(IsEarlierStateOf(list, clean_list), "") << got.list;
+          }
+        }
+      }
+    }
+  }
+  std::printf("fault points: %d failing runs\n", points);
+}
+
+INSTANTIATE_TEST_SUITE_P(Boards, FaultInjection, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "LowerCaseIndexDirectory" : "ExactNames";
+                         });
+
+}  // namespace
+}  // namespace qb::testing
