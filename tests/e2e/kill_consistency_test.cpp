@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "list_check.h"
+#include "long_board.h"
 #include "ra_board.h"
 
 namespace qb::testing {
@@ -33,21 +34,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Seconds = std::chrono::duration<double>;
 
-// `areas` areas of 200 names; area k holds the names 5k to 5k + 199, so every
-// name stands in 40 consecutive areas and new lines join the list all through
-// the run: tens of thousands of lines and millions of matches.
 void WriteLongBoard(const std::string& directory, int areas) {
-  board::BoardSpec spec;
-  for (int area = 0; area < areas; ++area) {
-    board::AreaSpec& slot = spec.areas.emplace_back();
-    slot.name = "AREA " + std::to_string(area + 1);
-    for (int name = area * 5; name < area * 5 + 200; ++name) {
-      char text[16];
-      std::snprintf(text, sizeof text, "F%07d.ZIP", name);
-      slot.files.emplace_back(text);
-    }
-  }
-  board::WriteBoard(spec, directory);
+  board::WriteBoard(LongBoard(areas), directory);
 }
 
 // The program in its own session (so headless) in `directory`.
