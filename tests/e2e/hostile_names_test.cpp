@@ -1,0 +1,157 @@
+// Index and area names holding ESC, other C0 bytes, DEL and the 8-bit CSI
+// byte are drawn as their code page 437 glyphs: no raw control byte of a name
+// reaches the terminal. Checked on the renderer's output for a status screen
+// showing such names, and on the bytes the real program sends to a tmux pane.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ra_board.h"
+#include "recording_backend.h"
+#include "run/run_state.h"
+#include "screen/cp437.h"
+#include "screen/renderer.h"
+#include "screen/screen_platform.h"
+#include "screen/status_display.h"
+
+namespace qb::testing {
+namespace {
+
+// What is wrong with terminal output, or "": only CSI sequences (ESC '[',
+// parameters, one of the finals the renderer uses) may hold a byte below
+// 0x20; no DEL; the rest UTF-8 without C1 controls.
+std::string RawControlIn(const std::string& bytes) {
+  for (std::size_t at = 0; at < bytes.size();) {
+    const unsigned char c = static_cast<unsigned char>(bytes[at]);
+    if (c == 0x1B) {
+      std::size_t end = at + 1;
+      if (end >= bytes.size() || bytes[end] != '[') return "ESC without [ at byte " + std::to_string(at);
+      ++end;
+      while (end < bytes.size() && ((bytes[end] >= '0' && bytes[end] <= '9') || bytes[end] == ';' || bytes[end] == '?'))
+        ++end;
+      if (end >= bytes.size() || std::string("HJmhl").find(bytes[end]) == std::string::npos)
+        return "foreign sequence at byte " + std::to_string(at);
+      at = end + 1;
+      continue;
+    }
+    if (c < 0x20 || c == 0x7F) return "raw byte " + std::to_string(c) + " at byte " + std::to_string(at);
+    if (c == 0xC2 && at + 1 < bytes.size() && static_cast<unsigned char>(bytes[at + 1]) < 0xA0)
+      return "C1 control at byte " + std::to_string(at);
+    const int length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    if (c >= 0x80 && c < 0xC2) return "bad UTF-8 at byte " + std::to_string(at);
+    for (int i = 1; i < length; ++i) {
+      if (at + static_cast<std::size_t>(i) >= bytes.size() ||
+          (static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]) & 0xC0) != 0x80)
+        return "bad UTF-8 at byte " + std::to_string(at);
+    }
+    at += static_cast<std::size_t>(length);
+  }
+  return "";
+}
+
+std::string Glyphs(const std::string& name) {
+  std::string glyphs;
+  for (unsigned char c : name) glyphs += Cp437Utf8(c);
+  return glyphs;
+}
+
+const std::vector<std::string>& HostileNames() {
+  static const std::vector<std::string> names = {
+      "\x1b[2J\x1b]0;owned\x07.ZIP",  // clear screen, set title, bell
+      "\x08\x08\r\nX\x7f",              // backspaces, a line end, DEL
+      "\x9b" "31m\x1b" "c\x0e",         // 8-bit CSI, reset, shift out
+      std::string("\x01\x02\x03\x04\x05\x06\x0b\x0c\x0f\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1a\x1c\x1d\x1e\x1f"),
+  };
+  return names;
+}
+
+TEST(HostileNames, RendererDrawsThemAsGlyphs) {
+  auto recording = std::make_shared<Recording>();
+  ScreenPlatform platform(std::make_unique<RecordingBackend>(recording));
+  RunState state;
+  state.Platform = &platform;
+  DrawStatusFrame(state);
+  for (const std::string& name : HostileNames()) {
+    SCOPED_TRACE(name);
+    ShowAreaLabel(state, 7, name);
+    ShowCurrentFile(state, name);
+    ShowCheckingArea(state, name + "\x1b");
+    for (bool colour : {true, false}) {
+      RenderOptions options;
+      options.colour = colour;
+      std::string out;
+      RenderFrame(nullptr, platform.Screen().AllCells(), options, out);
+      EXPECT_EQ(RawControlIn(out), "");
+      EXPECT_NE(out.find(Glyphs(name)), std::string::npos) << "the name's glyphs are not drawn in one piece";
+    }
+  }
+}
+
+std::string Output(const std::string& command) {
+  std::string text;
+  if (std::FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+    pclose(pipe);
+  }
+  return text;
+}
+
+template <typename Condition>
+bool WaitFor(Condition condition) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > give_up) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+// The real program in a tmux pane whose output is piped to a file from
+// before the program starts: every byte it sent to the terminal is there.
+TEST(HostileNames, ProgramSendsNoRawControlByteToTheTerminal) {
+  if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+  board::TempDir dir;
+  board::BoardSpec spec;
+  spec.areas = {board::Area("ESC\x1b[5mAREA\x07", HostileNames()), board::Area("TWO\r\n", HostileNames())};
+  board::WriteBoard(spec, dir / "ra");
+
+  const std::string tmux = "tmux -u -S " + dir / "tmux.sock" + " -f " + dir / "tmux.conf ";
+  board::WriteFile(dir / "tmux.conf", "set -g status off\n");
+  board::WriteFile(dir / "run.sh", "cd " + dir.Path() + "\nwhile [ ! -e go ]; do sleep 0.02; done\nRA=" +
+                                       (dir / "ra") + " " + QUELLBRAND_BINARY + "\necho $? > status\nsleep 120\n");
+  ASSERT_EQ(std::system((tmux + "new-session -d -s names -x 80 -y 25 -e LC_ALL=C.UTF-8 -e TERM=xterm 'sh " +
+                         dir / "run.sh" + "'")
+                            .c_str()),
+            0);
+  struct Server {
+    std::string tmux;
+    ~Server() { [[maybe_unused]] int ignored = std::system((tmux + "kill-server 2>/dev/null").c_str()); }
+  } server{tmux};
+  ASSERT_EQ(std::system((tmux + "pipe-pane -O -t names 'cat > " + dir / "terminal.out" + "'").c_str()), 0);
+  board::WriteFile(dir / "go", "");
+  ASSERT_TRUE(WaitFor([&] { return board::FileExists(dir / "status"); }));
+  EXPECT_EQ(board::ReadFile(dir / "status"), "0\n");
+
+  std::string sent;
+  ASSERT_TRUE(WaitFor([&] {
+    sent = board::ReadFile(dir / "terminal.out");
+    return sent.find("\x1b[?25h") != std::string::npos;  // the cursor shown again at the end
+  }));
+  EXPECT_EQ(RawControlIn(sent), "");
+
+  // The last entry compared is the last hostile name; the screen stands one
+  // row higher after the normal end.
+  const std::string pane = Output(tmux + "capture-pane -p -t names");
+  EXPECT_NE(pane.find("Current Area  : 2) " + Glyphs("TWO\r\n")), std::string::npos) << pane;
+  EXPECT_NE(pane.find("Current File  : " + Glyphs(HostileNames().back())), std::string::npos) << pane;
+  EXPECT_NE(pane.find(std::string(kNoticeLine)), std::string::npos) << "the frame is gone: " << pane;
+}
+
+}  // namespace
+}  // namespace qb::testing
