@@ -128,19 +128,23 @@ void RunTrial(const std::string& directory, const std::string& ra, Trial& trial)
 
 class KillConsistency : public ::testing::Test {
  protected:
-  // One board for the suite, whose clean run takes two to three seconds: the
-  // first guess is scaled to what this build and machine manage.
+  // One board for the suite, whose clean run takes about two and a half
+  // seconds: a small board first tells how fast this build and machine are
+  // (a sanitizer build is many times slower), and the board is sized to that.
   static void SetUpTestSuite() {
     shared_ = new Shared;
-    int areas = 2200;
+    constexpr double kTarget = 2.5;
+    int areas = 200;
     for (int attempt = 0; attempt < 2; ++attempt) {
       std::filesystem::remove_all(shared_->dir / "ra");
       WriteLongBoard(shared_->dir / "ra", areas);
       const Clock::time_point start = Clock::now();
       shared_->clean_status = Wait(Start(shared_->dir.Path(), shared_->dir / "ra"));
       shared_->duration = Seconds(Clock::now() - start).count();
-      if (shared_->duration < 4.0 || areas <= 200) break;
-      areas = std::max(200, static_cast<int>(areas * 2.5 / shared_->duration));
+      // The run's work grows with the number of areas.
+      const int sized = std::clamp(static_cast<int>(areas * kTarget / shared_->duration), 100, 2000);
+      if (sized < areas * 3 / 2 && sized > areas * 2 / 3) break;
+      areas = sized;
     }
     shared_->finished_text = board::ReadFile(shared_->dir / "VESTORN.LST");
   }
@@ -154,7 +158,7 @@ class KillConsistency : public ::testing::Test {
         << "clean run status " << shared_->clean_status;
     ASSERT_EQ(ParseList(shared_->finished_text, finished_), "");
     ASSERT_TRUE(finished_.has_footer);
-    ASSERT_GT(finished_.tally, 100000);
+    ASSERT_GT(finished_.tally, 10000);
     std::printf("clean run: %.2f s, %zu data lines, tally %lld\n", shared_->duration, finished_.lines.size(),
                 finished_.tally);
   }
