@@ -104,12 +104,17 @@ void ScanArea(ScanContext& context, std::uint32_t area) {
       const std::string_view name = board.names.Name(own.entries[entry].name);
       display.SetCurrentFile(name);
       display.SetCheckingArea(partner_name);
-      display.Flush();
-      do {
-        ShowDupCount(state, state.DupCount);
-        RecordDuplicate(state, name, static_cast<std::uint16_t>(area), partner);
-        ++next;
-      } while (next < matches.size() && matches[next].area == partner && matches[next].entry == entry);
+      try {
+        do {
+          display.SetDupCount(state.DupCount);
+          RecordDuplicate(state, name, static_cast<std::uint16_t>(area), partner);
+          ++next;
+        } while (next < matches.size() && matches[next].area == partner && matches[next].entry == entry);
+      } catch (RunEnd&) {
+        // A failed write-out of the list ends the run with the screen as shown so far.
+        display.Flush();
+        throw;
+      }
       display.PollAbortKey();
       last_entry_shown = entry == last;
     }

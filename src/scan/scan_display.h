@@ -1,11 +1,12 @@
 // The status fields of a scan, written lazily. Per current entry the scan shows
-// the entry's name and the comparison area's name; most of those writes are
-// overwritten before anyone can see them. So the writes are held back and made
-// just before the screen can be observed (a match, a frame or key poll, a
-// console line, any end), giving the screen the scan loop would have shown at
-// that point.
+// the entry's name, the comparison area's name and, per match, the tally; most
+// of those writes are overwritten before anyone can see them. So the writes are
+// held back and made just before the screen can be observed (a frame or key
+// poll, a console line, any end), giving the screen the scan loop would have
+// shown at that point.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -29,6 +30,17 @@ class ScanDisplay {
     while (!checking_areas_.empty() && Width(checking_areas_.back()) <= Width(name))
       checking_areas_.pop_back();
     checking_areas_.push_back(name);
+    // The tally stays before the checking-area writes that came after it.
+    if (tally_position_ > checking_areas_.size() - 1) tally_position_ = checking_areas_.size() - 1;
+  }
+  // The longest area names run on over the tally's field, so the tally keeps
+  // its place among the held-back checking-area writes. A later tally covers
+  // an earlier one unless it is narrower.
+  void SetDupCount(std::int32_t tally) {
+    if (tally_pending_ && TallyWidth(tally) < TallyWidth(tally_)) Flush();
+    tally_ = tally;
+    tally_pending_ = true;
+    tally_position_ = checking_areas_.size();
   }
   // Makes the held-back writes, in the order they were asked for.
   void Flush();
@@ -41,11 +53,21 @@ class ScanDisplay {
 
  private:
   static std::size_t Width(std::string_view name) { return name.size() < 50 ? 50 : name.size(); }
+  static int TallyWidth(std::int32_t tally) {
+    int width = tally < 0 ? 2 : 1;
+    for (long long magnitude = tally < 0 ? -static_cast<long long>(tally) : tally; magnitude >= 10;
+         magnitude /= 10)
+      ++width;
+    return width;
+  }
 
   RunState& state_;
   std::string_view current_file_;
   bool current_file_pending_ = false;
   std::vector<std::string_view> checking_areas_;  // each narrower than the one before
+  bool tally_pending_ = false;
+  std::int32_t tally_ = 0;
+  std::size_t tally_position_ = 0;  // checking-area writes made before it
 };
 
 }  // namespace qb

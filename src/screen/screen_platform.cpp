@@ -44,7 +44,7 @@ int ScreenPlatform::NextKey() {
 void ScreenPlatform::Tick() {
   if (--frame_countdown_ > 0) return;
   frame_countdown_ = kCallsPerClockLook;
-  const Clock::time_point now = Clock::now();
+  const Clock::time_point now = now_();
   if (now < next_frame_) return;
   next_frame_ = now + kFrameInterval;
   if (presented_once_ && presented_generation_ == screen_.Generation()) return;
@@ -68,7 +68,7 @@ void ScreenPlatform::Finish() {
 void ScreenPlatform::ReadKeysWhenDue() {
   if (--key_countdown_ > 0) return;
   key_countdown_ = kCallsPerClockLook;
-  const Clock::time_point now = Clock::now();
+  const Clock::time_point now = now_();
   if (now < next_key_read_) return;
   next_key_read_ = now + kKeyReadInterval;
   backend_->ReadKeys(keys_);

@@ -35,6 +35,9 @@ class ScreenBackend {
 
 class ScreenPlatform {
  public:
+  using Clock = std::chrono::steady_clock;
+  using ClockReader = Clock::time_point (*)();
+
   explicit ScreenPlatform(std::unique_ptr<ScreenBackend> backend, std::uint8_t start_attribute = 0x07);
 
   VirtualScreen& Screen() { return screen_; }
@@ -60,10 +63,11 @@ class ScreenPlatform {
   bool ObservationDue() const;
   // The last frame and the terminal's modes back; called at every end.
   void Finish();
+  // The clock that frames and key reads are timed by; tests give one that
+  // makes them fall on call counts alone.
+  void SetClock(ClockReader now) { now_ = now; }
 
  private:
-  using Clock = std::chrono::steady_clock;
-
   [[noreturn]] void BreakAction();
   void ActOnSignals();
   void ReadKeysWhenDue();
@@ -75,6 +79,7 @@ class ScreenPlatform {
   // first call reads the keys and draws.
   int key_countdown_ = 0;
   int frame_countdown_ = 0;
+  ClockReader now_ = [] { return Clock::now(); };
   Clock::time_point next_key_read_{};
   Clock::time_point next_frame_{};
   std::uint64_t presented_generation_ = 0;

@@ -22,7 +22,9 @@ namespace qb::testing {
 
 // One run's state, up to the walk: paths loaded and the list header written.
 struct InProcessRun {
-  explicit InProcessRun(const std::string& board_directory) {
+  // `backend` replaces the recording one (whose record then stays empty).
+  explicit InProcessRun(const std::string& board_directory, std::unique_ptr<ScreenBackend> backend = nullptr)
+      : platform(backend ? std::move(backend) : std::make_unique<RecordingBackend>(recording)) {
     environment_ = {"RA=" + board_directory};
     pointers_ = {environment_[0].c_str(), nullptr};
     state.Files = &files;
@@ -63,7 +65,7 @@ struct InProcessRun {
   board::TempDir list_dir;
   FaultyFileOps files;
   std::shared_ptr<Recording> recording = std::make_shared<Recording>();
-  ScreenPlatform platform{std::make_unique<RecordingBackend>(recording)};
+  ScreenPlatform platform;
   RunState state;
 
  private:

@@ -1,10 +1,14 @@
 // The walk against a plain model of the scan loop: for every pairing, every
 // current entry shown and compared with every table entry, one key poll after
 // each. Both run over the same snapshot of a board; the list, the tally, the
-// end, the console and the whole screen must come out the same.
+// end, the console and the whole screen must come out the same, and every frame
+// the walk presents must be a screen the model showed at a key poll or console
+// line, in the same order.
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +19,7 @@
 #include "scan/board_snapshot.h"
 #include "scan/scan.h"
 #include "scan_fixture.h"
+#include "screen/screen_platform.h"
 #include "screen/status_display.h"
 
 namespace {
@@ -30,10 +35,62 @@ using qb::testing::InProcessRun;
   throw qb::RunEnd(end);
 }
 
-std::vector<std::uint32_t> LoadTable(RunState& state, const BoardSnapshot& board, std::uint32_t area) {
+std::uint64_t Digest(const qb::VirtualScreen& screen) {
+  std::uint64_t digest = 14695981039346656037u;
+  const auto mix = [&](std::uint64_t byte) { digest = (digest ^ byte) * 1099511628211u; };
+  for (const qb::Cell& cell : screen.AllCells()) {
+    mix(cell.character);
+    mix(cell.attribute);
+  }
+  mix(static_cast<std::uint64_t>(screen.CursorRow()));
+  mix(static_cast<std::uint64_t>(screen.CursorColumn()));
+  return digest;
+}
+
+// Records a digest of every frame presented and the console text; no keys.
+struct Frames {
+  std::vector<std::uint64_t> digests;
+  std::string console_text;
+};
+
+class FrameBackend final : public qb::ScreenBackend {
+ public:
+  explicit FrameBackend(Frames& frames) : frames_(frames) {}
+  bool Interactive() const override { return true; }
+  void Present(const qb::VirtualScreen& screen) override { frames_.digests.push_back(Digest(screen)); }
+  void ReadKeys(std::deque<int>&) override {}
+  void ConsoleText(std::string_view text) override { frames_.console_text.append(text); }
+  void Beep() override {}
+  void Restore(const qb::VirtualScreen&) override {}
+
+ private:
+  Frames& frames_;
+};
+
+// A second passes at every look, so the platform presents a frame (when the
+// screen changed) and reads keys at every look it makes: on call counts alone.
+qb::ScreenPlatform::Clock::time_point SteppingClock() {
+  static std::int64_t seconds = 0;
+  return qb::ScreenPlatform::Clock::time_point(std::chrono::seconds(++seconds));
+}
+
+// The model's screens at the moments the walk may present one.
+using Observed = std::vector<std::uint64_t>;
+
+void Observe(RunState& state, Observed& observed) {
+  observed.push_back(Digest(state.Platform->Screen()));
+}
+
+void ReportCannotOpen(RunState& state, Observed& observed, std::uint32_t area) {
+  qb::ReportCannotOpen(state, qb::IndexFilePath(state, area));
+  Observe(state, observed);
+}
+
+std::vector<std::uint32_t> LoadTable(RunState& state, Observed& observed, const BoardSnapshot& board,
+                                     std::uint32_t area) {
   const IndexSnapshot& index = board.Index(area);
   if (!index.opened) {
-    qb::ReportCannotOpen(state, qb::IndexFilePath(state, area));
+    ReportCannotOpen(state, observed, area);
     qb::EndRun(qb::EndKind::CannotOpen, qb::kCannotOpenStatus);
   }
   if (index.read_end) Raise(*index.read_end);
@@ -44,16 +101,16 @@ std::vector<std::uint32_t> LoadTable(RunState& state, const BoardSnapshot& board
   return table;
 }
 
-void ModelScan(RunState& state, const BoardSnapshot& board, std::uint32_t area) {
+void ModelScan(RunState& state, Observed& observed, const BoardSnapshot& board, std::uint32_t area) {
   const IndexSnapshot& own = board.Index(area);
   if (!own.opened) {
-    qb::ReportCannotOpen(state, qb::IndexFilePath(state, area));
+    ReportCannotOpen(state, observed, area);
     return;
   }
   const auto records = static_cast<std::uint32_t>(board.area_names.size());
   for (std::uint32_t partner = state.SingleArea != 0 ? 1 : area + 1; partner <= records; ++partner) {
     if (board.AreaName(partner).empty() || partner == state.SingleArea) continue;
-    const std::vector<std::uint32_t> table = LoadTable(state, board, partner);
+    const std::vector<std::uint32_t> table = LoadTable(state, observed, board, partner);
     for (const qb::IndexEntry& entry : own.entries) {
       const std::string name(board.names.Name(entry.name));
       qb::ShowCurrentFile(state, name);
@@ -65,6 +122,7 @@ void ModelScan(RunState& state, const BoardSnapshot& board, std::uint32_t area) 
           qb::RecordDuplicate(state, name, static_cast<std::uint16_t>(area), partner);
         }
       }
+      Observe(state, observed);
       qb::CheckAbortKey(state);
     }
     if (own.read_end) Raise(*own.read_end);
@@ -74,20 +132,20 @@ void ModelScan(RunState& state, const BoardSnapshot& board, std::uint32_t area) 
   if (own.close_end) Raise(*own.close_end);
 }
 
-void ModelWalk(RunState& state, const BoardSnapshot& board) {
+void ModelWalk(RunState& state, Observed& observed, const BoardSnapshot& board) {
   const auto records = static_cast<std::uint32_t>(board.area_names.size());
   if (state.SingleArea != 0) {
     if (state.SingleArea > records)
       Raise(board.area_read_end ? *board.area_read_end : *board.single_area_end);
     if (!board.AreaName(state.SingleArea).empty()) {
       qb::ShowAreaLabel(state, state.SingleArea, board.AreaName(state.SingleArea));
-      ModelScan(state, board, state.SingleArea);
+      ModelScan(state, observed, board, state.SingleArea);
     }
   } else {
     for (std::uint32_t area = 1; area <= records; ++area) {
       if (board.AreaName(area).empty()) continue;
       qb::ShowAreaLabel(state, area, board.AreaName(area));
-      ModelScan(state, board, area);
+      ModelScan(state, observed, board, area);
     }
     if (board.area_read_end) Raise(*board.area_read_end);
   }
@@ -100,17 +158,27 @@ struct Fault {
   int n = 0;  // 0: none
 };
 
-// Gives the end of the walked run.
+// Gives the end of the walked run. `phase` shifts the calls at which the
+// platform looks at its clock.
 qb::EndKind ExpectSameRun(const BoardSpec& spec, std::uint16_t single_area, bool ignore_extensions,
-                          Fault fault = {}) {
+                          Fault fault = {}, int phase = 0) {
   TempDir board_dir;
   qb::board::WriteBoard(spec, board_dir.Path());
-  InProcessRun walked(board_dir.Path()), modelled(board_dir.Path());
+  Frames walked_frames, modelled_frames;
+  InProcessRun walked(board_dir.Path(), std::make_unique<FrameBackend>(walked_frames));
+  InProcessRun modelled(board_dir.Path(), std::make_unique<FrameBackend>(modelled_frames));
+  Observed observed;
   for (InProcessRun* run : {&walked, &modelled}) {
+    run->platform.SetClock(SteppingClock);
     run->state.SingleArea = single_area;
     run->state.IgnoreExtensions = ignore_extensions;
     qb::DrawStatusFrame(run->state);
+    for (int k = 0; k < phase; ++k) {
+      run->platform.Tick();
+      run->platform.KeyWaiting();
+    }
   }
+  Observe(modelled.state, observed);
   const auto arm = [&](InProcessRun& run) {
     if (fault.n != 0) run.files.FailNth(fault.call, fault.n, EIO);
   };
@@ -120,7 +188,7 @@ qb::EndKind ExpectSameRun(const BoardSpec& spec, std::uint16_t single_area, bool
   });
   const qb::RunEnd modelled_end = modelled.RunWalk([&](RunState& state) {
     arm(modelled);
-    ModelWalk(state, qb::LoadBoard(state));
+    ModelWalk(state, observed, qb::LoadBoard(state));
   });
 
   EXPECT_EQ(walked_end.kind, modelled_end.kind);
@@ -128,7 +196,15 @@ qb::EndKind ExpectSameRun(const BoardSpec& spec, std::uint16_t single_area, bool
   EXPECT_EQ(walked_end.report, modelled_end.report);
   EXPECT_EQ(walked.state.List.Lines, modelled.state.List.Lines);
   EXPECT_EQ(walked.state.DupCount, modelled.state.DupCount);
-  EXPECT_EQ(walked.recording->console_text, modelled.recording->console_text);
+  EXPECT_EQ(walked_frames.console_text, modelled_frames.console_text);
+  std::size_t seen = 0;
+  for (std::size_t frame = 0; frame < walked_frames.digests.size(); ++frame) {
+    while (seen < observed.size() && observed[seen] != walked_frames.digests[frame]) ++seen;
+    if (seen < observed.size()) continue;
+    ADD_FAILURE() << "frame " << frame + 1 << " of " << walked_frames.digests.size()
+                  << " is no screen the model showed by then";
+    break;
+  }
   // The first cell that differs, if any.
   for (int cell = 0; cell < qb::VirtualScreen::kRows * qb::VirtualScreen::kColumns; ++cell) {
     const int row = 1 + cell / qb::VirtualScreen::kColumns, column = 1 + cell % qb::VirtualScreen::kColumns;
@@ -147,9 +223,10 @@ TEST(ScanModel, GeneratedBoardsInEveryMode) {
   for (std::uint64_t seed = 1; seed <= 12; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     const BoardSpec spec = Generated(seed);
-    ExpectSameRun(spec, 0, false);
-    ExpectSameRun(spec, 0, true);
-    ExpectSameRun(spec, static_cast<std::uint16_t>(1 + seed % 9), seed % 2 == 0);
+    const int phase = static_cast<int>(seed * 7 % 32);
+    ExpectSameRun(spec, 0, false, {}, phase);
+    ExpectSameRun(spec, 0, true, {}, phase);
+    ExpectSameRun(spec, static_cast<std::uint16_t>(1 + seed % 9), seed % 2 == 0, {}, phase);
   }
 }
 
@@ -165,8 +242,29 @@ TEST(ScanModel, WideAreaNamesAndEmptyAreas) {
       spec.areas[k].name = std::string(widths[(k + seed) % 10], static_cast<char>('a' + k));
     }
     spec.areas[seed % 10].files.clear();
-    ExpectSameRun(spec, 0, false);
-    ExpectSameRun(spec, 3, false);
+    ExpectSameRun(spec, 0, false, {}, static_cast<int>(seed * 5 % 32));
+    ExpectSameRun(spec, 3, false, {}, static_cast<int>(seed * 3 % 32));
+  }
+}
+
+// Many frames over boards where most area names run on over the tally (161 to
+// 163 bytes reach its columns) and names stand in many areas, so that a frame
+// falls between every kind of held-back write.
+TEST(ScanModel, EveryFrameWithLongAreaNamesOverTheTally) {
+  const std::size_t widths[] = {163, 161, 162, 50, 163, 120, 160, 10, 163, 51, 162};
+  for (std::uint64_t seed = 1; seed <= 4; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    BoardSpec spec = qb::board::GenerateBoard({.areas = 24, .names = 10, .dupes = 0.7, .seed = seed});
+    for (std::size_t k = 0; k < spec.areas.size(); ++k) {
+      if (spec.areas[k].name.empty()) continue;
+      spec.areas[k].name = std::string(widths[(k * seed) % 11], static_cast<char>('A' + k));
+    }
+    for (int phase : {0, 9, 31}) {
+      SCOPED_TRACE("phase " + std::to_string(phase));
+      ExpectSameRun(spec, 0, false, {}, phase);
+      ExpectSameRun(spec, 0, true, {}, phase);
+      ExpectSameRun(spec, static_cast<std::uint16_t>(2 + seed), false, {}, phase);
+    }
   }
 }
 
