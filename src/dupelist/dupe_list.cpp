@@ -47,9 +47,10 @@ void WriteOut(RunState& state) {
 // it is read every ClockStride matches: the stride doubles while matches come
 // densely and falls back to 1 as soon as they thin out, which keeps a changed
 // list no more than about a second from the disk.
-void WriteOutWhenDue(RunState& state) {
+void WriteOutWhenDue(RunState& state, std::uint32_t matches = 1) {
   DupeList& list = state.List;
-  if (++list.MatchesSinceClock < list.ClockStride) return;
+  list.MatchesSinceClock += matches;
+  if (list.MatchesSinceClock < list.ClockStride) return;
   list.MatchesSinceClock = 0;
   Clock::time_point now = Clock::now();
   if (now - list.LastClock < kDenseMatches) {
@@ -102,6 +103,15 @@ void RecordDuplicate(RunState& state, std::string_view name, std::uint16_t area,
   }
   // A name listed under another first area changes nothing.
   WriteOutWhenDue(state);
+}
+
+bool ListedUnderOtherArea(const RunState& state, std::string_view name, std::uint16_t area) {
+  const auto found = state.List.ByName.find(ListedName(name));
+  return found != state.List.ByName.end() && found->second.first_area != area;
+}
+
+void NoteUnchangedMatches(RunState& state, std::uint32_t matches) {
+  WriteOutWhenDue(state, matches);
 }
 
 void WriteListFooter(RunState& state) {

@@ -42,6 +42,12 @@ struct DupeList {
 
 void WriteListHeader(RunState& state);
 void RecordDuplicate(RunState& state, std::string_view name, std::uint16_t area, std::uint32_t other_area);
+// Whether `name` already stands on a line whose first area is not `area`: then
+// RecordDuplicate(name, area, any) changes nothing but the write-out timing.
+bool ListedUnderOtherArea(const RunState& state, std::string_view name, std::uint16_t area);
+// Counts `matches` that change nothing (see ListedUnderOtherArea) towards the
+// timed write-out of the list, as that many RecordDuplicate calls would.
+void NoteUnchangedMatches(RunState& state, std::uint32_t matches);
 void WriteListFooter(RunState& state);
 // Writes the list out now if it was created and changed; used at every end.
 void WriteListOut(RunState& state);

@@ -32,6 +32,19 @@ void RaiseIfRecorded(ScanDisplay& display, const std::optional<RunEnd>& end) {
   throw RunEnd(index.read_end ? *index.read_end : *index.close_end);
 }
 
+enum EntryEffect : std::uint8_t { kNotAsked, kChangesList, kChangesNothing };
+
+// A name already listed under a first area other than the scanned one makes
+// RecordDuplicate change nothing. Only calls with the scanned area as the first
+// one happen during its scan, so the answer holds for the whole scan.
+bool ChangesNothing(ScanContext& context, std::uint32_t area, std::uint32_t entry, std::string_view name) {
+  std::uint8_t& effect = context.entry_effect[entry];
+  if (effect == kNotAsked)
+    effect = ListedUnderOtherArea(context.state, name, static_cast<std::uint16_t>(area)) ? kChangesNothing
+                                                                                         : kChangesList;
+  return effect == kChangesNothing;
+}
+
 }  // namespace
 
 NameTable LoadNameTable(ScanContext& context, std::uint32_t area) {
@@ -81,6 +94,7 @@ void ScanArea(ScanContext& context, std::uint32_t area) {
   FindMatches(board, area, single_area, context.matches);
   const std::vector<Match>& matches = context.matches;
   std::size_t next = 0;
+  context.entry_effect.assign(own.entries.size(), kNotAsked);
 
   const bool has_entries = !own.entries.empty();
   const std::size_t last = has_entries ? own.entries.size() - 1 : 0;
@@ -104,16 +118,24 @@ void ScanArea(ScanContext& context, std::uint32_t area) {
       const std::string_view name = board.names.Name(own.entries[entry].name);
       display.SetCurrentFile(name);
       display.SetCheckingArea(partner_name);
-      try {
-        do {
-          display.SetDupCount(state.DupCount);
-          RecordDuplicate(state, name, static_cast<std::uint16_t>(area), partner);
-          ++next;
-        } while (next < matches.size() && matches[next].area == partner && matches[next].entry == entry);
-      } catch (RunEnd&) {
-        // A failed write-out of the list ends the run with the screen as shown so far.
-        display.Flush();
-        throw;
+      if (ChangesNothing(context, area, entry, name)) {
+        // Each match would show the same tally and leave the list as it is.
+        display.SetDupCount(state.DupCount);
+        const std::size_t first = next;
+        while (next < matches.size() && matches[next].area == partner && matches[next].entry == entry) ++next;
+        NoteUnchangedMatches(state, static_cast<std::uint32_t>(next - first));
+      } else {
+        try {
+          do {
+            display.SetDupCount(state.DupCount);
+            RecordDuplicate(state, name, static_cast<std::uint16_t>(area), partner);
+            ++next;
+          } while (next < matches.size() && matches[next].area == partner && matches[next].entry == entry);
+        } catch (RunEnd&) {
+          // A failed write-out of the list ends the run with the screen as shown so far.
+          display.Flush();
+          throw;
+        }
       }
       display.PollAbortKey();
       last_entry_shown = entry == last;

@@ -24,6 +24,9 @@ struct ScanContext {
   const BoardSnapshot& board;
   ScanDisplay display;
   std::vector<Match> matches;  // reused from scan to scan
+  // By current entry of the scan: whether its matches change the list (see
+  // ScanArea); asked once a scan.
+  std::vector<std::uint8_t> entry_effect;
 };
 
 // The comparable names of one comparison area, in index order (entries with

@@ -108,6 +108,31 @@ TEST(DupeList, MatchesExtendTheLineOfTheirExactName) {
   }
 }
 
+// The scan skips the matches this query answers yes for, so a yes must mean
+// that RecordDuplicate changes neither the lines nor the tally.
+TEST(DupeList, ListedUnderOtherAreaMeansTheMatchChangesNothing) {
+  const struct {
+    const char* name;
+    std::uint16_t area;
+    bool listed_elsewhere;
+  } cases[] = {
+      {"A\nB.ZIP", 2, true}, {"A?B.ZIP", 3, true}, {"A\rB.ZIP", 1, false}, {"FOO", 2, false},
+      {"FOO", 1, true},      {"BAR", 2, false},    {"foo", 1, false},
+  };
+  ListRun run;
+  WriteListHeader(run.state);
+  Record(run.state, {{"A\rB.ZIP", 1, 2}, {"FOO", 2, 3}});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.area));
+    EXPECT_EQ(ListedUnderOtherArea(run.state, c.name, c.area), c.listed_elsewhere);
+    if (!c.listed_elsewhere) continue;
+    const std::vector<std::string> lines = run.state.List.Lines;
+    RecordDuplicate(run.state, c.name, c.area, 9);
+    EXPECT_EQ(run.state.List.Lines, lines);
+    EXPECT_EQ(run.state.DupCount, 2);
+  }
+}
+
 // 41 matches with four-digit area numbers under a five-digit first area: a
 // field is appended only while the whole of it fits in 255 characters, and
 // every match counts.
