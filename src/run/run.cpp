@@ -45,7 +45,7 @@ int RunProgram(RunState& state, const std::vector<std::string>& arguments, std::
 
   state.Platform->Finish();
   if (!end.report.empty()) {
-    std::fputs(end.report.c_str(), report_out);
+    std::fwrite(end.report.data(), 1, end.report.size(), report_out);
     std::fputs("\r\n", report_out);
   }
   std::fflush(report_out);
