@@ -105,6 +105,11 @@ Installation Carve(const std::uint8_t* data, std::size_t size) {
         break;
       case Tag::Flags:
         installation.lower_case = !payload.empty() && (payload[0] & 1) != 0;
+        installation.keys.clear();
+        if (payload.size() >= 2 && (payload[0] & 2) != 0) {
+          installation.keys.assign(static_cast<std::uint8_t>(payload[1]) % 64, 'A');
+          installation.keys.push_back(27);
+        }
         break;
     }
   }
@@ -213,6 +218,7 @@ void CheckRun(const Installation& installation) {
   const std::string ra = "RA=" + directory.string();
   const char* environment[] = {ra.c_str(), nullptr};
   auto recording = std::make_shared<testing::Recording>();
+  recording->keys.assign(installation.keys.begin(), installation.keys.end());
   auto backend = std::make_unique<testing::RecordingBackend>(recording);
   backend->SetInteractive(false);
   ScreenPlatform platform(std::move(backend));
@@ -241,20 +247,29 @@ void CheckRun(const Installation& installation) {
   const std::string list = listed ? ReadBytes(directory / "VESTORN.LST") : std::string();
   FUZZ_CHECK(!fs::exists(directory / "VESTORN.$$$"), "VESTORN.$$$ left behind");
 
-  // The documented ends: normal (0, list finished), "Cannot Open " (1), or a
-  // report line whose code is the status.
+  // ESC, when typed, is taken at some key poll (how soon depends on the
+  // clock): status 0, no footer and the abort message on the screen.
+  const VirtualScreen& screen = platform.Screen();
+  std::string row19;
+  for (int column = 1; column <= 23; ++column) row19 += static_cast<char>(screen.At(19, column).character);
+  const bool escaped = row19 == "\xFE Aborted From Keyboard";
+  FUZZ_CHECK(!escaped || !installation.keys.empty(), "an abort without ESC");
+
+  // The documented ends: normal (0, list finished), ESC (0, not finished),
+  // "Cannot Open " (1), or a report line whose code is the status.
   if (status == 0) {
-    FUZZ_CHECK(report_line.empty(), report_line);
-    FUZZ_CHECK(state.List.Finished, "status 0 without a finished list");
+    FUZZ_CHECK(report_line.empty(), Escaped(report_line));
+    FUZZ_CHECK(state.List.Finished != escaped, "status 0: a finished list after ESC, or none without");
   } else if (status == 1) {
-    FUZZ_CHECK(report_line.empty(), report_line);
+    FUZZ_CHECK(report_line.empty(), Escaped(report_line));
     FUZZ_CHECK(console.find("Cannot Open ") != std::string::npos, console);
   } else {
     char expected[32];
     std::snprintf(expected, sizeof expected, "Runtime error %03d at ", status);
     FUZZ_CHECK(status > 1 && status < 256, std::to_string(status));
-    FUZZ_CHECK(report_line.rfind(expected, 0) == 0, report_line);
-    FUZZ_CHECK(report_line.size() > 4 && report_line.compare(report_line.size() - 3, 3, ".\r\n") == 0, report_line);
+    FUZZ_CHECK(report_line.rfind(expected, 0) == 0, Escaped(report_line));
+    FUZZ_CHECK(report_line.size() > 4 && report_line.compare(report_line.size() - 3, 3, ".\r\n") == 0,
+               Escaped(report_line));
   }
 
   const std::set<std::string> names = IndexNames(installation);
@@ -264,7 +279,7 @@ void CheckRun(const Installation& installation) {
       testing::ParsedList parsed;
       const std::string problem = testing::ParseList(list, parsed, &names);
       FUZZ_CHECK(problem.empty(), problem);
-      FUZZ_CHECK(parsed.has_footer == (status == 0), "footer after an early end, or none after a normal one");
+      FUZZ_CHECK(parsed.has_footer == (status == 0 && !escaped), "footer after an early end, or none after a normal one");
       if (parsed.has_footer) {
         FUZZ_CHECK(parsed.tally == state.DupCount, std::to_string(parsed.tally));
         if (parsed.AnyFull()) {
@@ -275,7 +290,7 @@ void CheckRun(const Installation& installation) {
       }
     }
   } else {
-    FUZZ_CHECK(status != 0, "normal end without a list");
+    FUZZ_CHECK(status != 0 || escaped, "normal end without a list");
   }
 
   // The model covers boards whose index directory is ./Idx.
@@ -290,6 +305,15 @@ void CheckRun(const Installation& installation) {
   ParseOptions(options, SplitCommandTail(JoinArguments(arguments)));
   ReferenceRun model(installation.areas, installation.indexes, options.SingleArea, options.IgnoreExtensions);
   const ReferenceResult expected = model.Run(installation.has_areas);
+  if (escaped) {
+    // The list as of the abort is one the model's run passed through.
+    testing::ParsedList got, model_list;
+    FUZZ_CHECK(testing::ParseList(list, got, &names).empty(), "list after ESC");
+    FUZZ_CHECK(testing::ParseList(Joined(expected.lines), model_list, &names).empty(), "the model's list");
+    const std::string problem = testing::IsEarlierStateOf(got, model_list);
+    FUZZ_CHECK(problem.empty(), problem);
+    return;
+  }
   const int expected_status =
       expected.end == ReferenceEnd::Normal ? 0 : expected.end == ReferenceEnd::CannotOpen ? 1 : expected.code;
   FUZZ_CHECK(status == expected_status,

@@ -109,6 +109,13 @@ std::vector<Seed> Seeds() {
     std::vector<std::pair<std::string, std::vector<std::string>>> areas;
     for (const qb::board::AreaSpec& area : spec.areas) areas.push_back({area.name, area.files});
     seeds.push_back({"generated", Board(areas)});
+    // ESC typed at once, and after forty other keys.
+    std::string escape = Board(areas);
+    AppendChunk(escape, Tag::Flags, std::string("\x02\x00", 2));
+    seeds.push_back({"escape_at_once", escape});
+    std::string later = Board(areas, "/NOEXT");
+    AppendChunk(later, Tag::Flags, std::string("\x02\x28", 2));
+    seeds.push_back({"escape_after_keys", later});
   }
   return seeds;
 }

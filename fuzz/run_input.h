@@ -21,7 +21,8 @@ enum class Tag : std::uint8_t {
   IndexRaw = 4,      // payload[0] picks the area, the rest is its index file
   IndexNames = 5,    // payload[0] picks the area, then NUL-separated entry names
   Switches = 6,      // the command line, as one argument
-  Flags = 7,         // payload[0] bit 0: index directory and files stored in lower case
+  Flags = 7,         // payload[0] bit 0: index directory and files stored in lower case;
+                     // bit 1: payload[1] % 64 other keys and then ESC typed at the start
 };
 
 // Bounds that keep one run well under a millisecond or so.
@@ -42,6 +43,7 @@ struct Installation {
   std::string switches;
   bool has_switches = false;
   bool lower_case = false;
+  std::vector<int> keys;  // typed before the run starts
 };
 
 inline void AppendChunk(std::string& input, Tag tag, std::string_view payload) {
