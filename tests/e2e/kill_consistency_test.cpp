@@ -221,15 +221,17 @@ TEST_F(KillConsistency, SigkillLeavesAWholeListOfSomeMatch) {
   }
 }
 
-// SIGTERM and SIGINT are acted on at the next key poll: the run writes out
-// what it has and ends with 128 + 15 or with the break key's 255.
-TEST_F(KillConsistency, SigtermAndSigintLeaveTheListOfTheLastMatch) {
+// SIGTERM, SIGHUP and SIGINT are acted on at the next key poll: the run
+// writes out what it has and ends with 128 + the signal, or with the break
+// key's 255.
+TEST_F(KillConsistency, SigtermSighupAndSigintLeaveTheListOfTheLastMatch) {
   const struct {
     int signal;
     int status;
-  } signals[] = {{SIGTERM, 143}, {SIGINT, 255}};
+    std::vector<double> shares;  // of the clean run's length
+  } signals[] = {{SIGTERM, 143, {0.35, 0.7}}, {SIGINT, 255, {0.35, 0.7}}, {SIGHUP, 129, {0.5}}};
   for (const auto& s : signals) {
-    for (double share : {0.35, 0.7}) {
+    for (double share : s.shares) {
       Trial trial(s.signal, Duration() * share);
       SCOPED_TRACE(std::string(strsignal(s.signal)) + " at " + std::to_string(trial.at));
       RunTrial(Directory(), Board(), trial);

@@ -1,0 +1,34 @@
+// A record file's path that names a directory. open(2) of a directory for
+// reading succeeds on this host, so the failure only shows at the first read
+// (EISDIR): the run ends with "Runtime error 021 at reading ...FDB1.Idx."
+// and status 21. On the system the program comes from such an open fails and
+// gets its "Cannot Open " line; here the scanned area's own index should
+// then be skipped and the run end normally. Disabled until the record-file
+// open treats a directory as a file it cannot open.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "process.h"
+#include "ra_board.h"
+
+namespace qb::testing {
+namespace {
+
+TEST(DirectoryAsRecordFile, DISABLED_AnIndexThatIsADirectoryIsSkippedWithItsCannotOpenLine) {
+  board::TempDir dir;
+  board::BoardSpec spec;
+  spec.areas = {board::Area("ONE", {"A.ZIP"}), board::Area("TWO", {"A.ZIP"}), board::Area("THREE", {"A.ZIP"})};
+  spec.areas[0].index.missing = true;
+  board::WriteBoard(spec, dir / "ra");
+  ASSERT_EQ(mkdir((dir / "ra/Idx/FDB1.Idx").c_str(), 0755), 0);
+
+  const ProcessResult result = RunQuellbrand({}, dir.Path(), {"RA=" + (dir / "ra")});
+  EXPECT_EQ(result.exit_status, 0) << result.standard_output;
+  EXPECT_EQ(result.standard_output, "");
+  EXPECT_NE(result.standard_error.find("Cannot Open " + (dir / "ra") + "/Idx/FDB1.Idx"), std::string::npos)
+      << result.standard_error;
+  EXPECT_NE(board::ReadFile(dir / "VESTORN.LST").find("1 Duplicates Found"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qb::testing
