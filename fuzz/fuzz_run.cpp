@@ -249,17 +249,19 @@ void CheckRun(const Installation& installation) {
 
   // ESC, when typed, is taken at some key poll (how soon depends on the
   // clock): status 0, no footer and the abort message on the screen.
-  const VirtualScreen& screen = platform.Screen();
-  std::string row19;
-  for (int column = 1; column <= 23; ++column) row19 += static_cast<char>(screen.At(19, column).character);
-  const bool escaped = row19 == "\xFE Aborted From Keyboard";
-  FUZZ_CHECK(!escaped || !installation.keys.empty(), "an abort without ESC");
+  const bool escaped = status == 0 && !state.List.Finished;
+  if (escaped) {
+    FUZZ_CHECK(!installation.keys.empty(), "status 0 without a finished list, and no ESC typed");
+    std::string row19;
+    for (int column = 1; column <= 23; ++column)
+      row19 += static_cast<char>(platform.Screen().At(19, column).character);
+    FUZZ_CHECK(row19 == "\xFE Aborted From Keyboard", "no abort message after ESC: " + Escaped(row19));
+  }
 
   // The documented ends: normal (0, list finished), ESC (0, not finished),
   // "Cannot Open " (1), or a report line whose code is the status.
   if (status == 0) {
     FUZZ_CHECK(report_line.empty(), Escaped(report_line));
-    FUZZ_CHECK(state.List.Finished != escaped, "status 0: a finished list after ESC, or none without");
   } else if (status == 1) {
     FUZZ_CHECK(report_line.empty(), Escaped(report_line));
     FUZZ_CHECK(console.find("Cannot Open ") != std::string::npos, console);
@@ -290,7 +292,7 @@ void CheckRun(const Installation& installation) {
       }
     }
   } else {
-    FUZZ_CHECK(status != 0 || escaped, "normal end without a list");
+    FUZZ_CHECK(status != 0, "status 0 without a list");
   }
 
   // The model covers boards whose index directory is ./Idx.
