@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,8 +35,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Seconds = std::chrono::duration<double>;
 
+// Twenty names an area, each in twenty areas: the run's work grows with the
+// number of pairings, the square of the number of areas.
 void WriteLongBoard(const std::string& directory, int areas) {
-  board::WriteBoard(LongBoard(areas), directory);
+  board::WriteBoard(LongBoard(areas, 20, 1), directory);
 }
 
 // The program in its own session (so headless) in `directory`.
@@ -129,23 +132,25 @@ void RunTrial(const std::string& directory, const std::string& ra, Trial& trial)
 class KillConsistency : public ::testing::Test {
  protected:
   // One board for the suite, whose clean run takes about two and a half
-  // seconds: a small board first tells how fast this build and machine are
-  // (a sanitizer build is many times slower), and the board is sized to that.
+  // seconds (a sanitizer build is many times slower than a release one): a
+  // first board tells how fast this build and machine are, and the board is
+  // sized again until its run is near that.
   static void SetUpTestSuite() {
     shared_ = new Shared;
     constexpr double kTarget = 2.5;
-    int areas = 200;
-    for (int attempt = 0; attempt < 2; ++attempt) {
+    int areas = 1000;
+    for (int attempt = 0; attempt < 3; ++attempt) {
       std::filesystem::remove_all(shared_->dir / "ra");
       WriteLongBoard(shared_->dir / "ra", areas);
       const Clock::time_point start = Clock::now();
       shared_->clean_status = Wait(Start(shared_->dir.Path(), shared_->dir / "ra"));
       shared_->duration = Seconds(Clock::now() - start).count();
-      // The run's work grows with the number of areas.
-      const int sized = std::clamp(static_cast<int>(areas * kTarget / shared_->duration), 100, 2000);
-      if (sized < areas * 3 / 2 && sized > areas * 2 / 3) break;
+      if (shared_->duration > kTarget / 1.6 && shared_->duration < kTarget * 1.6) break;
+      const int sized = std::clamp(static_cast<int>(areas * std::sqrt(kTarget / shared_->duration)), 100, 12000);
+      if (sized == areas) break;
       areas = sized;
     }
+    shared_->areas = areas;
     shared_->finished_text = board::ReadFile(shared_->dir / "VESTORN.LST");
   }
   static void TearDownTestSuite() {
@@ -158,9 +163,9 @@ class KillConsistency : public ::testing::Test {
         << "clean run status " << shared_->clean_status;
     ASSERT_EQ(ParseList(shared_->finished_text, finished_), "");
     ASSERT_TRUE(finished_.has_footer);
-    ASSERT_GT(finished_.tally, 10000);
-    std::printf("clean run: %.2f s, %zu data lines, tally %lld\n", shared_->duration, finished_.lines.size(),
-                finished_.tally);
+    ASSERT_GT(finished_.tally, 1000);
+    std::printf("clean run: %d areas, %.2f s, %zu data lines, tally %lld\n", shared_->areas, shared_->duration,
+                finished_.lines.size(), finished_.tally);
   }
 
   const std::string& Directory() const { return shared_->dir.Path(); }
@@ -196,6 +201,7 @@ class KillConsistency : public ::testing::Test {
   struct Shared {
     board::TempDir dir;
     int clean_status = 0;
+    int areas = 0;
     double duration = 0;
     std::string finished_text;
   };

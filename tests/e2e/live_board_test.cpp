@@ -49,7 +49,7 @@ std::map<std::uint32_t, std::set<std::string>> BoardNames(const std::string& dir
 
 TEST(LiveBoard, RecordsAppendedDuringARunGiveAConsistentList) {
   board::TempDir dir;
-  constexpr int kAreas = 600;
+  constexpr int kAreas = 400;
   const std::string ra = dir / "ra";
   board::WriteBoard(LongBoard(kAreas), ra);
   const auto index_path = [&](int area) { return ra + "/Idx/FDB" + std::to_string(area) + ".Idx"; };

@@ -1,6 +1,7 @@
-// A board that keeps the program busy: `areas` areas of 200 names, area k
-// holding the names 5k to 5k + 199, so every name stands in 40 consecutive
-// areas and new lines join the list all through the run.
+// A board that keeps the program busy: `areas` areas of `names` names, area k
+// holding the names shift * k to shift * k + names - 1, so every name stands
+// in names / shift consecutive areas and new lines join the list all through
+// the run.
 #pragma once
 
 #include <cstdio>
@@ -16,12 +17,12 @@ inline std::string LongBoardName(int number) {
   return text;
 }
 
-inline board::BoardSpec LongBoard(int areas) {
+inline board::BoardSpec LongBoard(int areas, int names = 200, int shift = 5) {
   board::BoardSpec spec;
   for (int area = 0; area < areas; ++area) {
     board::AreaSpec& slot = spec.areas.emplace_back();
     slot.name = "AREA " + std::to_string(area + 1);
-    for (int name = area * 5; name < area * 5 + 200; ++name) slot.files.push_back(LongBoardName(name));
+    for (int name = area * shift; name < area * shift + names; ++name) slot.files.push_back(LongBoardName(name));
   }
   return spec;
 }
