@@ -61,6 +61,15 @@ std::optional<RecordFile> OpenRecords(FileOps& files, const std::string& path, s
   // Read-only and without a lock: the board may hold and write these files.
   const int fd = files.OpenAt(AT_FDCWD, name.c_str(), O_RDONLY | O_CLOEXEC, 0);
   if (fd < 0) return std::nullopt;
+  // A directory opens for reading here but holds no records: it is a file
+  // that cannot be opened, not a read that fails later.
+  struct stat status;
+  if (files.FStat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
+    const int error = S_ISDIR(status.st_mode) ? EISDIR : errno;
+    files.Close(fd);
+    errno = error;
+    return std::nullopt;
+  }
   return RecordFile(files, fd, std::move(shown_path), record_size);
 }
 

@@ -1,10 +1,7 @@
-// A record file's path that names a directory. open(2) of a directory for
-// reading succeeds on this host, so the failure only shows at the first read
-// (EISDIR): the run ends with "Runtime error 021 at reading ...FDB1.Idx."
-// and status 21. On the system the program comes from such an open fails and
-// gets its "Cannot Open " line; here the scanned area's own index should
-// then be skipped and the run end normally. Disabled until the record-file
-// open treats a directory as a file it cannot open.
+// A record file's path that names a directory: open(2) of a directory for
+// reading succeeds on Linux, but it is a file that cannot be opened, so the
+// scanned area's own index is skipped with its "Cannot Open " line and the
+// run ends normally.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -14,7 +11,7 @@
 namespace qb::testing {
 namespace {
 
-TEST(DirectoryAsRecordFile, DISABLED_AnIndexThatIsADirectoryIsSkippedWithItsCannotOpenLine) {
+TEST(DirectoryAsRecordFile, AnIndexThatIsADirectoryIsSkippedWithItsCannotOpenLine) {
   board::TempDir dir;
   board::BoardSpec spec;
   spec.areas = {board::Area("ONE", {"A.ZIP"}), board::Area("TWO", {"A.ZIP"}), board::Area("THREE", {"A.ZIP"})};

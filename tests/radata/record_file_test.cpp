@@ -104,7 +104,7 @@ TEST_F(RecordFileTest, ReadsThroughALargeBuffer) {
   }
   EXPECT_EQ(records, 1000);
   EXPECT_LE(files.Count(FileCall::Read), 2);
-  EXPECT_LE(files.Count(FileCall::Stat), 2);
+  EXPECT_LE(files.Count(FileCall::Stat), 3);  // one of them the open's check for a directory
 }
 
 TEST_F(RecordFileTest, FailedOperationsEndTheRunWithTheirCode) {

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -37,18 +38,29 @@ class TracingFileOps : public FaultyFileOps {
   int OpenAt(int dir_fd, const char* path, int flags, mode_t mode) override {
     opens.emplace_back(path);
     const int fd = FaultyFileOps::OpenAt(dir_fd, path, flags, mode);
-    if (fd >= 0) paths[fd] = path;
+    if (fd >= 0) {
+      paths[fd] = path;
+      fresh.insert(fd);
+    }
     return fd;
+  }
+  // The first stat of a descriptor is the open's own check for a directory.
+  int FStat(int fd, struct stat* status) override {
+    stats.push_back(fresh.erase(fd) != 0 ? paths[fd] : "");
+    return FaultyFileOps::FStat(fd, status);
   }
   int Close(int fd) override {
     closes.push_back(paths.count(fd) != 0 ? paths[fd] : "?");
     paths.erase(fd);
+    fresh.erase(fd);
     return FaultyFileOps::Close(fd);
   }
 
   std::vector<std::string> opens;
   std::vector<std::string> closes;
+  std::vector<std::string> stats;  // the path for a stat made by an open, else ""
   std::map<int, std::string> paths;
+  std::set<int> fresh;  // opened and not yet looked at
 };
 
 int OpenDescriptors() {
@@ -166,10 +178,11 @@ TEST_P(FaultInjection, EveryFailedFileOperationEndsTheRunCleanly) {
         std::string about;
         if (kind.call == FileCall::Open) about = files.opens.at(static_cast<std::size_t>(n - 1));
         if (kind.call == FileCall::Close) about = files.closes.at(static_cast<std::size_t>(n - 1));
+        if (kind.call == FileCall::Stat) about = files.stats.at(static_cast<std::size_t>(n - 1));
         SCOPED_TRACE(std::string(kind.name) + " call " + std::to_string(n) + " (" + about + ") fails with " +
                      std::to_string(error) + "; report \"" + got.report + "\", console \"" + got.console + "\"");
 
-        const bool record_open = kind.call == FileCall::Open &&
+        const bool record_open = (kind.call == FileCall::Open || kind.call == FileCall::Stat) &&
                                  (EndsWith(about, "CONFIG.RA") || EndsWith(about, "FILES.RA") || EndsWith(about, ".Idx"));
         // Closing the directory descriptor of a write-out, which was only
         // read, may go unchecked: the list is safe by then.
