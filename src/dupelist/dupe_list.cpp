@@ -1,6 +1,7 @@
 #include "dupelist/dupe_list.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "dupelist/list_writer.h"
 #include "run/run_state.h"
@@ -28,8 +29,32 @@ constexpr auto kWriteInterval = std::chrono::seconds(1);
 constexpr auto kDenseMatches = std::chrono::milliseconds(1);
 constexpr std::uint32_t kMaxClockStride = 256;
 
-std::string AreaField(std::uint32_t area) {
-  return PadLeft(NumberText(static_cast<std::int32_t>(area)), kAreaWidth);
+// The area's number right-aligned in its field, as
+// PadLeft(NumberText(area), kAreaWidth) gives it, without a std::string.
+class AreaField {
+ public:
+  explicit AreaField(std::uint32_t area) {
+    char digits[12];
+    const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<std::int32_t>(area)).ptr;
+    const auto length = static_cast<std::size_t>(end - digits);
+    const std::size_t pad = length < kAreaWidth ? kAreaWidth - length : 0;
+    std::fill(text_, text_ + pad, ' ');
+    std::copy(digits, end, text_ + pad);
+    size_ = pad + length;
+  }
+  std::string_view View() const { return {text_, size_}; }
+
+ private:
+  char text_[16];
+  std::size_t size_;
+};
+
+// The form the list keys and writes: `name` itself unless it holds CR, LF or
+// Ctrl-Z, which need a converted copy in `converted`.
+std::string_view ListedForm(std::string_view name, std::string& converted) {
+  if (name.find_first_of(std::string_view("\r\n\x1A", 3)) == std::string_view::npos) return name;
+  converted = ListedName(name);
+  return converted;
 }
 
 void WriteOut(RunState& state) {
@@ -85,19 +110,26 @@ void WriteListHeader(RunState& state) {
 
 void RecordDuplicate(RunState& state, std::string_view name, std::uint16_t area, std::uint32_t other_area) {
   DupeList& list = state.List;
-  std::string listed = ListedName(name);
-  auto [found, is_new] = list.ByName.try_emplace(listed, DupeList::Entry{list.Lines.size(), area});
-  if (is_new) {
-    list.Lines.push_back(PadLeft(listed, kNameWidth) + AreaField(area) + AreaField(other_area));
+  std::string converted;
+  const std::string_view listed = ListedForm(name, converted);
+  const auto found = list.ByName.find(listed);
+  if (found == list.ByName.end()) {
+    list.ByName.emplace(std::string(listed), DupeList::Entry{list.Lines.size(), area});
+    const AreaField first(area), other(other_area);
+    std::string line = PadLeft(listed, kNameWidth);
+    line.reserve(line.size() + first.View().size() + other.View().size());
+    line += first.View();
+    line += other.View();
+    list.Lines.push_back(std::move(line));
     ++state.DupCount;
     list.Dirty = true;
   } else if (found->second.first_area == area) {
     // The match counts even when its field no longer fits on the line.
     ++state.DupCount;
     std::string& line = list.Lines[found->second.line];
-    std::string field = AreaField(other_area);
-    if (line.size() + field.size() <= kMaxListLine) {
-      line += field;
+    const AreaField field(other_area);
+    if (line.size() + field.View().size() <= kMaxListLine) {
+      line += field.View();
       list.Dirty = true;
     }
   }
@@ -106,7 +138,8 @@ void RecordDuplicate(RunState& state, std::string_view name, std::uint16_t area,
 }
 
 bool ListedUnderOtherArea(const RunState& state, std::string_view name, std::uint16_t area) {
-  const auto found = state.List.ByName.find(ListedName(name));
+  std::string converted;
+  const auto found = state.List.ByName.find(ListedForm(name, converted));
   return found != state.List.ByName.end() && found->second.first_area != area;
 }
 

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -21,6 +22,12 @@ inline constexpr std::string_view kTempFileName = "VESTORN.$$$";
 // The longest line that an appended area field may produce.
 inline constexpr std::size_t kMaxListLine = 255;
 
+// Hashes a listed name; transparent, so that a lookup needs no std::string.
+struct ListedNameHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view name) const noexcept { return std::hash<std::string_view>{}(name); }
+};
+
 struct DupeList {
   bool Created = false;            // the header has been written
   bool Finished = false;           // the footer has been added
@@ -31,7 +38,8 @@ struct DupeList {
     std::size_t line;
     std::uint16_t first_area;
   };
-  std::unordered_map<std::string, Entry> ByName;  // the names of the data lines only
+  // The names of the data lines only, as listed.
+  std::unordered_map<std::string, Entry, ListedNameHash, std::equal_to<>> ByName;
 
   // The clock is read every `ClockStride` matches; see RecordDuplicate.
   std::uint32_t MatchesSinceClock = 0;
