@@ -54,8 +54,9 @@ NameTable LoadNameTable(ScanContext& context, std::uint32_t area) {
 }
 
 void FindMatches(const BoardSnapshot& board, std::uint32_t area, bool single_area,
-                 std::vector<Match>& matches) {
-  matches.clear();
+                 std::vector<Match>& matches, MatchScratch& scratch) {
+  std::vector<Match>& by_entry = scratch.by_entry;
+  by_entry.clear();
   const std::vector<IndexEntry>& entries = board.Index(area).entries;
   const auto area_below = [](std::uint32_t a, const Occurrence& o) { return a < o.area; };
   const auto below_area = [](const Occurrence& o, std::uint32_t a) { return o.area < a; };
@@ -69,14 +70,26 @@ void FindMatches(const BoardSnapshot& board, std::uint32_t area, bool single_are
     const auto after = std::upper_bound(found.begin(), found.end(), area, area_below);
     if (single_area) {
       const auto own = std::lower_bound(found.begin(), after, area, below_area);
-      for (auto it = found.begin(); it != own; ++it) matches.push_back({it->area, entry, it->position});
+      for (auto it = found.begin(); it != own; ++it) by_entry.push_back({it->area, entry, it->position});
     }
-    for (auto it = after; it != found.end(); ++it) matches.push_back({it->area, entry, it->position});
+    for (auto it = after; it != found.end(); ++it) by_entry.push_back({it->area, entry, it->position});
   }
+
   // Collected by current entry, each entry's by partner and table position:
-  // a stable sort by partner gives partner, entry, position.
-  std::stable_sort(matches.begin(), matches.end(),
-                   [](const Match& a, const Match& b) { return a.area < b.area; });
+  // spreading them over the partners in that order gives partner, entry,
+  // position. Areas are numbered densely, so a count per area does it.
+  std::vector<std::uint32_t>& starts = scratch.starts;
+  starts.assign(board.area_names.size() + 2, 0);
+  for (const Match& match : by_entry) ++starts[match.area + 1];
+  for (std::size_t k = 1; k < starts.size(); ++k) starts[k] += starts[k - 1];
+  matches.resize(by_entry.size());
+  for (const Match& match : by_entry) matches[starts[match.area]++] = match;
+}
+
+void FindMatches(const BoardSnapshot& board, std::uint32_t area, bool single_area,
+                 std::vector<Match>& matches) {
+  MatchScratch scratch;
+  FindMatches(board, area, single_area, matches, scratch);
 }
 
 void ScanArea(ScanContext& context, std::uint32_t area) {
@@ -91,7 +104,7 @@ void ScanArea(ScanContext& context, std::uint32_t area) {
   }
 
   const bool single_area = state.SingleArea != 0;
-  FindMatches(board, area, single_area, context.matches);
+  FindMatches(board, area, single_area, context.matches, context.scratch);
   const std::vector<Match>& matches = context.matches;
   std::size_t next = 0;
   context.entry_effect.assign(own.entries.size(), kNotAsked);

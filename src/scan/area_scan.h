@@ -19,11 +19,18 @@ struct Match {
   std::uint32_t position;
 };
 
+// Room FindMatches works in, kept from scan to scan.
+struct MatchScratch {
+  std::vector<Match> by_entry;
+  std::vector<std::uint32_t> starts;  // by partner area
+};
+
 struct ScanContext {
   RunState& state;
   const BoardSnapshot& board;
   ScanDisplay display;
   std::vector<Match> matches;  // reused from scan to scan
+  MatchScratch scratch;
   // By current entry of the scan: whether its matches change the list (see
   // ScanArea); asked once a scan.
   std::vector<std::uint8_t> entry_effect;
@@ -47,6 +54,8 @@ NameTable LoadNameTable(ScanContext& context, std::uint32_t area);
 void ScanArea(ScanContext& context, std::uint32_t area);
 
 // The matches of `area` with its partners, ordered as RecordDuplicate gets them.
+void FindMatches(const BoardSnapshot& board, std::uint32_t area, bool single_area,
+                 std::vector<Match>& matches, MatchScratch& scratch);
 void FindMatches(const BoardSnapshot& board, std::uint32_t area, bool single_area,
                  std::vector<Match>& matches);
 
