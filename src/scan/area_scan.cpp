@@ -126,6 +126,7 @@ void ScanArea(ScanContext& context, std::uint32_t area) {
     // Entries without a match only show themselves and poll the keyboard;
     // the display keeps what the last of them would have left on the screen.
     bool last_entry_shown = false;
+    std::size_t unchanged = 0;  // matches that leave the list as it is
     while (next < matches.size() && matches[next].area == partner) {
       const std::uint32_t entry = matches[next].entry;
       const std::string_view name = board.names.Name(own.entries[entry].name);
@@ -136,7 +137,7 @@ void ScanArea(ScanContext& context, std::uint32_t area) {
         display.SetDupCount(state.DupCount);
         const std::size_t first = next;
         while (next < matches.size() && matches[next].area == partner && matches[next].entry == entry) ++next;
-        NoteUnchangedMatches(state, static_cast<std::uint32_t>(next - first));
+        unchanged += next - first;
       } else {
         try {
           do {
@@ -153,6 +154,7 @@ void ScanArea(ScanContext& context, std::uint32_t area) {
       display.PollAbortKey();
       last_entry_shown = entry == last;
     }
+    if (unchanged != 0) NoteUnchangedMatches(state, static_cast<std::uint32_t>(unchanged));
     if (has_entries && !last_entry_shown) {
       display.SetCurrentFile(last_name);
       display.SetCheckingArea(partner_name);

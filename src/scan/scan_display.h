@@ -6,6 +6,7 @@
 // shown at that point.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -27,17 +28,24 @@ class ScanDisplay {
   // A name wider than the 50-column field runs on into the rows below, so a
   // held-back write is dropped only when a later one covers all of it.
   void SetCheckingArea(std::string_view name) {
+    // The same area again, as for every entry of a pairing: it stays last.
+    if (!checking_areas_.empty() && checking_areas_.back().data() == name.data() &&
+        checking_areas_.back().size() == name.size()) {
+      tally_position_ = std::min(tally_position_, checking_areas_.size() - 1);
+      return;
+    }
     while (!checking_areas_.empty() && Width(checking_areas_.back()) <= Width(name))
       checking_areas_.pop_back();
     checking_areas_.push_back(name);
     // The tally stays before the checking-area writes that came after it.
-    if (tally_position_ > checking_areas_.size() - 1) tally_position_ = checking_areas_.size() - 1;
+    tally_position_ = std::min(tally_position_, checking_areas_.size() - 1);
   }
   // The longest area names run on over the tally's field, so the tally keeps
   // its place among the held-back checking-area writes. A later tally covers
   // an earlier one unless it is narrower.
   void SetDupCount(std::int32_t tally) {
-    if (tally_pending_ && TallyWidth(tally) < TallyWidth(tally_)) Flush();
+    // The tally only grows, so the widths are rarely worth comparing.
+    if (tally_pending_ && (tally < tally_ || tally_ < 0) && TallyWidth(tally) < TallyWidth(tally_)) Flush();
     tally_ = tally;
     tally_pending_ = true;
     tally_position_ = checking_areas_.size();
@@ -47,7 +55,11 @@ class ScanDisplay {
   // CheckAbortKey, with the screen brought up to date first whenever the
   // platform is about to draw or read keys.
   void PollAbortKey() {
-    if (state_.Platform->ObservationDue()) Flush();
+    ScreenPlatform& platform = *state_.Platform;
+    // CheckAbortKey is a Tick and a KeyWaiting, which only count down while
+    // no observation is due.
+    if (platform.CountDown()) return;
+    Flush();
     CheckAbortKey(state_);
   }
 

@@ -1,5 +1,7 @@
 #include "screen/screen_platform.h"
 
+#include <algorithm>
+
 #include "run/run_end.h"
 #include "screen/signals.h"
 
@@ -7,12 +9,22 @@ namespace qb {
 namespace {
 
 // KeyWaiting and Tick run once per index entry, millions of times a run; the
-// clock is looked at only every so many calls.
+// clock is looked at only every so many calls. That stride doubles while the
+// looks come closer together than kDenseLooks and falls back to the least one
+// as soon as they do not, so a look is never far behind the clock.
 constexpr int kCallsPerClockLook = 32;
+constexpr int kMostCallsPerClockLook = 256;
+constexpr auto kDenseLooks = std::chrono::microseconds(500);
 constexpr auto kKeyReadInterval = std::chrono::milliseconds(5);
 constexpr auto kFrameInterval = std::chrono::milliseconds(33);
 
 constexpr std::string_view kBreakEcho = "^C\r\n";
+
+int NextStride(int& stride, ScreenPlatform::Clock::duration since_last_look) {
+  stride = since_last_look < kDenseLooks ? std::clamp(stride * 2, kCallsPerClockLook, kMostCallsPerClockLook)
+                                         : kCallsPerClockLook;
+  return stride;
+}
 
 }  // namespace
 
@@ -43,19 +55,15 @@ int ScreenPlatform::NextKey() {
 
 void ScreenPlatform::Tick() {
   if (--frame_countdown_ > 0) return;
-  frame_countdown_ = kCallsPerClockLook;
   const Clock::time_point now = now_();
+  frame_countdown_ = NextStride(frame_countdown_stride_, now - last_frame_look_);
+  last_frame_look_ = now;
   if (now < next_frame_) return;
   next_frame_ = now + kFrameInterval;
   if (presented_once_ && presented_generation_ == screen_.Generation()) return;
   backend_->Present(screen_);
   presented_generation_ = screen_.Generation();
   presented_once_ = true;
-}
-
-bool ScreenPlatform::ObservationDue() const {
-  return frame_countdown_ <= 1 || key_countdown_ <= 1 || !keys_.empty() || BreakPending() ||
-         TerminationPending() != 0;
 }
 
 void ScreenPlatform::Finish() {
@@ -67,8 +75,9 @@ void ScreenPlatform::Finish() {
 
 void ScreenPlatform::ReadKeysWhenDue() {
   if (--key_countdown_ > 0) return;
-  key_countdown_ = kCallsPerClockLook;
   const Clock::time_point now = now_();
+  key_countdown_ = NextStride(key_countdown_stride_, now - last_key_look_);
+  last_key_look_ = now;
   if (now < next_key_read_) return;
   next_key_read_ = now + kKeyReadInterval;
   backend_->ReadKeys(keys_);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string_view>
 
+#include "screen/signals.h"
 #include "screen/virtual_screen.h"
 
 namespace qb {
@@ -60,7 +61,19 @@ class ScreenPlatform {
   // Whether the next Tick or KeyWaiting may present a frame, read keys or act
   // on a signal. While false both only count down, so a caller that holds
   // screen writes back need not make them first.
-  bool ObservationDue() const;
+  bool ObservationDue() const {
+    return frame_countdown_ <= 1 || key_countdown_ <= 1 || !keys_.empty() || BreakPending() ||
+           TerminationPending() != 0;
+  }
+  // What a Tick followed by a KeyWaiting does while no observation is due
+  // (they count down, and KeyWaiting gives false), inline for callers that
+  // poll millions of times; gives false and does nothing when one is due.
+  bool CountDown() {
+    if (ObservationDue()) return false;
+    --frame_countdown_;
+    --key_countdown_;
+    return true;
+  }
   // The last frame and the terminal's modes back; called at every end.
   void Finish();
   // The clock that frames and key reads are timed by; tests give one that
@@ -80,6 +93,10 @@ class ScreenPlatform {
   int key_countdown_ = 0;
   int frame_countdown_ = 0;
   ClockReader now_ = [] { return Clock::now(); };
+  int frame_countdown_stride_ = 0;
+  int key_countdown_stride_ = 0;
+  Clock::time_point last_frame_look_{};
+  Clock::time_point last_key_look_{};
   Clock::time_point next_key_read_{};
   Clock::time_point next_frame_{};
   std::uint64_t presented_generation_ = 0;
