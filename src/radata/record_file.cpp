@@ -122,6 +122,15 @@ bool AtEnd(RecordFile& file) {
   return file.position_ >= static_cast<std::uint64_t>(status.st_size);
 }
 
+std::span<const std::uint8_t> TakeBufferedRecords(RecordFile& file) {
+  if (file.position_ < file.buffer_start_ || file.position_ >= file.buffer_start_ + file.buffer_length_)
+    return {};
+  const std::size_t offset = static_cast<std::size_t>(file.position_ - file.buffer_start_);
+  const std::size_t whole = (file.buffer_length_ - offset) / file.record_size_ * file.record_size_;
+  file.position_ += whole;
+  return {file.buffer_.data() + offset, whole};
+}
+
 std::uint32_t RecordIndex(const RecordFile& file) {
   return static_cast<std::uint32_t>(file.position_ / file.record_size_);
 }

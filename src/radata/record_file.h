@@ -32,6 +32,7 @@ class RecordFile {
   friend void NextRecord(RecordFile&, std::span<std::uint8_t>);
   friend void GoToRecord(RecordFile&, std::uint32_t);
   friend bool AtEnd(RecordFile&);
+  friend std::span<const std::uint8_t> TakeBufferedRecords(RecordFile&);
   friend std::uint32_t RecordIndex(const RecordFile&);
   friend void CloseRecords(RecordFile&);
 
@@ -59,6 +60,11 @@ std::optional<RecordFile> OpenRecords(FileOps& files, const std::string& path, s
 void NextRecord(RecordFile& file, std::span<std::uint8_t> record);
 void GoToRecord(RecordFile& file, std::uint32_t record_number);
 bool AtEnd(RecordFile& file);
+// The whole records already in the buffer from the position on, passed as
+// that many NextRecord calls would pass them, without copies; empty when the
+// next record is not whole in the buffer (NextRecord then reads it). The bytes
+// stay valid until the next NextRecord.
+std::span<const std::uint8_t> TakeBufferedRecords(RecordFile& file);
 std::uint32_t RecordIndex(const RecordFile& file);
 // Closes and checks the close; a failure ends the run with its code.
 void CloseRecords(RecordFile& file);

@@ -8,11 +8,15 @@ namespace {
 
 // The length-prefixed text at `offset`: a length byte, then that many bytes,
 // but never more than the record holds after the length byte.
-std::string LengthPrefixed(std::span<const std::uint8_t> bytes, std::size_t offset) {
+std::string_view LengthPrefixedView(std::span<const std::uint8_t> bytes, std::size_t offset) {
   if (offset >= bytes.size()) return {};
   const std::size_t room = bytes.size() - offset - 1;
   const std::size_t length = std::min<std::size_t>(bytes[offset], room);
-  return std::string(reinterpret_cast<const char*>(bytes.data() + offset + 1), length);
+  return {reinterpret_cast<const char*>(bytes.data() + offset + 1), length};
+}
+
+std::string LengthPrefixed(std::span<const std::uint8_t> bytes, std::size_t offset) {
+  return std::string(LengthPrefixedView(bytes, offset));
 }
 
 }  // namespace
@@ -27,7 +31,11 @@ AreaRecord DecodeAreaRecord(std::span<const std::uint8_t> bytes) {
 }
 
 IndexRecord DecodeIndexRecord(std::span<const std::uint8_t> bytes) {
-  return IndexRecord{LengthPrefixed(bytes.first(std::min(bytes.size(), kIndexRecordSize)), kIndexNameOffset)};
+  return IndexRecord{std::string(IndexRecordName(bytes))};
+}
+
+std::string_view IndexRecordName(std::span<const std::uint8_t> bytes) {
+  return LengthPrefixedView(bytes.first(std::min(bytes.size(), kIndexRecordSize)), kIndexNameOffset);
 }
 
 }  // namespace qb

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace qb {
 
@@ -33,6 +34,8 @@ struct IndexRecord {
 ConfigRecord DecodeConfigRecord(std::span<const std::uint8_t> bytes);
 AreaRecord DecodeAreaRecord(std::span<const std::uint8_t> bytes);
 IndexRecord DecodeIndexRecord(std::span<const std::uint8_t> bytes);
+// The name DecodeIndexRecord gives, as a view of `bytes`.
+std::string_view IndexRecordName(std::span<const std::uint8_t> bytes);
 
 inline bool AreaInUse(const AreaRecord& area) {
   return !area.Name.empty();

@@ -12,18 +12,55 @@ namespace qb {
 
 namespace {
 
-// Reads `file` record by record to its end, handing each record to `take`;
-// a failed read (a partial record included) is recorded in `read_end`.
+// With /NOEXT: the id of the comparable form of `name`, whose own id is `id`.
+std::uint32_t InternComparable(const RunState& state, BoardSnapshot& board, std::string_view name,
+                               std::uint32_t id) {
+  const std::string comparable = ComparableName(state, name);
+  return comparable == name ? id : board.names.Intern(comparable);
+}
+
+// Reads `file` to its end, handing its records to `take` as they come, as
+// spans of whole records: those already in the reader's buffer all at once,
+// the others one by one. A failed read (a partial record included) is
+// recorded in `read_end`.
 template <std::size_t kSize, typename Take>
 void ReadRecords(RecordFile& file, std::optional<RunEnd>& read_end, Take take) {
   std::array<std::uint8_t, kSize> record;
   try {
     while (!AtEnd(file)) {
-      NextRecord(file, record);
-      take(std::span<const std::uint8_t>(record));
+      std::span<const std::uint8_t> records = TakeBufferedRecords(file);
+      if (records.empty()) {
+        NextRecord(file, record);
+        records = record;
+      }
+      take(records);
     }
   } catch (RunEnd& end) {
     read_end = std::move(end);
+  }
+}
+
+// Room for adding a run of index records, kept from file to file.
+struct IndexScratch {
+  std::vector<std::string_view> names;
+  std::vector<std::uint32_t> ids;
+};
+
+void AddIndexRecords(const RunState& state, BoardSnapshot& board, IndexSnapshot& index,
+                     std::span<const std::uint8_t> records, IndexScratch& scratch) {
+  scratch.names.clear();
+  for (std::size_t offset = 0; offset < records.size(); offset += kIndexRecordSize)
+    scratch.names.push_back(IndexRecordName(records.subspan(offset, kIndexRecordSize)));
+  scratch.ids.resize(scratch.names.size());
+  board.names.InternEach(scratch.names, scratch.ids.data());
+  for (std::size_t k = 0; k < scratch.names.size(); ++k) {
+    IndexEntry entry{scratch.ids[k], kNoName};
+    if (!scratch.names[k].empty()) {
+      entry.comparable =
+          state.IgnoreExtensions ? InternComparable(state, board, scratch.names[k], entry.name) : entry.name;
+      ++index.named;
+    }
+    index.entries.push_back(entry);
   }
 }
 
@@ -39,14 +76,14 @@ void CloseRecorded(RecordFile& file, const std::optional<RunEnd>& read_end,
   }
 }
 
-void LoadIndex(RunState& state, BoardSnapshot& board, std::uint32_t area) {
+void LoadIndex(RunState& state, BoardSnapshot& board, std::uint32_t area, IndexScratch& scratch) {
   IndexSnapshot& index = board.indexes[area - 1];
   index.loaded = true;
   std::optional<RecordFile> file = OpenIndexFile(state, area);
   if (!file) return;
   index.opened = true;
-  ReadRecords<kIndexRecordSize>(*file, index.read_end, [&](std::span<const std::uint8_t> record) {
-    AddIndexEntry(state, board, index, DecodeIndexRecord(record).Name);
+  ReadRecords<kIndexRecordSize>(*file, index.read_end, [&](std::span<const std::uint8_t> records) {
+    AddIndexRecords(state, board, index, records, scratch);
   });
   CloseRecorded(*file, index.read_end, index.close_end);
 }
@@ -62,7 +99,7 @@ void AddArea(BoardSnapshot& board, std::string name) {
 void AddIndexEntry(const RunState& state, BoardSnapshot& board, IndexSnapshot& index, std::string_view name) {
   IndexEntry entry{board.names.Intern(name), kNoName};
   if (!name.empty()) {
-    entry.comparable = state.IgnoreExtensions ? board.names.Intern(ComparableName(state, name)) : entry.name;
+    entry.comparable = state.IgnoreExtensions ? InternComparable(state, board, name, entry.name) : entry.name;
     ++index.named;
   }
   index.entries.push_back(entry);
@@ -94,8 +131,9 @@ void FinishBoard(BoardSnapshot& board) {
 BoardSnapshot LoadBoard(RunState& state) {
   BoardSnapshot board;
   RecordFile area_file = OpenAreaFile(state);
-  ReadRecords<kAreaRecordSize>(area_file, board.area_read_end, [&](std::span<const std::uint8_t> record) {
-    AddArea(board, DecodeAreaRecord(record).Name);
+  ReadRecords<kAreaRecordSize>(area_file, board.area_read_end, [&](std::span<const std::uint8_t> records) {
+    for (std::size_t offset = 0; offset < records.size(); offset += kAreaRecordSize)
+      AddArea(board, DecodeAreaRecord(records.subspan(offset, kAreaRecordSize)).Name);
   });
 
   const std::uint32_t single = state.SingleArea;
@@ -113,14 +151,15 @@ BoardSnapshot LoadBoard(RunState& state) {
   }
   CloseRecorded(area_file, board.area_read_end, board.area_close_end);
 
+  IndexScratch scratch;
   if (single == 0) {
-    for (std::uint32_t area : board.areas_in_use) LoadIndex(state, board, area);
+    for (std::uint32_t area : board.areas_in_use) LoadIndex(state, board, area, scratch);
   } else if (single <= board.area_names.size() && !board.area_names[single - 1].empty()) {
     // Without its own index the single area is skipped, and no other index is read.
-    LoadIndex(state, board, single);
+    LoadIndex(state, board, single, scratch);
     if (board.Index(single).opened)
       for (std::uint32_t area : board.areas_in_use)
-        if (area != single) LoadIndex(state, board, area);
+        if (area != single) LoadIndex(state, board, area, scratch);
   }
   FinishBoard(board);
   return board;

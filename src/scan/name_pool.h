@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,20 +17,31 @@ class NamePool {
 
   // The id of `name`, adding it when it is new. Ids count up from 0.
   std::uint32_t Intern(std::string_view name);
+  // ids[k] := Intern(names[k]) for each k in turn. The table slots of the
+  // names are fetched ahead, so a long run of names waits less on memory.
+  void InternEach(std::span<const std::string_view> names, std::uint32_t* ids);
   // Views stay valid until the next Intern call.
   std::string_view Name(std::uint32_t id) const {
     return {bytes_.data() + starts_[id], starts_[id + 1] - starts_[id]};
   }
-  std::uint32_t Size() const { return static_cast<std::uint32_t>(hashes_.size()); }
+  std::uint32_t Size() const { return static_cast<std::uint32_t>(starts_.size() - 1); }
 
  private:
   static constexpr std::uint32_t kFree = UINT32_MAX;
+  // The hash is kept beside the id, so a probe rarely looks at the bytes of
+  // another name and growing never hashes a name again.
+  struct Slot {
+    std::uint32_t id;
+    std::uint32_t hash;
+  };
+
+  static std::uint32_t Hash(std::string_view name);
+  std::uint32_t Find(std::string_view name, std::uint32_t hash);
   void Grow();
 
-  std::string bytes_;                 // all names, back to back
-  std::vector<std::size_t> starts_;   // id -> offset in bytes_, plus the end
-  std::vector<std::size_t> hashes_;   // id -> hash, so growing never rehashes bytes
-  std::vector<std::uint32_t> slots_;  // open addressing: id or kFree
+  std::string bytes_;                // all names, back to back
+  std::vector<std::size_t> starts_;  // id -> offset in bytes_, plus the end
+  std::vector<Slot> slots_;          // open addressing, at most half full
 };
 
 }  // namespace qb

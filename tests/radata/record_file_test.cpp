@@ -107,6 +107,48 @@ TEST_F(RecordFileTest, ReadsThroughALargeBuffer) {
   EXPECT_LE(files.Count(FileCall::Stat), 3);  // one of them the open's check for a directory
 }
 
+// A reader that takes the buffered records in runs must see what one that
+// reads record by record sees, ending the same way after the same calls, over
+// several buffer fills and a cut last record.
+TEST_F(RecordFileTest, TakingBufferedRecordsReadsAsNextRecordDoes) {
+  std::string bytes;
+  for (int i = 0; i < 3500; ++i) bytes += IndexRecordBytes("F" + std::to_string(i));
+  WriteFile("FDB1.Idx", bytes + std::string(7, 'x'));
+  struct Reading {
+    std::vector<std::string> names;
+    RunEnd end;
+    int reads = 0, stats = 0;
+  };
+  const auto read = [&](bool take_runs) {
+    Reading reading;
+    const int reads = files.Count(FileCall::Read), stats = files.Count(FileCall::Stat);
+    RecordFile file = Open("FDB1.Idx", kIndexRecordSize);
+    reading.end = EndOf([&] {
+      while (!AtEnd(file)) {
+        const std::span<const std::uint8_t> run =
+            take_runs ? TakeBufferedRecords(file) : std::span<const std::uint8_t>();
+        if (run.empty()) {
+          reading.names.push_back(NextName(file));
+          continue;
+        }
+        ASSERT_EQ(run.size() % kIndexRecordSize, 0u);
+        for (std::size_t offset = 0; offset < run.size(); offset += kIndexRecordSize)
+          reading.names.push_back(DecodeIndexRecord(run.subspan(offset, kIndexRecordSize)).Name);
+      }
+    });
+    reading.reads = files.Count(FileCall::Read) - reads;
+    reading.stats = files.Count(FileCall::Stat) - stats;
+    return reading;
+  };
+  const Reading by_record = read(false), by_run = read(true);
+  ASSERT_EQ(by_record.names.size(), 3500u);
+  EXPECT_EQ(by_run.names, by_record.names);
+  EXPECT_EQ(by_run.end.report, "Runtime error 100 at reading FDB1.Idx.");
+  EXPECT_EQ(by_run.end.report, by_record.end.report);
+  EXPECT_EQ(by_run.reads, by_record.reads);
+  EXPECT_EQ(by_run.stats, by_record.stats);
+}
+
 TEST_F(RecordFileTest, FailedOperationsEndTheRunWithTheirCode) {
   WriteFile("FILES.RA", AreaRecordBytes("ONE"));
   struct Case {
