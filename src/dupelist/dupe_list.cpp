@@ -52,9 +52,13 @@ class AreaField {
 // The form the list keys and writes: `name` itself unless it holds CR, LF or
 // Ctrl-Z, which need a converted copy in `converted`.
 std::string_view ListedForm(std::string_view name, std::string& converted) {
-  if (name.find_first_of(std::string_view("\r\n\x1A", 3)) == std::string_view::npos) return name;
-  converted = ListedName(name);
-  return converted;
+  for (const char c : name) {
+    if (c == '\r' || c == '\n' || c == '\x1A') {
+      converted = ListedName(name);
+      return converted;
+    }
+  }
+  return name;
 }
 
 void WriteOut(RunState& state) {
@@ -137,10 +141,16 @@ void RecordDuplicate(RunState& state, std::string_view name, std::uint16_t area,
   WriteOutWhenDue(state);
 }
 
-bool ListedUnderOtherArea(const RunState& state, std::string_view name, std::uint16_t area) {
+std::optional<std::uint16_t> ListedFirstArea(const RunState& state, std::string_view name) {
   std::string converted;
   const auto found = state.List.ByName.find(ListedForm(name, converted));
-  return found != state.List.ByName.end() && found->second.first_area != area;
+  if (found == state.List.ByName.end()) return std::nullopt;
+  return found->second.first_area;
+}
+
+bool ListedUnderOtherArea(const RunState& state, std::string_view name, std::uint16_t area) {
+  const std::optional<std::uint16_t> first = ListedFirstArea(state, name);
+  return first && *first != area;
 }
 
 void NoteUnchangedMatches(RunState& state, std::uint32_t matches) {

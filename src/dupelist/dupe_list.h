@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -50,6 +51,9 @@ struct DupeList {
 
 void WriteListHeader(RunState& state);
 void RecordDuplicate(RunState& state, std::string_view name, std::uint16_t area, std::uint32_t other_area);
+// The first area of the line `name` stands on, if it is listed. A line keeps
+// its first area for the whole run.
+std::optional<std::uint16_t> ListedFirstArea(const RunState& state, std::string_view name);
 // Whether `name` already stands on a line whose first area is not `area`: then
 // RecordDuplicate(name, area, any) changes nothing but the write-out timing.
 bool ListedUnderOtherArea(const RunState& state, std::string_view name, std::uint16_t area);

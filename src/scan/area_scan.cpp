@@ -36,12 +36,21 @@ enum EntryEffect : std::uint8_t { kNotAsked, kChangesList, kChangesNothing };
 
 // A name already listed under a first area other than the scanned one makes
 // RecordDuplicate change nothing. Only calls with the scanned area as the first
-// one happen during its scan, so the answer holds for the whole scan.
-bool ChangesNothing(ScanContext& context, std::uint32_t area, std::uint32_t entry, std::string_view name) {
+// one happen during its scan, so the answer holds for the whole scan. A line's
+// first area never changes, so once known it is kept for the walk by name id.
+bool ChangesNothing(ScanContext& context, std::uint32_t area, std::uint32_t entry, std::uint32_t name_id,
+                    std::string_view name) {
   std::uint8_t& effect = context.entry_effect[entry];
-  if (effect == kNotAsked)
-    effect = ListedUnderOtherArea(context.state, name, static_cast<std::uint16_t>(area)) ? kChangesNothing
-                                                                                         : kChangesList;
+  if (effect == kNotAsked) {
+    std::uint32_t& first_area = context.first_areas[name_id];
+    if (first_area == kFirstAreaUnknown) {
+      if (const std::optional<std::uint16_t> listed = ListedFirstArea(context.state, name))
+        first_area = *listed;
+    }
+    effect = first_area != kFirstAreaUnknown && first_area != static_cast<std::uint16_t>(area)
+                 ? kChangesNothing
+                 : kChangesList;
+  }
   return effect == kChangesNothing;
 }
 
@@ -108,6 +117,7 @@ void ScanArea(ScanContext& context, std::uint32_t area) {
   const std::vector<Match>& matches = context.matches;
   std::size_t next = 0;
   context.entry_effect.assign(own.entries.size(), kNotAsked);
+  if (context.first_areas.empty()) context.first_areas.assign(board.names.Size(), kFirstAreaUnknown);
 
   const bool has_entries = !own.entries.empty();
   const std::size_t last = has_entries ? own.entries.size() - 1 : 0;
@@ -129,10 +139,11 @@ void ScanArea(ScanContext& context, std::uint32_t area) {
     std::size_t unchanged = 0;  // matches that leave the list as it is
     while (next < matches.size() && matches[next].area == partner) {
       const std::uint32_t entry = matches[next].entry;
-      const std::string_view name = board.names.Name(own.entries[entry].name);
+      const std::uint32_t name_id = own.entries[entry].name;
+      const std::string_view name = board.names.Name(name_id);
       display.SetCurrentFile(name);
       display.SetCheckingArea(partner_name);
-      if (ChangesNothing(context, area, entry, name)) {
+      if (ChangesNothing(context, area, entry, name_id, name)) {
         // Each match would show the same tally and leave the list as it is.
         display.SetDupCount(state.DupCount);
         const std::size_t first = next;
@@ -145,6 +156,8 @@ void ScanArea(ScanContext& context, std::uint32_t area) {
             RecordDuplicate(state, name, static_cast<std::uint16_t>(area), partner);
             ++next;
           } while (next < matches.size() && matches[next].area == partner && matches[next].entry == entry);
+          // The name now stands on a line of the scanned area.
+          context.first_areas[name_id] = static_cast<std::uint16_t>(area);
         } catch (RunEnd&) {
           // A failed write-out of the list ends the run with the screen as shown so far.
           display.Flush();

@@ -1,5 +1,6 @@
 #include "scan/board_snapshot.h"
 
+#include <algorithm>
 #include <array>
 
 #include "radata/ra_files.h"
@@ -109,23 +110,28 @@ void FinishBoard(BoardSnapshot& board) {
   board.table_ends.clear();
   for (const IndexSnapshot& index : board.indexes) board.table_ends.push_back(index.FailsAsTable() ? 1 : 0);
 
-  std::vector<std::size_t>& starts = board.occurrence_starts;
+  std::vector<std::uint32_t>& starts = board.occurrence_starts;
   starts.assign(board.names.Size() + 1, 0);
   for (const IndexSnapshot& index : board.indexes)
     for (const IndexEntry& entry : index.entries)
       if (entry.comparable != kNoName) ++starts[entry.comparable + 1];
   for (std::size_t id = 1; id < starts.size(); ++id) starts[id] += starts[id - 1];
 
-  // Filling in area order, then index order, leaves every list sorted.
+  // starts[id + 1] is where the list of id ends. Filling backwards, from the
+  // last area's last entry, moves it to where the list begins and leaves
+  // every list sorted by area, then position, with no second array.
   board.occurrences.resize(starts.back());
-  std::vector<std::size_t> next(starts.begin(), starts.end() - 1);
-  for (std::uint32_t area = 1; area <= board.indexes.size(); ++area) {
+  for (auto area = static_cast<std::uint32_t>(board.indexes.size()); area >= 1; --area) {
     const std::vector<IndexEntry>& entries = board.indexes[area - 1].entries;
-    for (std::uint32_t position = 0; position < entries.size(); ++position) {
+    for (auto position = static_cast<std::uint32_t>(entries.size()); position-- > 0;) {
       const std::uint32_t comparable = entries[position].comparable;
-      if (comparable != kNoName) board.occurrences[next[comparable]++] = {area, position};
+      if (comparable != kNoName) board.occurrences[--starts[comparable + 1]] = {area, position};
     }
   }
+  // Now starts[id + 1] is where the list of id begins: move each down by one.
+  const std::uint32_t total = static_cast<std::uint32_t>(board.occurrences.size());
+  std::copy(starts.begin() + 1, starts.end(), starts.begin());
+  starts.back() = total;
 }
 
 BoardSnapshot LoadBoard(RunState& state) {

@@ -60,7 +60,7 @@ struct BoardSnapshot {
 
   NamePool names;
   // By comparable id: the occurrences of that name, by area, then position.
-  std::vector<std::size_t> occurrence_starts;
+  std::vector<std::uint32_t> occurrence_starts;  // plus the end
   std::vector<Occurrence> occurrences;
 
   std::span<const Occurrence> OccurrencesOf(std::uint32_t comparable) const {

@@ -1,6 +1,7 @@
 #include "scan/name_pool.h"
 
 #include <cstring>
+#include <stdexcept>
 
 namespace qb {
 
@@ -50,7 +51,8 @@ std::uint32_t NamePool::Find(std::string_view name, std::uint32_t hash) {
     if (found.id == kFree) {
       const std::uint32_t new_id = Size();
       bytes_.append(name);
-      starts_.push_back(bytes_.size());
+      if (bytes_.size() > UINT32_MAX) throw std::length_error("NamePool: more than 4 GiB of names");
+      starts_.push_back(static_cast<std::uint32_t>(bytes_.size()));
       slots_[slot] = {new_id, hash};
       if (static_cast<std::size_t>(Size()) * 2 > slots_.size()) Grow();
       return new_id;

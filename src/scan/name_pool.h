@@ -39,9 +39,12 @@ class NamePool {
   std::uint32_t Find(std::string_view name, std::uint32_t hash);
   void Grow();
 
-  std::string bytes_;                // all names, back to back
-  std::vector<std::size_t> starts_;  // id -> offset in bytes_, plus the end
-  std::vector<Slot> slots_;          // open addressing, at most half full
+  std::string bytes_;  // all names, back to back
+  // id -> offset in bytes_, plus the end. Four bytes an offset halve what
+  // the largest table of a run costs; 4 GiB of distinct names would take
+  // more than that of index files and many times that of memory.
+  std::vector<std::uint32_t> starts_;
+  std::vector<Slot> slots_;  // open addressing, at most half full
 };
 
 }  // namespace qb
