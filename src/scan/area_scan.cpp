@@ -66,14 +66,12 @@ void FindMatches(const BoardSnapshot& board, std::uint32_t area, bool single_are
                  std::vector<Match>& matches, MatchScratch& scratch) {
   std::vector<Match>& by_entry = scratch.by_entry;
   by_entry.clear();
-  const std::vector<IndexEntry>& entries = board.Index(area).entries;
+  const IndexSnapshot& index = board.Index(area);
   const auto area_below = [](std::uint32_t a, const Occurrence& o) { return a < o.area; };
   const auto below_area = [](const Occurrence& o, std::uint32_t a) { return o.area < a; };
-  for (std::uint32_t entry = 0; entry < entries.size(); ++entry) {
-    const std::uint32_t comparable = entries[entry].comparable;
-    if (comparable == kNoName) continue;
-    const std::span<const Occurrence> found = board.OccurrencesOf(comparable);
-    if (found.size() < 2) continue;  // only this entry itself
+  // An entry whose name stands nowhere else is never looked at.
+  for (const std::uint32_t entry : index.shared) {
+    const std::span<const Occurrence> found = board.OccurrencesOf(index.entries[entry].comparable);
     // Only the partners' occurrences are visited, so a name held by nearly
     // every area costs what its matches cost.
     const auto after = std::upper_bound(found.begin(), found.end(), area, area_below);

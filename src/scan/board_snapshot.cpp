@@ -132,6 +132,15 @@ void FinishBoard(BoardSnapshot& board) {
   const std::uint32_t total = static_cast<std::uint32_t>(board.occurrences.size());
   std::copy(starts.begin() + 1, starts.end(), starts.begin());
   starts.back() = total;
+
+  for (IndexSnapshot& index : board.indexes) {
+    index.shared.clear();
+    for (std::uint32_t position = 0; position < index.entries.size(); ++position) {
+      const std::uint32_t comparable = index.entries[position].comparable;
+      if (comparable != kNoName && starts[comparable + 1] - starts[comparable] >= 2)
+        index.shared.push_back(position);
+    }
+  }
 }
 
 BoardSnapshot LoadBoard(RunState& state) {

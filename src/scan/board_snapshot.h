@@ -31,6 +31,9 @@ struct IndexSnapshot {
   bool opened = false;
   std::vector<IndexEntry> entries;  // the whole records, in index order
   std::uint32_t named = 0;          // entries with a name
+  // The positions of the entries whose comparable name stands more than once
+  // on the board (set by FinishBoard): the only ones that can match.
+  std::vector<std::uint32_t> shared;
   std::optional<RunEnd> read_end;   // met reading the record after `entries`
   std::optional<RunEnd> close_end;  // met closing the file
 
