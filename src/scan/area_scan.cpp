@@ -42,14 +42,12 @@ bool ChangesNothing(ScanContext& context, std::uint32_t area, std::uint32_t entr
                     std::string_view name) {
   std::uint8_t& effect = context.entry_effect[entry];
   if (effect == kNotAsked) {
-    std::uint32_t& first_area = context.first_areas[name_id];
-    if (first_area == kFirstAreaUnknown) {
+    std::uint16_t& known = context.first_areas[name_id];
+    if (known == 0) {
       if (const std::optional<std::uint16_t> listed = ListedFirstArea(context.state, name))
-        first_area = *listed;
+        known = static_cast<std::uint16_t>(*listed + 1);
     }
-    effect = first_area != kFirstAreaUnknown && first_area != static_cast<std::uint16_t>(area)
-                 ? kChangesNothing
-                 : kChangesList;
+    effect = known != 0 && known != static_cast<std::uint16_t>(area + 1) ? kChangesNothing : kChangesList;
   }
   return effect == kChangesNothing;
 }
@@ -115,7 +113,7 @@ void ScanArea(ScanContext& context, std::uint32_t area) {
   const std::vector<Match>& matches = context.matches;
   std::size_t next = 0;
   context.entry_effect.assign(own.entries.size(), kNotAsked);
-  if (context.first_areas.empty()) context.first_areas.assign(board.names.Size(), kFirstAreaUnknown);
+  if (context.first_areas.empty()) context.first_areas.assign(board.names.Size(), 0);
 
   const bool has_entries = !own.entries.empty();
   const std::size_t last = has_entries ? own.entries.size() - 1 : 0;
@@ -155,7 +153,7 @@ void ScanArea(ScanContext& context, std::uint32_t area) {
             ++next;
           } while (next < matches.size() && matches[next].area == partner && matches[next].entry == entry);
           // The name now stands on a line of the scanned area.
-          context.first_areas[name_id] = static_cast<std::uint16_t>(area);
+          context.first_areas[name_id] = static_cast<std::uint16_t>(area + 1);
         } catch (RunEnd&) {
           // A failed write-out of the list ends the run with the screen as shown so far.
           display.Flush();

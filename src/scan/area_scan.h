@@ -34,12 +34,11 @@ struct ScanContext {
   // By current entry of the scan: whether its matches change the list (see
   // ScanArea); asked once a scan.
   std::vector<std::uint8_t> entry_effect;
-  // By stored-name id: the first area of the name's line once the walk knows
-  // it (a line keeps it for the run), else kFirstAreaUnknown.
-  std::vector<std::uint32_t> first_areas;
+  // By stored-name id: one more than the first area of the name's line once
+  // the walk knows it (a line keeps it for the run), else 0; a first area of
+  // 65535 stays unknown and is asked again.
+  std::vector<std::uint16_t> first_areas;
 };
-
-inline constexpr std::uint32_t kFirstAreaUnknown = UINT32_MAX;
 
 // The comparable names of one comparison area, in index order (entries with
 // a name only); no limit on their number.

@@ -54,7 +54,7 @@ std::uint32_t NamePool::Find(std::string_view name, std::uint32_t hash) {
       if (bytes_.size() > UINT32_MAX) throw std::length_error("NamePool: more than 4 GiB of names");
       starts_.push_back(static_cast<std::uint32_t>(bytes_.size()));
       slots_[slot] = {new_id, hash};
-      if (static_cast<std::size_t>(Size()) * 2 > slots_.size()) Grow();
+      if (static_cast<std::size_t>(Size()) * 10 > slots_.size() * 7) Grow();
       return new_id;
     }
     if (found.hash == hash && Name(found.id) == name) return found.id;

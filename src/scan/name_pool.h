@@ -44,7 +44,7 @@ class NamePool {
   // the largest table of a run costs; 4 GiB of distinct names would take
   // more than that of index files and many times that of memory.
   std::vector<std::uint32_t> starts_;
-  std::vector<Slot> slots_;  // open addressing, at most half full
+  std::vector<Slot> slots_;  // open addressing, at most 70 % full
 };
 
 }  // namespace qb
