@@ -34,22 +34,24 @@ void RaiseIfRecorded(ScanDisplay& display, const std::optional<RunEnd>& end) {
 
 enum EntryEffect : std::uint8_t { kNotAsked, kChangesList, kChangesNothing };
 
-// A name already listed under a first area other than the scanned one makes
-// RecordDuplicate change nothing. Only calls with the scanned area as the first
-// one happen during its scan, so the answer holds for the whole scan. A line's
-// first area never changes, so once known it is kept for the walk by name id.
-bool ChangesNothing(ScanContext& context, std::uint32_t area, std::uint32_t entry, std::uint32_t name_id,
-                    std::string_view name) {
-  std::uint8_t& effect = context.entry_effect[entry];
-  if (effect == kNotAsked) {
-    std::uint16_t& known = context.first_areas[name_id];
-    if (known == 0) {
-      if (const std::optional<std::uint16_t> listed = ListedFirstArea(context.state, name))
-        known = static_cast<std::uint16_t>(*listed + 1);
-    }
-    effect = known != 0 && known != static_cast<std::uint16_t>(area + 1) ? kChangesNothing : kChangesList;
+// The state of current entry `entry` for this scan. A name already listed
+// under a first area other than the scanned one makes RecordDuplicate change
+// nothing. Only calls with the scanned area as the first one happen during its
+// scan, so the answer holds for the whole scan. A line's first area never
+// changes, so once known it is kept for the walk by name id.
+const ScanContext::EntryState& EntryStateOf(ScanContext& context, std::uint32_t area, std::uint32_t entry) {
+  ScanContext::EntryState& entry_state = context.entry_states[entry];
+  if (entry_state.effect != kNotAsked) return entry_state;
+  const std::uint32_t name_id = context.board.Index(area).entries[entry].name;
+  entry_state.name = context.board.names.Name(name_id);
+  std::uint16_t& known = context.first_areas[name_id];
+  if (known == 0) {
+    if (const std::optional<std::uint16_t> listed = ListedFirstArea(context.state, entry_state.name))
+      known = static_cast<std::uint16_t>(*listed + 1);
   }
-  return effect == kChangesNothing;
+  entry_state.effect =
+      known != 0 && known != static_cast<std::uint16_t>(area + 1) ? kChangesNothing : kChangesList;
+  return entry_state;
 }
 
 }  // namespace
@@ -67,8 +69,15 @@ void FindMatches(const BoardSnapshot& board, std::uint32_t area, bool single_are
   const IndexSnapshot& index = board.Index(area);
   const auto area_below = [](std::uint32_t a, const Occurrence& o) { return a < o.area; };
   const auto below_area = [](const Occurrence& o, std::uint32_t a) { return o.area < a; };
-  // An entry whose name stands nowhere else is never looked at.
-  for (const std::uint32_t entry : index.shared) {
+  // An entry whose name stands nowhere else is never looked at. The lists lie
+  // all over memory, so their starts and first lines are fetched ahead.
+  const std::vector<std::uint32_t>& shared = index.shared;
+  const auto comparable_at = [&](std::size_t k) { return index.entries[shared[k]].comparable; };
+  for (std::size_t k = 0; k < shared.size(); ++k) {
+    if (k + 8 < shared.size()) __builtin_prefetch(&board.occurrence_starts[comparable_at(k + 8)]);
+    if (k + 4 < shared.size())
+      __builtin_prefetch(board.occurrences.data() + board.occurrence_starts[comparable_at(k + 4)]);
+    const std::uint32_t entry = shared[k];
     const std::span<const Occurrence> found = board.OccurrencesOf(index.entries[entry].comparable);
     // Only the partners' occurrences are visited, so a name held by nearly
     // every area costs what its matches cost.
@@ -112,7 +121,7 @@ void ScanArea(ScanContext& context, std::uint32_t area) {
   FindMatches(board, area, single_area, context.matches, context.scratch);
   const std::vector<Match>& matches = context.matches;
   std::size_t next = 0;
-  context.entry_effect.assign(own.entries.size(), kNotAsked);
+  context.entry_states.assign(own.entries.size(), {{}, kNotAsked});
   if (context.first_areas.empty()) context.first_areas.assign(board.names.Size(), 0);
 
   const bool has_entries = !own.entries.empty();
@@ -135,11 +144,11 @@ void ScanArea(ScanContext& context, std::uint32_t area) {
     std::size_t unchanged = 0;  // matches that leave the list as it is
     while (next < matches.size() && matches[next].area == partner) {
       const std::uint32_t entry = matches[next].entry;
-      const std::uint32_t name_id = own.entries[entry].name;
-      const std::string_view name = board.names.Name(name_id);
+      const ScanContext::EntryState& entry_state = EntryStateOf(context, area, entry);
+      const std::string_view name = entry_state.name;
       display.SetCurrentFile(name);
       display.SetCheckingArea(partner_name);
-      if (ChangesNothing(context, area, entry, name_id, name)) {
+      if (entry_state.effect == kChangesNothing) {
         // Each match would show the same tally and leave the list as it is.
         display.SetDupCount(state.DupCount);
         const std::size_t first = next;
@@ -153,7 +162,7 @@ void ScanArea(ScanContext& context, std::uint32_t area) {
             ++next;
           } while (next < matches.size() && matches[next].area == partner && matches[next].entry == entry);
           // The name now stands on a line of the scanned area.
-          context.first_areas[name_id] = static_cast<std::uint16_t>(area + 1);
+          context.first_areas[own.entries[entry].name] = static_cast<std::uint16_t>(area + 1);
         } catch (RunEnd&) {
           // A failed write-out of the list ends the run with the screen as shown so far.
           display.Flush();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "scan/board_snapshot.h"
@@ -31,9 +32,13 @@ struct ScanContext {
   ScanDisplay display;
   std::vector<Match> matches;  // reused from scan to scan
   MatchScratch scratch;
-  // By current entry of the scan: whether its matches change the list (see
-  // ScanArea); asked once a scan.
-  std::vector<std::uint8_t> entry_effect;
+  // By current entry of the scan, once it has a match: its name, and whether
+  // its matches change the list (see ScanArea); found once a scan.
+  struct EntryState {
+    std::string_view name;
+    std::uint8_t effect;
+  };
+  std::vector<EntryState> entry_states;
   // By stored-name id: one more than the first area of the name's line once
   // the walk knows it (a line keeps it for the run), else 0; a first area of
   // 65535 stays unknown and is asked again.

@@ -69,13 +69,15 @@ bool WaitFor(Condition condition) {
 TEST(ScanAbort, EscapeInTheTerminalEndsTheScan) {
   if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
 
-  // Ten names in each of 2,000 areas: twenty million matches, seconds of work.
+  // Thirty names in each of 2,000 areas: sixty million matches, most of them
+  // on names already listed, which the scan gets through quickly; still far
+  // more than the moment an ESC takes to arrive.
   TempDir dir;
   BoardSpec spec;
   for (int area = 1; area <= 2000; ++area) {
     AreaSpec& slot = spec.areas.emplace_back();
     slot.name = "AREA " + std::to_string(area);
-    for (int name = 0; name < 10; ++name) slot.files.push_back("SHARED" + std::to_string(name) + ".ZIP");
+    for (int name = 10; name < 40; ++name) slot.files.push_back("SHARE" + std::to_string(name) + ".ZIP");
   }
   qb::board::WriteBoard(spec, dir.Path());
 
@@ -85,10 +87,11 @@ TEST(ScanAbort, EscapeInTheTerminalEndsTheScan) {
   ASSERT_EQ(tmux.Run("new-session -d -s scan -x 80 -y 25 -e LC_ALL=C.UTF-8 -e TERM=xterm '" + command + "'"),
             0);
 
-  // Row 8 shows the first area once the scan is under way.
+  // ESC as soon as the status frame stands: the board is still being read or
+  // the scan is under way (any area may be shown by then).
   ASSERT_TRUE(WaitFor([&] {
     const std::vector<std::string> rows = tmux.Rows();
-    return rows.size() > 7 && rows[7].find("1) AREA 1") != std::string::npos;
+    return rows.size() > 7 && rows[7].find("Current Area  :") != std::string::npos;
   }));
   ASSERT_EQ(tmux.Run("send-keys -t scan Escape"), 0);
   ASSERT_TRUE(WaitFor([&] { return qb::board::FileExists(dir / "status"); }));
@@ -107,7 +110,7 @@ TEST(ScanAbort, EscapeInTheTerminalEndsTheScan) {
   const std::vector<std::string> lines = Lines(list, "\r\n");
   ASSERT_GE(lines.size(), 5u);
   for (std::size_t k = 5; k < lines.size(); ++k) {
-    EXPECT_EQ(lines[k].substr(0, 12).find_first_not_of(' '), 12 - std::string("SHARED0.ZIP").size())
+    EXPECT_EQ(lines[k].substr(0, 12).find_first_not_of(' '), 12 - std::string("SHARE10.ZIP").size())
         << lines[k];
     EXPECT_EQ((lines[k].size() - 12) % 6 == 0 || lines[k].size() == 255, true) << lines[k];
   }
