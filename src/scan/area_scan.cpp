@@ -140,44 +140,75 @@ void ScanArea(ScanContext& context, std::uint32_t area) {
 
     // Entries without a match only show themselves and poll the keyboard;
     // the display keeps what the last of them would have left on the screen.
-    bool last_entry_shown = false;
     std::size_t unchanged = 0;  // matches that leave the list as it is
-    while (next < matches.size() && matches[next].area == partner) {
-      const std::uint32_t entry = matches[next].entry;
-      const ScanContext::EntryState& entry_state = EntryStateOf(context, area, entry);
-      const std::string_view name = entry_state.name;
-      display.SetCurrentFile(name);
-      display.SetCheckingArea(partner_name);
-      if (entry_state.effect == kChangesNothing) {
-        // Each match would show the same tally and leave the list as it is.
+
+    // Most pairings hold only matches that change nothing, with no frame or
+    // key read due before they end: then every matching entry leaves the same
+    // fields but the current file (the checking area, the unchanged tally
+    // after it), so showing the last one is enough, and the polls are counted
+    // down at once.
+    std::size_t end = next;
+    std::uint64_t entries_matched = 0;
+    bool changes_nothing = true;
+    std::uint32_t last_entry = 0;
+    for (; end < matches.size() && matches[end].area == partner; ++end) {
+      const std::uint32_t entry = matches[end].entry;
+      if (entries_matched != 0 && entry == last_entry) continue;
+      ++entries_matched;
+      last_entry = entry;
+      changes_nothing = changes_nothing && EntryStateOf(context, area, entry).effect == kChangesNothing;
+    }
+    const bool last_matched = entries_matched != 0 && last_entry == last;
+    if (changes_nothing && display.PollQuietly(entries_matched + (has_entries && !last_matched ? 1 : 0))) {
+      if (entries_matched != 0) {
+        display.SetCurrentFile(context.entry_states[last_entry].name);
+        display.SetCheckingArea(partner_name);
         display.SetDupCount(state.DupCount);
-        const std::size_t first = next;
-        while (next < matches.size() && matches[next].area == partner && matches[next].entry == entry) ++next;
-        unchanged += next - first;
-      } else {
-        try {
-          do {
-            display.SetDupCount(state.DupCount);
-            RecordDuplicate(state, name, static_cast<std::uint16_t>(area), partner);
-            ++next;
-          } while (next < matches.size() && matches[next].area == partner && matches[next].entry == entry);
-          // The name now stands on a line of the scanned area.
-          context.first_areas[own.entries[entry].name] = static_cast<std::uint16_t>(area + 1);
-        } catch (RunEnd&) {
-          // A failed write-out of the list ends the run with the screen as shown so far.
-          display.Flush();
-          throw;
-        }
+        unchanged = end - next;
+        next = end;
       }
-      display.PollAbortKey();
-      last_entry_shown = entry == last;
+      if (has_entries && !last_matched) {
+        display.SetCurrentFile(last_name);
+        display.SetCheckingArea(partner_name);
+      }
+    } else {
+      while (next < matches.size() && matches[next].area == partner) {
+        const std::uint32_t entry = matches[next].entry;
+        const ScanContext::EntryState& entry_state = EntryStateOf(context, area, entry);
+        const std::string_view name = entry_state.name;
+        display.SetCurrentFile(name);
+        display.SetCheckingArea(partner_name);
+        if (entry_state.effect == kChangesNothing) {
+          // Each match would show the same tally and leave the list as it is.
+          display.SetDupCount(state.DupCount);
+          const std::size_t first = next;
+          while (next < matches.size() && matches[next].area == partner && matches[next].entry == entry)
+            ++next;
+          unchanged += next - first;
+        } else {
+          try {
+            do {
+              display.SetDupCount(state.DupCount);
+              RecordDuplicate(state, name, static_cast<std::uint16_t>(area), partner);
+              ++next;
+            } while (next < matches.size() && matches[next].area == partner && matches[next].entry == entry);
+            // The name now stands on a line of the scanned area.
+            context.first_areas[own.entries[entry].name] = static_cast<std::uint16_t>(area + 1);
+          } catch (RunEnd&) {
+            // A failed write-out of the list ends the run with the screen as shown so far.
+            display.Flush();
+            throw;
+          }
+        }
+        display.PollAbortKey();
+      }
+      if (has_entries && !last_matched) {
+        display.SetCurrentFile(last_name);
+        display.SetCheckingArea(partner_name);
+        display.PollAbortKey();
+      }
     }
     if (unchanged != 0) NoteUnchangedMatches(state, static_cast<std::uint32_t>(unchanged));
-    if (has_entries && !last_entry_shown) {
-      display.SetCurrentFile(last_name);
-      display.SetCheckingArea(partner_name);
-      display.PollAbortKey();
-    }
     // The own index is first read to its end in the first pairing.
     if (first_pairing) RaiseIfRecorded(display, own.read_end);
     first_pairing = false;

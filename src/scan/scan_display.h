@@ -62,6 +62,9 @@ class ScanDisplay {
     Flush();
     CheckAbortKey(state_);
   }
+  // `polls` PollAbortKey calls at once when none of them would bring the
+  // screen up to date or look at the keys; false, and nothing done, otherwise.
+  bool PollQuietly(std::uint64_t polls) { return state_.Platform->CountDown(polls); }
 
  private:
   static std::size_t Width(std::string_view name) { return name.size() < 50 ? 50 : name.size(); }

@@ -65,13 +65,19 @@ class ScreenPlatform {
     return frame_countdown_ <= 1 || key_countdown_ <= 1 || !keys_.empty() || BreakPending() ||
            TerminationPending() != 0;
   }
-  // What a Tick followed by a KeyWaiting does while no observation is due
-  // (they count down, and KeyWaiting gives false), inline for callers that
-  // poll millions of times; gives false and does nothing when one is due.
-  bool CountDown() {
-    if (ObservationDue()) return false;
-    --frame_countdown_;
-    --key_countdown_;
+  // What `polls` times a Tick followed by a KeyWaiting do while no
+  // observation falls among them (they count down, and KeyWaiting gives
+  // false), inline for callers that poll millions of times; gives false and
+  // does nothing when one would.
+  bool CountDown(std::uint64_t polls = 1) {
+    if (polls == 0) return true;
+    if (frame_countdown_ <= 0 || key_countdown_ <= 0 ||
+        polls >= static_cast<std::uint64_t>(frame_countdown_) ||
+        polls >= static_cast<std::uint64_t>(key_countdown_) || !keys_.empty() || BreakPending() ||
+        TerminationPending() != 0)
+      return false;
+    frame_countdown_ -= static_cast<int>(polls);
+    key_countdown_ -= static_cast<int>(polls);
     return true;
   }
   // The last frame and the terminal's modes back; called at every end.
