@@ -23,7 +23,7 @@ constexpr std::size_t kAhead = 8;
 
 }  // namespace
 
-NamePool::NamePool() : starts_{0}, slots_(1024, Slot{kFree, 0}) {}
+NamePool::NamePool() : starts_{0}, slots_(1024, kFree) {}
 
 // Eight bytes at a time: names are short, and this is most of what interning
 // a new name costs besides its memory traffic.
@@ -45,19 +45,21 @@ std::uint32_t NamePool::Hash(std::string_view name) {
 }
 
 std::uint32_t NamePool::Find(std::string_view name, std::uint32_t hash) {
-  const std::size_t mask = slots_.size() - 1;
-  for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-    const Slot found = slots_[slot];
-    if (found.id == kFree) {
+  const std::uint32_t mask = static_cast<std::uint32_t>(slots_.size() - 1);
+  const std::uint32_t tag = hash & ~mask;
+  for (std::uint32_t slot = hash & mask;; slot = (slot + 1) & mask) {
+    const std::uint32_t found = slots_[slot];
+    if (found == kFree) {
       const std::uint32_t new_id = Size();
       bytes_.append(name);
       if (bytes_.size() > UINT32_MAX) throw std::length_error("NamePool: more than 4 GiB of names");
       starts_.push_back(static_cast<std::uint32_t>(bytes_.size()));
-      slots_[slot] = {new_id, hash};
+      hashes_.push_back(hash);
+      slots_[slot] = tag | new_id;
       if (static_cast<std::size_t>(Size()) * 10 > slots_.size() * 7) Grow();
       return new_id;
     }
-    if (found.hash == hash && Name(found.id) == name) return found.id;
+    if ((found & ~mask) == tag && Name(found & mask) == name) return found & mask;
   }
 }
 
@@ -82,13 +84,13 @@ void NamePool::InternEach(std::span<const std::string_view> names, std::uint32_t
 }
 
 void NamePool::Grow() {
-  std::vector<Slot> slots(slots_.size() * 2, Slot{kFree, 0});
-  const std::size_t mask = slots.size() - 1;
-  for (const Slot& old : slots_) {
-    if (old.id == kFree) continue;
-    std::size_t slot = old.hash & mask;
-    while (slots[slot].id != kFree) slot = (slot + 1) & mask;
-    slots[slot] = old;
+  if (slots_.size() > UINT32_MAX / 2) throw std::length_error("NamePool: too many names");
+  std::vector<std::uint32_t> slots(slots_.size() * 2, kFree);
+  const auto mask = static_cast<std::uint32_t>(slots.size() - 1);
+  for (std::uint32_t id = 0; id < hashes_.size(); ++id) {
+    std::uint32_t slot = hashes_[id] & mask;
+    while (slots[slot] != kFree) slot = (slot + 1) & mask;
+    slots[slot] = (hashes_[id] & ~mask) | id;
   }
   slots_ = std::move(slots);
 }

@@ -27,13 +27,12 @@ class NamePool {
   std::uint32_t Size() const { return static_cast<std::uint32_t>(starts_.size() - 1); }
 
  private:
+  // A slot holds an id in its low bits (as many as the table's size needs)
+  // and, in the bits above, the same bits of the name's hash, so a probe
+  // rarely looks at the bytes of another name; four bytes a slot keep the
+  // table small. Ids stay below the table's size, so a free slot (all ones)
+  // never looks like a used one.
   static constexpr std::uint32_t kFree = UINT32_MAX;
-  // The hash is kept beside the id, so a probe rarely looks at the bytes of
-  // another name and growing never hashes a name again.
-  struct Slot {
-    std::uint32_t id;
-    std::uint32_t hash;
-  };
 
   static std::uint32_t Hash(std::string_view name);
   std::uint32_t Find(std::string_view name, std::uint32_t hash);
@@ -44,7 +43,8 @@ class NamePool {
   // the largest table of a run costs; 4 GiB of distinct names would take
   // more than that of index files and many times that of memory.
   std::vector<std::uint32_t> starts_;
-  std::vector<Slot> slots_;  // open addressing, at most 70 % full
+  std::vector<std::uint32_t> hashes_;  // id -> hash, so growing never hashes a name again
+  std::vector<std::uint32_t> slots_;   // open addressing, at most 70 % full
 };
 
 }  // namespace qb
