@@ -18,8 +18,8 @@ std::uint64_t Mix(std::uint64_t h) {
   return h;
 }
 
-// Names are fetched this many ahead of their probe.
-constexpr std::size_t kAhead = 8;
+// The ring of names being fetched ahead of their probe.
+constexpr std::size_t kAhead = 16;
 
 }  // namespace
 
@@ -68,17 +68,39 @@ std::uint32_t NamePool::Intern(std::string_view name) {
 }
 
 void NamePool::InternEach(std::span<const std::string_view> names, std::uint32_t* ids) {
+  // Three steps ahead of each probe: the name's home slot is fetched, then
+  // the offset of the name it holds (when its hash bits agree), then that
+  // name's bytes, so that a name met before costs no wait either.
+  constexpr std::size_t kSlotAhead = 12, kOffsetAhead = 8, kBytesAhead = 4;
+  static_assert(kSlotAhead < kAhead);
   std::uint32_t hashes[kAhead];
+  std::uint32_t candidates[kAhead];
   const std::size_t count = names.size();
-  const auto fetch = [&](std::size_t k) {
+  const auto mask = [&] { return static_cast<std::uint32_t>(slots_.size() - 1); };
+  const auto fetch_slot = [&](std::size_t k) {
     const std::uint32_t hash = Hash(names[k]);
     hashes[k % kAhead] = hash;
-    __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
+    __builtin_prefetch(&slots_[hash & mask()]);
   };
-  for (std::size_t k = 0; k < count && k < kAhead; ++k) fetch(k);
+  const auto fetch_offset = [&](std::size_t k) {
+    const std::uint32_t hash = hashes[k % kAhead];
+    const std::uint32_t found = slots_[hash & mask()];
+    const bool same_bits = found != kFree && (found & ~mask()) == (hash & ~mask());
+    candidates[k % kAhead] = same_bits ? found & mask() : kFree;
+    if (same_bits) __builtin_prefetch(&starts_[found & mask()]);
+  };
+  const auto fetch_bytes = [&](std::size_t k) {
+    const std::uint32_t candidate = candidates[k % kAhead];
+    if (candidate != kFree && candidate < Size()) __builtin_prefetch(bytes_.data() + starts_[candidate]);
+  };
+  for (std::size_t k = 0; k < count && k < kSlotAhead; ++k) fetch_slot(k);
+  for (std::size_t k = 0; k < count && k < kOffsetAhead; ++k) fetch_offset(k);
+  for (std::size_t k = 0; k < count && k < kBytesAhead; ++k) fetch_bytes(k);
   for (std::size_t k = 0; k < count; ++k) {
     const std::uint32_t hash = hashes[k % kAhead];
-    if (k + kAhead < count) fetch(k + kAhead);
+    if (k + kSlotAhead < count) fetch_slot(k + kSlotAhead);
+    if (k + kOffsetAhead < count) fetch_offset(k + kOffsetAhead);
+    if (k + kBytesAhead < count) fetch_bytes(k + kBytesAhead);
     ids[k] = Find(names[k], hash);
   }
 }
