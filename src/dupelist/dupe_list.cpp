@@ -116,9 +116,9 @@ void RecordDuplicate(RunState& state, std::string_view name, std::uint16_t area,
   DupeList& list = state.List;
   std::string converted;
   const std::string_view listed = ListedForm(name, converted);
-  const auto found = list.ByName.find(listed);
-  if (found == list.ByName.end()) {
-    list.ByName.emplace(std::string(listed), DupeList::Entry{list.Lines.size(), area});
+  const ListedNames::Entry* found = list.ByName.Find(listed);
+  if (found == nullptr) {
+    list.ByName.Add(listed, {static_cast<std::uint32_t>(list.Lines.size()), area});
     const AreaField first(area), other(other_area);
     std::string line = PadLeft(listed, kNameWidth);
     line.reserve(line.size() + first.View().size() + other.View().size());
@@ -127,10 +127,10 @@ void RecordDuplicate(RunState& state, std::string_view name, std::uint16_t area,
     list.Lines.push_back(std::move(line));
     ++state.DupCount;
     list.Dirty = true;
-  } else if (found->second.first_area == area) {
+  } else if (found->first_area == area) {
     // The match counts even when its field no longer fits on the line.
     ++state.DupCount;
-    std::string& line = list.Lines[found->second.line];
+    std::string& line = list.Lines[found->line];
     const AreaField field(other_area);
     if (line.size() + field.View().size() <= kMaxListLine) {
       line += field.View();
@@ -143,9 +143,9 @@ void RecordDuplicate(RunState& state, std::string_view name, std::uint16_t area,
 
 std::optional<std::uint16_t> ListedFirstArea(const RunState& state, std::string_view name) {
   std::string converted;
-  const auto found = state.List.ByName.find(ListedForm(name, converted));
-  if (found == state.List.ByName.end()) return std::nullopt;
-  return found->second.first_area;
+  const ListedNames::Entry* found = state.List.ByName.Find(ListedForm(name, converted));
+  if (found == nullptr) return std::nullopt;
+  return found->first_area;
 }
 
 bool ListedUnderOtherArea(const RunState& state, std::string_view name, std::uint16_t area) {

@@ -6,12 +6,12 @@
 
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
+
+#include "dupelist/listed_names.h"
 
 namespace qb {
 
@@ -23,24 +23,14 @@ inline constexpr std::string_view kTempFileName = "VESTORN.$$$";
 // The longest line that an appended area field may produce.
 inline constexpr std::size_t kMaxListLine = 255;
 
-// Hashes a listed name; transparent, so that a lookup needs no std::string.
-struct ListedNameHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view name) const noexcept { return std::hash<std::string_view>{}(name); }
-};
-
 struct DupeList {
   bool Created = false;            // the header has been written
   bool Finished = false;           // the footer has been added
   bool Dirty = false;              // lines changed since the last write-out
   bool WriteFailed = false;        // a write-out failed; the run ends and nothing is retried
   std::vector<std::string> Lines;  // without line ends, header and footer included
-  struct Entry {
-    std::size_t line;
-    std::uint16_t first_area;
-  };
   // The names of the data lines only, as listed.
-  std::unordered_map<std::string, Entry, ListedNameHash, std::equal_to<>> ByName;
+  ListedNames ByName;
 
   // The clock is read every `ClockStride` matches; see RecordDuplicate.
   std::uint32_t MatchesSinceClock = 0;
