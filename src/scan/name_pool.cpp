@@ -84,14 +84,24 @@ void NamePool::InternEach(std::span<const std::string_view> names, std::uint32_t
   };
   const auto fetch_offset = [&](std::size_t k) {
     const std::uint32_t hash = hashes[k % kAhead];
-    const std::uint32_t found = slots_[hash & mask()];
-    const bool same_bits = found != kFree && (found & ~mask()) == (hash & ~mask());
-    candidates[k % kAhead] = same_bits ? found & mask() : kFree;
-    if (same_bits) __builtin_prefetch(&starts_[found & mask()]);
+    candidates[k % kAhead] = kFree;
+    // The first slots of its probe sequence, as far as they are in use.
+    for (std::uint32_t slot = hash & mask(), probes = 0; probes < 8; slot = (slot + 1) & mask(), ++probes) {
+      const std::uint32_t found = slots_[slot];
+      if (found == kFree) break;
+      if ((found & ~mask()) != (hash & ~mask())) continue;
+      candidates[k % kAhead] = found & mask();
+      __builtin_prefetch(&starts_[found & mask()]);
+      break;
+    }
   };
   const auto fetch_bytes = [&](std::size_t k) {
     const std::uint32_t candidate = candidates[k % kAhead];
-    if (candidate != kFree && candidate < Size()) __builtin_prefetch(bytes_.data() + starts_[candidate]);
+    if (candidate == kFree) return;
+    // Comparing loads 32 bytes at a time, which may reach into the next line.
+    const char* bytes = bytes_.data() + starts_[candidate];
+    __builtin_prefetch(bytes);
+    __builtin_prefetch(bytes + 31);
   };
   for (std::size_t k = 0; k < count && k < kSlotAhead; ++k) fetch_slot(k);
   for (std::size_t k = 0; k < count && k < kOffsetAhead; ++k) fetch_offset(k);
