@@ -24,6 +24,8 @@ class NamePool {
   std::string_view Name(std::uint32_t id) const {
     return {bytes_.data() + starts_[id], starts_[id + 1] - starts_[id]};
   }
+  // Starts fetching what Name(id) reads.
+  void Prefetch(std::uint32_t id) const { __builtin_prefetch(&starts_[id]); }
   std::uint32_t Size() const { return static_cast<std::uint32_t>(starts_.size() - 1); }
 
  private:
