@@ -148,6 +148,9 @@ void ScanArea(ScanContext& context, std::uint32_t area) {
   const std::vector<std::uint32_t>& in_use = board.areas_in_use;
   auto partner_it = single_area ? in_use.begin() : std::upper_bound(in_use.begin(), in_use.end(), area);
   bool first_pairing = true;
+  // Matches that leave the list as it is, counted towards its timed write-out
+  // once a scan.
+  std::size_t unchanged = 0;
   for (; partner_it != in_use.end(); ++partner_it) {
     const std::uint32_t partner = *partner_it;
     if (partner == state.SingleArea) continue;
@@ -156,7 +159,6 @@ void ScanArea(ScanContext& context, std::uint32_t area) {
 
     // Entries without a match only show themselves and poll the keyboard;
     // the display keeps what the last of them would have left on the screen.
-    std::size_t unchanged = 0;  // matches that leave the list as it is
 
     // Most pairings hold only matches that change nothing, with no frame or
     // key read due before they end: then every matching entry leaves the same
@@ -172,7 +174,8 @@ void ScanArea(ScanContext& context, std::uint32_t area) {
       if (entries_matched != 0 && entry == last_entry) continue;
       ++entries_matched;
       last_entry = entry;
-      changes_nothing = changes_nothing && EntryStateOf(context, area, entry).effect == kChangesNothing;
+      // Every matched entry was asked about at the start of the scan.
+      changes_nothing = changes_nothing && context.entry_states[entry].effect == kChangesNothing;
     }
     const bool last_matched = entries_matched != 0 && last_entry == last;
     if (changes_nothing && display.PollQuietly(entries_matched + (has_entries && !last_matched ? 1 : 0))) {
@@ -180,7 +183,7 @@ void ScanArea(ScanContext& context, std::uint32_t area) {
         display.SetCurrentFile(context.entry_states[last_entry].name);
         display.SetCheckingArea(partner_name);
         display.SetDupCount(state.DupCount);
-        unchanged = end - next;
+        unchanged += end - next;
         next = end;
       }
       if (has_entries && !last_matched) {
@@ -190,7 +193,7 @@ void ScanArea(ScanContext& context, std::uint32_t area) {
     } else {
       while (next < matches.size() && matches[next].area == partner) {
         const std::uint32_t entry = matches[next].entry;
-        const ScanContext::EntryState& entry_state = EntryStateOf(context, area, entry);
+        const ScanContext::EntryState& entry_state = context.entry_states[entry];
         const std::string_view name = entry_state.name;
         display.SetCurrentFile(name);
         display.SetCheckingArea(partner_name);
@@ -224,11 +227,13 @@ void ScanArea(ScanContext& context, std::uint32_t area) {
         display.PollAbortKey();
       }
     }
-    if (unchanged != 0) NoteUnchangedMatches(state, static_cast<std::uint32_t>(unchanged));
     // The own index is first read to its end in the first pairing.
     if (first_pairing) RaiseIfRecorded(display, own.read_end);
     first_pairing = false;
   }
+
+  if (unchanged != 0)
+    NoteUnchangedMatches(state, static_cast<std::uint32_t>(std::min<std::size_t>(unchanged, UINT32_MAX)));
 
   // The scan's reader of FILES.RA reads on to its end and is closed, then the
   // own index is closed.
