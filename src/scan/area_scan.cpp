@@ -54,6 +54,23 @@ const ScanContext::EntryState& EntryStateOf(ScanContext& context, std::uint32_t 
   return entry_state;
 }
 
+// Every entry with a match is asked about in its scan: ask at its start, in
+// entry order (the matches were collected by entry), fetching the name ids'
+// offsets and known first areas ahead, as they lie all over memory.
+void AskAboutMatchedEntries(ScanContext& context, std::uint32_t area) {
+  const std::vector<IndexEntry>& entries = context.board.Index(area).entries;
+  const std::vector<Match>& by_entry = context.scratch.by_entry;
+  const auto name_id_at = [&](std::size_t k) { return entries[by_entry[k].entry].name; };
+  constexpr std::size_t kAhead = 8;
+  for (std::size_t k = 0; k < by_entry.size(); ++k) {
+    if (k + kAhead < by_entry.size() && by_entry[k + kAhead].entry != by_entry[k + kAhead - 1].entry) {
+      context.board.names.Prefetch(name_id_at(k + kAhead));
+      __builtin_prefetch(&context.first_areas[name_id_at(k + kAhead)]);
+    }
+    if (k == 0 || by_entry[k].entry != by_entry[k - 1].entry) EntryStateOf(context, area, by_entry[k].entry);
+  }
+}
+
 }  // namespace
 
 NameTable LoadNameTable(ScanContext& context, std::uint32_t area) {
@@ -123,22 +140,7 @@ void ScanArea(ScanContext& context, std::uint32_t area) {
   std::size_t next = 0;
   context.entry_states.assign(own.entries.size(), {{}, kNotAsked});
   if (context.first_areas.empty()) context.first_areas.assign(board.names.Size(), 0);
-  // Every entry with a match is asked about in this scan: ask now, in entry
-  // order (the matches were collected by entry), fetching the name ids'
-  // offsets and known first areas ahead, as they lie all over memory.
-  {
-    const std::vector<Match>& by_entry = context.scratch.by_entry;
-    const auto name_id_at = [&](std::size_t k) { return own.entries[by_entry[k].entry].name; };
-    constexpr std::size_t kAhead = 8;
-    for (std::size_t k = 0; k < by_entry.size(); ++k) {
-      if (k + kAhead < by_entry.size() && by_entry[k + kAhead].entry != by_entry[k + kAhead - 1].entry) {
-        board.names.Prefetch(name_id_at(k + kAhead));
-        __builtin_prefetch(&context.first_areas[name_id_at(k + kAhead)]);
-      }
-      if (k == 0 || by_entry[k].entry != by_entry[k - 1].entry)
-        EntryStateOf(context, area, by_entry[k].entry);
-    }
-  }
+  AskAboutMatchedEntries(context, area);
 
   const bool has_entries = !own.entries.empty();
   const std::size_t last = has_entries ? own.entries.size() - 1 : 0;
@@ -159,7 +161,6 @@ void ScanArea(ScanContext& context, std::uint32_t area) {
 
     // Entries without a match only show themselves and poll the keyboard;
     // the display keeps what the last of them would have left on the screen.
-
     // Most pairings hold only matches that change nothing, with no frame or
     // key read due before they end: then every matching entry leaves the same
     // fields but the current file (the checking area, the unchanged tally
