@@ -168,7 +168,20 @@ BoardSnapshot LoadBoard(RunState& state) {
 
   IndexScratch scratch;
   if (single == 0) {
-    for (std::uint32_t area : board.areas_in_use) LoadIndex(state, board, area, scratch);
+    // The first index with names tells about what the others hold: room for
+    // that many again in each saves the pool from growing by copies. Room not
+    // used costs address space only, and the guess is capped far above any
+    // real board.
+    constexpr std::size_t kMostNamesGuessed = std::size_t{1} << 26;
+    bool reserved = false;
+    for (std::size_t k = 0; k < board.areas_in_use.size(); ++k) {
+      LoadIndex(state, board, board.areas_in_use[k], scratch);
+      if (reserved || board.names.Size() <= 1) continue;
+      reserved = true;
+      const std::size_t rest = board.areas_in_use.size() - k - 1;
+      const std::size_t names = std::min(rest * board.names.Size(), kMostNamesGuessed);
+      board.names.Reserve(names, names / board.names.Size() * board.names.Bytes());
+    }
   } else if (single <= board.area_names.size() && !board.area_names[single - 1].empty()) {
     // Without its own index the single area is skipped, and no other index is read.
     LoadIndex(state, board, single, scratch);

@@ -115,6 +115,16 @@ void NamePool::InternEach(std::span<const std::string_view> names, std::uint32_t
   }
 }
 
+void NamePool::Reserve(std::size_t names, std::size_t bytes) {
+  try {
+    bytes_.reserve(bytes_.size() + bytes);
+    starts_.reserve(starts_.size() + names);
+    hashes_.reserve(hashes_.size() + names);
+  } catch (const std::exception&) {
+    // Only a hint.
+  }
+}
+
 void NamePool::Grow() {
   if (slots_.size() > UINT32_MAX / 2) throw std::length_error("NamePool: too many names");
   std::vector<std::uint32_t> slots(slots_.size() * 2, kFree);

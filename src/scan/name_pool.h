@@ -24,6 +24,12 @@ class NamePool {
   std::string_view Name(std::uint32_t id) const {
     return {bytes_.data() + starts_[id], starts_[id + 1] - starts_[id]};
   }
+  // Makes room for `names` names of `bytes` bytes in all beyond the present
+  // ones, so that adding them moves nothing already held. The room is only
+  // address space until it is used; if the system refuses it, the pool grows
+  // as it goes instead.
+  void Reserve(std::size_t names, std::size_t bytes);
+  std::size_t Bytes() const { return bytes_.size(); }
   // Starts fetching what Name(id) reads.
   void Prefetch(std::uint32_t id) const { __builtin_prefetch(&starts_[id]); }
   std::uint32_t Size() const { return static_cast<std::uint32_t>(starts_.size() - 1); }
