@@ -112,9 +112,16 @@ void FinishBoard(BoardSnapshot& board) {
 
   std::vector<std::uint32_t>& starts = board.occurrence_starts;
   starts.assign(board.names.Size() + 1, 0);
-  for (const IndexSnapshot& index : board.indexes)
-    for (const IndexEntry& entry : index.entries)
-      if (entry.comparable != kNoName) ++starts[entry.comparable + 1];
+  // The names met before lie all over these arrays; their slots are fetched
+  // a few entries ahead.
+  constexpr std::size_t kAhead = 16;
+  for (const IndexSnapshot& index : board.indexes) {
+    const std::vector<IndexEntry>& entries = index.entries;
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+      if (k + kAhead < entries.size()) __builtin_prefetch(&starts[entries[k + kAhead].comparable + 1]);
+      if (entries[k].comparable != kNoName) ++starts[entries[k].comparable + 1];
+    }
+  }
   for (std::size_t id = 1; id < starts.size(); ++id) starts[id] += starts[id - 1];
 
   // starts[id + 1] is where the list of id ends. Filling backwards, from the
@@ -124,6 +131,7 @@ void FinishBoard(BoardSnapshot& board) {
   for (auto area = static_cast<std::uint32_t>(board.indexes.size()); area >= 1; --area) {
     const std::vector<IndexEntry>& entries = board.indexes[area - 1].entries;
     for (auto position = static_cast<std::uint32_t>(entries.size()); position-- > 0;) {
+      if (position >= kAhead) __builtin_prefetch(&starts[entries[position - kAhead].comparable + 1]);
       const std::uint32_t comparable = entries[position].comparable;
       if (comparable != kNoName) board.occurrences[--starts[comparable + 1]] = {area, position};
     }

@@ -129,7 +129,9 @@ void NamePool::Grow() {
   if (slots_.size() > UINT32_MAX / 2) throw std::length_error("NamePool: too many names");
   std::vector<std::uint32_t> slots(slots_.size() * 2, kFree);
   const auto mask = static_cast<std::uint32_t>(slots.size() - 1);
-  for (std::uint32_t id = 0; id < hashes_.size(); ++id) {
+  const auto count = static_cast<std::uint32_t>(hashes_.size());
+  for (std::uint32_t id = 0; id < count; ++id) {
+    if (id + kAhead < count) __builtin_prefetch(&slots[hashes_[id + kAhead] & mask]);
     std::uint32_t slot = hashes_[id] & mask;
     while (slots[slot] != kFree) slot = (slot + 1) & mask;
     slots[slot] = (hashes_[id] & ~mask) | id;
