@@ -112,13 +112,15 @@ void WriteListHeader(RunState& state) {
   WriteOut(state);
 }
 
-void RecordDuplicate(RunState& state, std::string_view name, std::uint16_t area, std::uint32_t other_area) {
+std::uint32_t RecordDuplicateLine(RunState& state, std::string_view name, std::uint16_t area,
+                                  std::uint32_t other_area) {
   DupeList& list = state.List;
   std::string converted;
   const std::string_view listed = ListedForm(name, converted);
   const ListedNames::Entry* found = list.ByName.Find(listed);
   if (found == nullptr) {
-    list.ByName.Add(listed, {static_cast<std::uint32_t>(list.Lines.size()), area});
+    const auto line_index = static_cast<std::uint32_t>(list.Lines.size());
+    list.ByName.Add(listed, {line_index, area});
     const AreaField first(area), other(other_area);
     std::string line = PadLeft(listed, kNameWidth);
     line.reserve(line.size() + first.View().size() + other.View().size());
@@ -127,17 +129,33 @@ void RecordDuplicate(RunState& state, std::string_view name, std::uint16_t area,
     list.Lines.push_back(std::move(line));
     ++state.DupCount;
     list.Dirty = true;
-  } else if (found->first_area == area) {
-    // The match counts even when its field no longer fits on the line.
-    ++state.DupCount;
-    std::string& line = list.Lines[found->line];
-    const AreaField field(other_area);
-    if (line.size() + field.View().size() <= kMaxListLine) {
-      line += field.View();
-      list.Dirty = true;
-    }
+    WriteOutWhenDue(state);
+    return line_index;
+  }
+  if (found->first_area == area) {
+    const std::uint32_t line_index = found->line;
+    RecordDuplicateOnLine(state, line_index, other_area);
+    return line_index;
   }
   // A name listed under another first area changes nothing.
+  WriteOutWhenDue(state);
+  return kNotCounted;
+}
+
+void RecordDuplicate(RunState& state, std::string_view name, std::uint16_t area, std::uint32_t other_area) {
+  RecordDuplicateLine(state, name, area, other_area);
+}
+
+void RecordDuplicateOnLine(RunState& state, std::uint32_t line_index, std::uint32_t other_area) {
+  DupeList& list = state.List;
+  // The match counts even when its field no longer fits on the line.
+  ++state.DupCount;
+  std::string& line = list.Lines[line_index];
+  const AreaField field(other_area);
+  if (line.size() + field.View().size() <= kMaxListLine) {
+    line += field.View();
+    list.Dirty = true;
+  }
   WriteOutWhenDue(state);
 }
 

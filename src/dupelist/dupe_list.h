@@ -41,6 +41,14 @@ struct DupeList {
 
 void WriteListHeader(RunState& state);
 void RecordDuplicate(RunState& state, std::string_view name, std::uint16_t area, std::uint32_t other_area);
+inline constexpr std::uint32_t kNotCounted = UINT32_MAX;
+// RecordDuplicate, giving the index in Lines of the name's line when the match
+// counted (the name now stands under first area `area`), else kNotCounted.
+// Later matches of the same name and area may then go through
+// RecordDuplicateOnLine, which does the same without looking the name up.
+std::uint32_t RecordDuplicateLine(RunState& state, std::string_view name, std::uint16_t area,
+                                  std::uint32_t other_area);
+void RecordDuplicateOnLine(RunState& state, std::uint32_t line, std::uint32_t other_area);
 // The first area of the line `name` stands on, if it is listed. A line keeps
 // its first area for the whole run.
 std::optional<std::uint16_t> ListedFirstArea(const RunState& state, std::string_view name);

@@ -138,7 +138,7 @@ void ScanArea(ScanContext& context, std::uint32_t area) {
   FindMatches(board, area, single_area, context.matches, context.scratch);
   const std::vector<Match>& matches = context.matches;
   std::size_t next = 0;
-  context.entry_states.assign(own.entries.size(), {{}, kNotAsked});
+  context.entry_states.assign(own.entries.size(), {{}, kNotAsked, kNotCounted});
   if (context.first_areas.empty()) context.first_areas.assign(board.names.Size(), 0);
   AskAboutMatchedEntries(context, area);
 
@@ -194,7 +194,7 @@ void ScanArea(ScanContext& context, std::uint32_t area) {
     } else {
       while (next < matches.size() && matches[next].area == partner) {
         const std::uint32_t entry = matches[next].entry;
-        const ScanContext::EntryState& entry_state = context.entry_states[entry];
+        ScanContext::EntryState& entry_state = context.entry_states[entry];
         const std::string_view name = entry_state.name;
         display.SetCurrentFile(name);
         display.SetCheckingArea(partner_name);
@@ -209,7 +209,12 @@ void ScanArea(ScanContext& context, std::uint32_t area) {
           try {
             do {
               display.SetDupCount(state.DupCount);
-              RecordDuplicate(state, name, static_cast<std::uint16_t>(area), partner);
+              // After its first match the entry's name stands on a line of this area.
+              if (entry_state.line == kNotCounted)
+                entry_state.line =
+                    RecordDuplicateLine(state, name, static_cast<std::uint16_t>(area), partner);
+              else
+                RecordDuplicateOnLine(state, entry_state.line, partner);
               ++next;
             } while (next < matches.size() && matches[next].area == partner && matches[next].entry == entry);
             // The name now stands on a line of the scanned area.

@@ -37,6 +37,7 @@ struct ScanContext {
   struct EntryState {
     std::string_view name;
     std::uint8_t effect;
+    std::uint32_t line;  // of the name in the list once its first match counted, else kNotCounted
   };
   std::vector<EntryState> entry_states;
   // By stored-name id: one more than the first area of the name's line once

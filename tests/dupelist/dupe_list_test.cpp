@@ -145,20 +145,31 @@ TEST(DupeList, FullLineTakesOnlyWholeFields) {
       {"THIRTEEN.ZIP1", 39},     // 253
       {"SIXTEEN_LONG.ZIP", 38},  // 16 + 39 * 6 = 250; one more would make 256
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    ListRun run;
-    WriteListHeader(run.state);
-    std::string line = (c.name.size() < 12 ? std::string(12 - c.name.size(), ' ') : "") + c.name + " 65535";
-    for (std::uint32_t k = 0; k < 41; ++k) {
-      RecordDuplicate(run.state, c.name, 65535, 1000 + k);
-      if (k < c.fields_kept) line += "  " + std::to_string(1000 + k);
+  // The scan records a name's later matches by its line, which must come to the same.
+  for (const bool by_line : {false, true})
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name + (by_line ? " by line" : ""));
+      ListRun run;
+      WriteListHeader(run.state);
+      std::string line = (c.name.size() < 12 ? std::string(12 - c.name.size(), ' ') : "") + c.name + " 65535";
+      std::uint32_t line_index = kNotCounted;
+      for (std::uint32_t k = 0; k < 41; ++k) {
+        if (!by_line)
+          RecordDuplicate(run.state, c.name, 65535, 1000 + k);
+        else if (line_index == kNotCounted)
+          line_index = RecordDuplicateLine(run.state, c.name, 65535, 1000 + k);
+        else
+          RecordDuplicateOnLine(run.state, line_index, 1000 + k);
+        if (k < c.fields_kept) line += "  " + std::to_string(1000 + k);
+      }
+      if (by_line) {
+        EXPECT_EQ(line_index, 5u);  // the first data line, after the header's five
+      }
+      EXPECT_LE(line.size(), 255u);
+      EXPECT_EQ(run.state.DupCount, 41);
+      WriteListFooter(run.state);
+      EXPECT_EQ(run.OnDisk(), CompleteList({line}, 41));
     }
-    EXPECT_LE(line.size(), 255u);
-    EXPECT_EQ(run.state.DupCount, 41);
-    WriteListFooter(run.state);
-    EXPECT_EQ(run.OnDisk(), CompleteList({line}, 41));
-  }
 }
 
 // RunProgram calls WriteListOut at every end; what it leaves has no footer.
