@@ -54,6 +54,10 @@ void AddIndexRecords(const RunState& state, BoardSnapshot& board, IndexSnapshot&
     scratch.names.push_back(IndexRecordName(records.subspan(offset, kIndexRecordSize)));
   scratch.ids.resize(scratch.names.size());
   board.names.InternEach(scratch.names, scratch.ids.data());
+  // Most indexes come in one run of records: room for all of them at once.
+  std::vector<IndexEntry>& entries = index.entries;
+  if (entries.capacity() < entries.size() + scratch.names.size())
+    entries.reserve(std::max(entries.size() + scratch.names.size(), 2 * entries.capacity()));
   for (std::size_t k = 0; k < scratch.names.size(); ++k) {
     IndexEntry entry{scratch.ids[k], kNoName};
     if (!scratch.names[k].empty()) {
