@@ -34,14 +34,15 @@ void RaiseIfRecorded(ScanDisplay& display, const std::optional<RunEnd>& end) {
 
 enum EntryEffect : std::uint8_t { kNotAsked, kChangesList, kChangesNothing };
 
-// The state of current entry `entry` for this scan. A name already listed
+// Finds the name and effect of current entry `entry` for this scan. A name already listed
 // under a first area other than the scanned one makes RecordDuplicate change
 // nothing. Only calls with the scanned area as the first one happen during its
 // scan, so the answer holds for the whole scan. A line's first area never
 // changes, so once known it is kept for the walk by name id.
-const ScanContext::EntryState& EntryStateOf(ScanContext& context, std::uint32_t area, std::uint32_t entry) {
+void AskAboutEntry(ScanContext& context, std::uint32_t area, std::uint32_t entry) {
+  std::uint8_t& effect = context.entry_effects[entry];
+  if (effect != kNotAsked) return;
   ScanContext::EntryState& entry_state = context.entry_states[entry];
-  if (entry_state.effect != kNotAsked) return entry_state;
   const std::uint32_t name_id = context.board.Index(area).entries[entry].name;
   entry_state.name = context.board.names.Name(name_id);
   std::uint16_t& known = context.first_areas[name_id];
@@ -49,9 +50,7 @@ const ScanContext::EntryState& EntryStateOf(ScanContext& context, std::uint32_t 
     if (const std::optional<std::uint16_t> listed = ListedFirstArea(context.state, entry_state.name))
       known = static_cast<std::uint16_t>(*listed + 1);
   }
-  entry_state.effect =
-      known != 0 && known != static_cast<std::uint16_t>(area + 1) ? kChangesNothing : kChangesList;
-  return entry_state;
+  effect = known != 0 && known != static_cast<std::uint16_t>(area + 1) ? kChangesNothing : kChangesList;
 }
 
 // Every entry with a match is asked about in its scan: ask at its start, in
@@ -67,7 +66,7 @@ void AskAboutMatchedEntries(ScanContext& context, std::uint32_t area) {
       context.board.names.Prefetch(name_id_at(k + kAhead));
       __builtin_prefetch(&context.first_areas[name_id_at(k + kAhead)]);
     }
-    if (k == 0 || by_entry[k].entry != by_entry[k - 1].entry) EntryStateOf(context, area, by_entry[k].entry);
+    if (k == 0 || by_entry[k].entry != by_entry[k - 1].entry) AskAboutEntry(context, area, by_entry[k].entry);
   }
 }
 
@@ -109,10 +108,14 @@ void FindMatches(const BoardSnapshot& board, std::uint32_t area, bool single_are
   // Collected by current entry, each entry's by partner and table position:
   // spreading them over the partners in that order gives partner, entry,
   // position. Areas are numbered densely, so a count per area does it.
+  // Without /S the partners all come after the area, so only their counts
+  // need clearing and summing.
   std::vector<std::uint32_t>& starts = scratch.starts;
-  starts.assign(board.area_names.size() + 2, 0);
+  starts.resize(board.area_names.size() + 2);
+  const std::size_t lowest = single_area ? 0 : area;
+  std::fill(starts.begin() + static_cast<std::ptrdiff_t>(lowest), starts.end(), 0);
   for (const Match& match : by_entry) ++starts[match.area + 1];
-  for (std::size_t k = 1; k < starts.size(); ++k) starts[k] += starts[k - 1];
+  for (std::size_t k = lowest + 1; k < starts.size(); ++k) starts[k] += starts[k - 1];
   matches.resize(by_entry.size());
   for (const Match& match : by_entry) matches[starts[match.area]++] = match;
 }
@@ -138,7 +141,8 @@ void ScanArea(ScanContext& context, std::uint32_t area) {
   FindMatches(board, area, single_area, context.matches, context.scratch);
   const std::vector<Match>& matches = context.matches;
   std::size_t next = 0;
-  context.entry_states.assign(own.entries.size(), {{}, kNotAsked, kNotCounted});
+  context.entry_states.assign(own.entries.size(), {{}, kNotCounted});
+  context.entry_effects.assign(own.entries.size(), kNotAsked);
   if (context.first_areas.empty()) context.first_areas.assign(board.names.Size(), 0);
   AskAboutMatchedEntries(context, area);
 
@@ -176,7 +180,7 @@ void ScanArea(ScanContext& context, std::uint32_t area) {
       ++entries_matched;
       last_entry = entry;
       // Every matched entry was asked about at the start of the scan.
-      changes_nothing = changes_nothing && context.entry_states[entry].effect == kChangesNothing;
+      changes_nothing = changes_nothing && context.entry_effects[entry] == kChangesNothing;
     }
     const bool last_matched = entries_matched != 0 && last_entry == last;
     if (changes_nothing && display.PollQuietly(entries_matched + (has_entries && !last_matched ? 1 : 0))) {
@@ -198,7 +202,7 @@ void ScanArea(ScanContext& context, std::uint32_t area) {
         const std::string_view name = entry_state.name;
         display.SetCurrentFile(name);
         display.SetCheckingArea(partner_name);
-        if (entry_state.effect == kChangesNothing) {
+        if (context.entry_effects[entry] == kChangesNothing) {
           // Each match would show the same tally and leave the list as it is.
           display.SetDupCount(state.DupCount);
           const std::size_t first = next;

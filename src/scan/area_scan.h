@@ -36,10 +36,10 @@ struct ScanContext {
   // its matches change the list (see ScanArea); found once a scan.
   struct EntryState {
     std::string_view name;
-    std::uint8_t effect;
     std::uint32_t line;  // of the name in the list once its first match counted, else kNotCounted
   };
   std::vector<EntryState> entry_states;
+  std::vector<std::uint8_t> entry_effects;  // apart, as every match reads it
   // By stored-name id: one more than the first area of the name's line once
   // the walk knows it (a line keeps it for the run), else 0; a first area of
   // 65535 stays unknown and is asked again.
