@@ -21,10 +21,10 @@ struct BenchBoardOptions {
 
 inline board::BoardSpec MakeBenchBoard(const BenchBoardOptions& options) {
   static constexpr const char* kCommon[] = {"README.TXT", "FILE_ID.DIZ", "READ.ME"};
-  board::BoardSpec spec = board::GenerateBoard(options.generator);
+  board::BoardSpec plan = board::GenerateBoard(options.generator);
   std::mt19937_64 random(options.generator.seed ^ 0x5eedc0de);
   std::uniform_real_distribution<double> unit(0.0, 1.0);
-  for (board::AreaSpec& area : spec.areas) {
+  for (board::AreaSpec& area : plan.areas) {
     if (area.name.empty()) continue;
     for (const char* name : kCommon) {
       if (unit(random) >= options.common) continue;
@@ -33,7 +33,7 @@ inline board::BoardSpec MakeBenchBoard(const BenchBoardOptions& options) {
       area.files.insert(area.files.begin() + static_cast<std::ptrdiff_t>(at), name);
     }
   }
-  return spec;
+  return plan;
 }
 
 }  // namespace qb::bench

@@ -28,9 +28,9 @@ namespace {
 
 using qb::bench::BenchBoardOptions;
 
-const qb::board::BoardSpec& Spec(std::size_t areas, std::size_t names) {
-  static std::map<std::pair<std::size_t, std::size_t>, qb::board::BoardSpec> specs;
-  auto [it, added] = specs.try_emplace({areas, names});
+const qb::board::BoardSpec& Plan(std::size_t areas, std::size_t names) {
+  static std::map<std::pair<std::size_t, std::size_t>, qb::board::BoardSpec> plans;
+  auto [it, added] = plans.try_emplace({areas, names});
   if (added) {
     BenchBoardOptions options;
     options.generator.areas = areas;
@@ -41,13 +41,13 @@ const qb::board::BoardSpec& Spec(std::size_t areas, std::size_t names) {
 }
 
 // The snapshot LoadBoard would give for the board, built without files.
-qb::BoardSnapshot Snapshot(const qb::RunState& state, const qb::board::BoardSpec& spec) {
+qb::BoardSnapshot Snapshot(const qb::RunState& state, const qb::board::BoardSpec& plan) {
   qb::BoardSnapshot board;
-  for (const qb::board::AreaSpec& area : spec.areas) qb::AddArea(board, area.name);
+  for (const qb::board::AreaSpec& area : plan.areas) qb::AddArea(board, area.name);
   for (std::uint32_t area : board.areas_in_use) {
     qb::IndexSnapshot& index = board.indexes[area - 1];
     index.loaded = index.opened = true;
-    for (const std::string& name : spec.areas[area - 1].files) qb::AddIndexEntry(state, board, index, name);
+    for (const std::string& name : plan.areas[area - 1].files) qb::AddIndexEntry(state, board, index, name);
   }
   qb::FinishBoard(board);
   return board;
@@ -68,7 +68,7 @@ void BM_FindMatches(benchmark::State& bench) {
   std::size_t areas = 0, names = 0;
   SetSize(bench, areas, names);
   qb::RunState state;
-  const qb::BoardSnapshot board = Snapshot(state, Spec(areas, names));
+  const qb::BoardSnapshot board = Snapshot(state, Plan(areas, names));
   std::vector<qb::Match> matches;
   std::size_t found = 0;
   for (auto _ : bench) {
@@ -92,7 +92,7 @@ void BM_WalkSnapshot(benchmark::State& bench) {
   qb::board::TempDir list_dir;
   const qb::BoardSnapshot board = [&] {
     qb::RunState state;
-    return Snapshot(state, Spec(areas, names));
+    return Snapshot(state, Plan(areas, names));
   }();
   qb::ScreenPlatform platform(qb::MakeHeadlessBackend());
   std::optional<qb::RunState> state;
@@ -117,7 +117,7 @@ void BM_LoadBoard(benchmark::State& bench) {
   std::size_t areas = 0, names = 0;
   SetSize(bench, areas, names);
   qb::board::TempDir board_dir;
-  const std::uint64_t bytes = qb::board::WriteBoard(Spec(areas, names), board_dir.Path());
+  const std::uint64_t bytes = qb::board::WriteBoard(Plan(areas, names), board_dir.Path());
   const std::string variable = "RA=" + board_dir.Path();
   const char* const environment[] = {variable.c_str(), nullptr};
   qb::ScreenPlatform platform(qb::MakeHeadlessBackend());
@@ -137,7 +137,7 @@ BENCHMARK(BM_LoadBoard)->Apply(Sizes);
 // Interning every name of the large board into a fresh pool.
 void BM_InternNames(benchmark::State& bench) {
   std::vector<const std::string*> all;
-  for (const qb::board::AreaSpec& area : Spec(1000, 1000).areas)
+  for (const qb::board::AreaSpec& area : Plan(1000, 1000).areas)
     for (const std::string& name : area.files) all.push_back(&name);
   for (auto _ : bench) {
     qb::NamePool pool;

@@ -70,18 +70,18 @@ int main(int argc, char** argv) {
   const std::string first = argv[1];
   const std::string directory = argv[argc - 1];
   try {
-    qb::board::BoardSpec spec;
+    qb::board::BoardSpec plan;
     if (options_apart) {
-      spec = qb::board::GenerateBoard(ParseGeneratorOptions(argv[2]));
+      plan = qb::board::GenerateBoard(ParseGeneratorOptions(argv[2]));
     } else if (first == generate) {
-      spec = qb::board::GenerateBoard({});
+      plan = qb::board::GenerateBoard({});
     } else if (first.rfind(generate + "=", 0) == 0) {
-      spec = qb::board::GenerateBoard(ParseGeneratorOptions(first.substr(generate.size() + 1)));
+      plan = qb::board::GenerateBoard(ParseGeneratorOptions(first.substr(generate.size() + 1)));
     } else {
-      spec = qb::board::ParseBoardDescription(ReadDescription(first));
+      plan = qb::board::ParseBoardDescription(ReadDescription(first));
     }
-    const std::uint64_t bytes = qb::board::WriteBoard(spec, directory);
-    std::fprintf(stderr, "quellbrand-mkboard: %zu area slots, %llu bytes written to %s\n", spec.areas.size(),
+    const std::uint64_t bytes = qb::board::WriteBoard(plan, directory);
+    std::fprintf(stderr, "quellbrand-mkboard: %zu area slots, %llu bytes written to %s\n", plan.areas.size(),
                  static_cast<unsigned long long>(bytes), directory.c_str());
   } catch (const std::exception& error) {
     std::fprintf(stderr, "quellbrand-mkboard: %s\n", error.what());

@@ -13,10 +13,10 @@ namespace {
 
 TEST(DirectoryAsRecordFile, AnIndexThatIsADirectoryIsSkippedWithItsCannotOpenLine) {
   board::TempDir dir;
-  board::BoardSpec spec;
-  spec.areas = {board::Area("ONE", {"A.ZIP"}), board::Area("TWO", {"A.ZIP"}), board::Area("THREE", {"A.ZIP"})};
-  spec.areas[0].index.missing = true;
-  board::WriteBoard(spec, dir / "ra");
+  board::BoardSpec plan;
+  plan.areas = {board::Area("ONE", {"A.ZIP"}), board::Area("TWO", {"A.ZIP"}), board::Area("THREE", {"A.ZIP"})};
+  plan.areas[0].index.missing = true;
+  board::WriteBoard(plan, dir / "ra");
   ASSERT_EQ(mkdir((dir / "ra/Idx/FDB1.Idx").c_str(), 0755), 0);
 
   const ProcessResult result = RunQuellbrand({}, dir.Path(), {"RA=" + (dir / "ra")});

@@ -117,9 +117,9 @@ bool WaitFor(Condition condition) {
 TEST(HostileNames, ProgramSendsNoRawControlByteToTheTerminal) {
   if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
   board::TempDir dir;
-  board::BoardSpec spec;
-  spec.areas = {board::Area("ESC\x1b[5mAREA\x07", HostileNames()), board::Area("TWO\r\n", HostileNames())};
-  board::WriteBoard(spec, dir / "ra");
+  board::BoardSpec plan;
+  plan.areas = {board::Area("ESC\x1b[5mAREA\x07", HostileNames()), board::Area("TWO\r\n", HostileNames())};
+  board::WriteBoard(plan, dir / "ra");
 
   const std::string tmux = "tmux -u -S " + dir / "tmux.sock" + " -f " + dir / "tmux.conf ";
   board::WriteFile(dir / "tmux.conf", "set -g status off\n");

@@ -18,13 +18,13 @@ inline std::string LongBoardName(int number) {
 }
 
 inline board::BoardSpec LongBoard(int areas, int names = 200, int shift = 5) {
-  board::BoardSpec spec;
+  board::BoardSpec plan;
   for (int area = 0; area < areas; ++area) {
-    board::AreaSpec& slot = spec.areas.emplace_back();
+    board::AreaSpec& slot = plan.areas.emplace_back();
     slot.name = "AREA " + std::to_string(area + 1);
     for (int name = area * shift; name < area * shift + names; ++name) slot.files.push_back(LongBoardName(name));
   }
-  return spec;
+  return plan;
 }
 
 }  // namespace qb::testing

@@ -73,13 +73,13 @@ TEST(ScanAbort, EscapeInTheTerminalEndsTheScan) {
   // on names already listed, which the scan gets through quickly; still far
   // more than the moment an ESC takes to arrive.
   TempDir dir;
-  BoardSpec spec;
+  BoardSpec plan;
   for (int area = 1; area <= 2000; ++area) {
-    AreaSpec& slot = spec.areas.emplace_back();
+    AreaSpec& slot = plan.areas.emplace_back();
     slot.name = "AREA " + std::to_string(area);
     for (int name = 10; name < 40; ++name) slot.files.push_back("SHARE" + std::to_string(name) + ".ZIP");
   }
-  qb::board::WriteBoard(spec, dir.Path());
+  qb::board::WriteBoard(plan, dir.Path());
 
   Tmux tmux(dir);
   const std::string command =

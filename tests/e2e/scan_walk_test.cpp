@@ -47,17 +47,17 @@ struct Run {
   std::string List() const { return qb::board::ReadFile(dir / "VESTORN.LST"); }
 };
 
-std::unique_ptr<Run> RunOn(const BoardSpec& spec, const std::vector<std::string>& arguments) {
+std::unique_ptr<Run> RunOn(const BoardSpec& plan, const std::vector<std::string>& arguments) {
   auto run = std::make_unique<Run>();
-  qb::board::WriteBoard(spec, run->dir.Path());
+  qb::board::WriteBoard(plan, run->dir.Path());
   run->result = qb::testing::RunQuellbrand(arguments, run->dir.Path(), {"RA=" + run->dir.Path()});
   return run;
 }
 
 BoardSpec Board(std::vector<AreaSpec> areas) {
-  BoardSpec spec;
-  spec.areas = std::move(areas);
-  return spec;
+  BoardSpec plan;
+  plan.areas = std::move(areas);
+  return plan;
 }
 
 std::vector<AreaSpec> ThreeFoos() {
@@ -170,9 +170,9 @@ TEST(ScanWalk, ShortReadsEndTheRunWithCode100) {
   {
     // The first scan reads FILES.RA to its end after its pairings (1,2) and (1,3).
     SCOPED_TRACE("FILES.RA ending in a partial record");
-    BoardSpec spec = Board(ThreeFoos());
-    spec.files_ra.extra = 10;
-    auto run = RunOn(spec, {});
+    BoardSpec plan = Board(ThreeFoos());
+    plan.files_ra.extra = 10;
+    auto run = RunOn(plan, {});
     EXPECT_EQ(run->result.exit_status, 100);
     EXPECT_EQ(run->result.standard_output,
               "Runtime error 100 at reading " + run->dir.Path() + "/FILES.RA.\r\n");
@@ -182,10 +182,10 @@ TEST(ScanWalk, ShortReadsEndTheRunWithCode100) {
     // Area 1 (index missing) is skipped, so the walk's own reader meets the
     // partial record after the last whole one.
     SCOPED_TRACE("FILES.RA partial, no scan with its own index");
-    BoardSpec spec = Board({Area("One", {"X"}), UnusedArea()});
-    spec.areas[0].index.missing = true;
-    spec.files_ra.extra = 10;
-    auto run = RunOn(spec, {});
+    BoardSpec plan = Board({Area("One", {"X"}), UnusedArea()});
+    plan.areas[0].index.missing = true;
+    plan.files_ra.extra = 10;
+    auto run = RunOn(plan, {});
     EXPECT_EQ(run->result.exit_status, 100);
     EXPECT_EQ(run->result.standard_output,
               "Runtime error 100 at reading " + run->dir.Path() + "/FILES.RA.\r\n");

@@ -13,9 +13,9 @@ namespace {
 
 TEST(BoardWriter, WritesTheThreeLayouts) {
   TempDir dir;
-  BoardSpec spec;
-  spec.areas = {Area("UPLOADS", {"FOO.ZIP", ""}), UnusedArea(), Area("GAMES")};
-  WriteBoard(spec, dir.Path());
+  BoardSpec plan;
+  plan.areas = {Area("UPLOADS", {"FOO.ZIP", ""}), UnusedArea(), Area("GAMES")};
+  WriteBoard(plan, dir.Path());
 
   const std::string config = ReadFile(dir / "CONFIG.RA");
   ASSERT_EQ(config.size(), 6331u);
@@ -39,15 +39,15 @@ TEST(BoardWriter, WritesTheThreeLayouts) {
 
 TEST(BoardWriter, AppliesDamage) {
   TempDir dir;
-  BoardSpec spec;
-  spec.file_database_path_given = true;  // empty: Idx below the current directory
-  spec.config.cut = 1;
-  spec.files_ra.extra = 10;
-  spec.files_ra.lower_case_name = true;
-  spec.lower_case_idx_dir = true;
-  spec.areas = {Area("A", {"X"}), Area("B", {"Y"})};
-  spec.areas[0].index.missing = true;
-  WriteBoard(spec, dir.Path());
+  BoardSpec plan;
+  plan.file_database_path_given = true;  // empty: Idx below the current directory
+  plan.config.cut = 1;
+  plan.files_ra.extra = 10;
+  plan.files_ra.lower_case_name = true;
+  plan.lower_case_idx_dir = true;
+  plan.areas = {Area("A", {"X"}), Area("B", {"Y"})};
+  plan.areas[0].index.missing = true;
+  WriteBoard(plan, dir.Path());
   EXPECT_EQ(ReadFile(dir / "CONFIG.RA").size(), 6330u);
   EXPECT_EQ(ReadFile(dir / "CONFIG.RA")[3089], '\0');
   EXPECT_EQ(ReadFile(dir / "files.ra").size(), 2u * 168 + 10);
@@ -57,10 +57,10 @@ TEST(BoardWriter, AppliesDamage) {
 
 TEST(BoardWriter, LengthByteCanClaimMoreThanTheRecordHolds) {
   TempDir dir;
-  BoardSpec spec;
-  spec.areas = {Area(std::string(200, 'N'))};
-  spec.areas[0].name_length = 200;
-  WriteBoard(spec, dir.Path());
+  BoardSpec plan;
+  plan.areas = {Area(std::string(200, 'N'))};
+  plan.areas[0].name_length = 200;
+  WriteBoard(plan, dir.Path());
   const std::string areas = ReadFile(dir / "FILES.RA");
   ASSERT_EQ(areas.size(), 168u);
   EXPECT_EQ(static_cast<unsigned char>(areas[4]), 200);
@@ -68,7 +68,7 @@ TEST(BoardWriter, LengthByteCanClaimMoreThanTheRecordHolds) {
 }
 
 TEST(BoardDescription, ParsesEveryDirective) {
-  const BoardSpec spec = ParseBoardDescription(
+  const BoardSpec plan = ParseBoardDescription(
       "# a board\n"
       "database C:\\RA\\FILES\n"
       "area 1 New uploads\n"
@@ -81,20 +81,20 @@ TEST(BoardDescription, ParsesEveryDirective) {
       "area MISC\n"
       "damage config missing\n"
       "lower-case-idx-dir\n");
-  EXPECT_EQ(spec.file_database_path, "C:\\RA\\FILES");
-  EXPECT_TRUE(spec.file_database_path_given);
-  ASSERT_EQ(spec.areas.size(), 7u);
-  EXPECT_EQ(spec.areas[0].name, "New uploads");
-  EXPECT_EQ(spec.areas[0].files, (std::vector<std::string>{"FOO.ZIP", "BAR.ZIP", "", "", "BAZ.ZIP"}));
-  EXPECT_EQ(spec.areas[0].index.cut, 3u);
-  EXPECT_TRUE(spec.areas[0].index.lower_case_name);
-  EXPECT_EQ(spec.areas[1].name, "");
-  EXPECT_EQ(spec.areas[2].name, "");
-  EXPECT_EQ(spec.areas[3].name, "GAMES");
-  EXPECT_EQ(spec.areas[4].name, "");
-  EXPECT_EQ(spec.areas[6].name, "MISC");
-  EXPECT_TRUE(spec.config.missing);
-  EXPECT_TRUE(spec.lower_case_idx_dir);
+  EXPECT_EQ(plan.file_database_path, "C:\\RA\\FILES");
+  EXPECT_TRUE(plan.file_database_path_given);
+  ASSERT_EQ(plan.areas.size(), 7u);
+  EXPECT_EQ(plan.areas[0].name, "New uploads");
+  EXPECT_EQ(plan.areas[0].files, (std::vector<std::string>{"FOO.ZIP", "BAR.ZIP", "", "", "BAZ.ZIP"}));
+  EXPECT_EQ(plan.areas[0].index.cut, 3u);
+  EXPECT_TRUE(plan.areas[0].index.lower_case_name);
+  EXPECT_EQ(plan.areas[1].name, "");
+  EXPECT_EQ(plan.areas[2].name, "");
+  EXPECT_EQ(plan.areas[3].name, "GAMES");
+  EXPECT_EQ(plan.areas[4].name, "");
+  EXPECT_EQ(plan.areas[6].name, "MISC");
+  EXPECT_TRUE(plan.config.missing);
+  EXPECT_TRUE(plan.lower_case_idx_dir);
 }
 
 TEST(BoardDescription, RejectsMalformedLinesWithTheirNumber) {

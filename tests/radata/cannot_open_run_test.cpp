@@ -10,10 +10,10 @@ namespace {
 
 TEST(CannotOpenRun, MissingConfigEndsWithStatusOneAndLeavesTheListAlone) {
   board::TempDir dir;
-  board::BoardSpec spec;
-  spec.config.missing = true;
-  spec.areas = {board::Area("ONE", {"A.ZIP"}), board::Area("TWO", {"A.ZIP"})};
-  board::WriteBoard(spec, dir / "ra");
+  board::BoardSpec plan;
+  plan.config.missing = true;
+  plan.areas = {board::Area("ONE", {"A.ZIP"}), board::Area("TWO", {"A.ZIP"})};
+  board::WriteBoard(plan, dir / "ra");
   const std::string old_list = "an older list\r\n";
   board::WriteFile(dir / "VESTORN.LST", old_list);
 

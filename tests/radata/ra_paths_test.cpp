@@ -70,9 +70,9 @@ TEST_F(PathResolverTest, ListsEachDirectoryOnce) {
 
 class LoadRaPathsTest : public RaDataTest {
  protected:
-  void WriteBoardIn(const std::string& directory, BoardSpec spec = {}) {
-    spec.areas = {Area("ONE", {"A.ZIP"})};
-    WriteBoard(spec, directory);
+  void WriteBoardIn(const std::string& directory, BoardSpec plan = {}) {
+    plan.areas = {Area("ONE", {"A.ZIP"})};
+    WriteBoard(plan, directory);
   }
 };
 
@@ -139,10 +139,10 @@ TEST_F(LoadRaPathsTest, ReadsTheFirstWholeRecordOfConfig) {
   };
   for (const Case& c : {Case{1, 0, 100}, Case{6331, 0, 100}, Case{0, 0, 0}, Case{0, 6331 + 17, 0}}) {
     SCOPED_TRACE(std::to_string(6331 - c.cut + c.extra) + " bytes");
-    BoardSpec spec;
-    spec.config.cut = c.cut;
-    spec.config.extra = c.extra;
-    WriteBoardIn(dir.Path(), spec);
+    BoardSpec plan;
+    plan.config.cut = c.cut;
+    plan.config.extra = c.extra;
+    WriteBoardIn(dir.Path(), plan);
     if (c.status == 0) {
       LoadRaPaths(state);
       EXPECT_EQ(state.IdxPath, dir.Path() + "/Idx/");
@@ -178,14 +178,14 @@ TEST_F(LoadRaPathsTest, FormsIdxPathFromTheFileDatabasePath) {
 }
 
 TEST_F(LoadRaPathsTest, FindsFilesStoredInLowerCase) {
-  BoardSpec spec;
-  spec.file_database_path_given = true;  // empty: Idx below the current directory
-  spec.config.lower_case_name = true;
-  spec.files_ra.lower_case_name = true;
-  spec.lower_case_idx_dir = true;
-  spec.areas = {Area("ONE"), Area("TWO"), Area("THREE", {"A.ZIP"})};
-  spec.areas[2].index.lower_case_name = true;
-  WriteBoard(spec, dir.Path());
+  BoardSpec plan;
+  plan.file_database_path_given = true;  // empty: Idx below the current directory
+  plan.config.lower_case_name = true;
+  plan.files_ra.lower_case_name = true;
+  plan.lower_case_idx_dir = true;
+  plan.areas = {Area("ONE"), Area("TWO"), Area("THREE", {"A.ZIP"})};
+  plan.areas[2].index.lower_case_name = true;
+  WriteBoard(plan, dir.Path());
 
   LoadRaPaths(state);
   EXPECT_EQ(state.IdxPath, "Idx/");
@@ -199,11 +199,11 @@ TEST_F(LoadRaPathsTest, FindsFilesStoredInLowerCase) {
 }
 
 TEST_F(LoadRaPathsTest, AreaAndIndexOpens) {
-  BoardSpec spec;
-  spec.files_ra.missing = true;
-  spec.areas = {Area("ONE", {"A.ZIP"}), Area("TWO")};
-  spec.areas[1].index.missing = true;
-  WriteBoard(spec, dir.Path());
+  BoardSpec plan;
+  plan.files_ra.missing = true;
+  plan.areas = {Area("ONE", {"A.ZIP"}), Area("TWO")};
+  plan.areas[1].index.missing = true;
+  WriteBoard(plan, dir.Path());
   LoadRaPaths(state);
 
   EXPECT_EQ(IndexFileName(1), "FDB1.Idx");

@@ -89,11 +89,11 @@ class FaultInjection : public ::testing::TestWithParam<bool> {
   // The board, with its index directory stored as "idx" when the parameter
   // is set, so that finding the index files takes directory listings.
   void SetUp() override {
-    board::BoardSpec spec;
-    spec.areas = {board::Area("ONE", {"FOO.ZIP", "A.TXT"}), board::Area("TWO", {"FOO.ZIP", "B.TXT", "A.TXT"}),
+    board::BoardSpec plan;
+    plan.areas = {board::Area("ONE", {"FOO.ZIP", "A.TXT"}), board::Area("TWO", {"FOO.ZIP", "B.TXT", "A.TXT"}),
                   board::Area("THREE", {"FOO.ZIP", "B.TXT"})};
-    spec.lower_case_idx_dir = GetParam();
-    board::WriteBoard(spec, dir / "ra");
+    plan.lower_case_idx_dir = GetParam();
+    board::WriteBoard(plan, dir / "ra");
     environment_ = "RA=" + (dir / "ra");
   }
 

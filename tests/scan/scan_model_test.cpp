@@ -160,10 +160,10 @@ struct Fault {
 
 // Gives the end of the walked run. `phase` shifts the calls at which the
 // platform looks at its clock.
-qb::EndKind ExpectSameRun(const BoardSpec& spec, std::uint16_t single_area, bool ignore_extensions,
+qb::EndKind ExpectSameRun(const BoardSpec& plan, std::uint16_t single_area, bool ignore_extensions,
                           Fault fault = {}, int phase = 0) {
   TempDir board_dir;
-  qb::board::WriteBoard(spec, board_dir.Path());
+  qb::board::WriteBoard(plan, board_dir.Path());
   Frames walked_frames, modelled_frames;
   InProcessRun walked(board_dir.Path(), std::make_unique<FrameBackend>(walked_frames));
   InProcessRun modelled(board_dir.Path(), std::make_unique<FrameBackend>(modelled_frames));
@@ -222,11 +222,11 @@ BoardSpec Generated(std::uint64_t seed, std::size_t areas = 9, std::size_t names
 TEST(ScanModel, GeneratedBoardsInEveryMode) {
   for (std::uint64_t seed = 1; seed <= 12; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
-    const BoardSpec spec = Generated(seed);
+    const BoardSpec plan = Generated(seed);
     const int phase = static_cast<int>(seed * 7 % 32);
-    ExpectSameRun(spec, 0, false, {}, phase);
-    ExpectSameRun(spec, 0, true, {}, phase);
-    ExpectSameRun(spec, static_cast<std::uint16_t>(1 + seed % 9), seed % 2 == 0, {}, phase);
+    ExpectSameRun(plan, 0, false, {}, phase);
+    ExpectSameRun(plan, 0, true, {}, phase);
+    ExpectSameRun(plan, static_cast<std::uint16_t>(1 + seed % 9), seed % 2 == 0, {}, phase);
   }
 }
 
@@ -235,15 +235,15 @@ TEST(ScanModel, GeneratedBoardsInEveryMode) {
 TEST(ScanModel, WideAreaNamesAndEmptyAreas) {
   for (std::uint64_t seed = 1; seed <= 6; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
-    BoardSpec spec = Generated(seed, 10, 4);
+    BoardSpec plan = Generated(seed, 10, 4);
     const std::size_t widths[] = {163, 51, 120, 10, 160, 70, 163, 50, 140, 30};
-    for (std::size_t k = 0; k < spec.areas.size(); ++k) {
-      if (spec.areas[k].name.empty()) continue;
-      spec.areas[k].name = std::string(widths[(k + seed) % 10], static_cast<char>('a' + k));
+    for (std::size_t k = 0; k < plan.areas.size(); ++k) {
+      if (plan.areas[k].name.empty()) continue;
+      plan.areas[k].name = std::string(widths[(k + seed) % 10], static_cast<char>('a' + k));
     }
-    spec.areas[seed % 10].files.clear();
-    ExpectSameRun(spec, 0, false, {}, static_cast<int>(seed * 5 % 32));
-    ExpectSameRun(spec, 3, false, {}, static_cast<int>(seed * 3 % 32));
+    plan.areas[seed % 10].files.clear();
+    ExpectSameRun(plan, 0, false, {}, static_cast<int>(seed * 5 % 32));
+    ExpectSameRun(plan, 3, false, {}, static_cast<int>(seed * 3 % 32));
   }
 }
 
@@ -254,16 +254,16 @@ TEST(ScanModel, EveryFrameWithLongAreaNamesOverTheTally) {
   const std::size_t widths[] = {163, 161, 162, 50, 163, 120, 160, 10, 163, 51, 162};
   for (std::uint64_t seed = 1; seed <= 4; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
-    BoardSpec spec = qb::board::GenerateBoard({.areas = 24, .names = 10, .dupes = 0.7, .seed = seed});
-    for (std::size_t k = 0; k < spec.areas.size(); ++k) {
-      if (spec.areas[k].name.empty()) continue;
-      spec.areas[k].name = std::string(widths[(k * seed) % 11], static_cast<char>('A' + k));
+    BoardSpec plan = qb::board::GenerateBoard({.areas = 24, .names = 10, .dupes = 0.7, .seed = seed});
+    for (std::size_t k = 0; k < plan.areas.size(); ++k) {
+      if (plan.areas[k].name.empty()) continue;
+      plan.areas[k].name = std::string(widths[(k * seed) % 11], static_cast<char>('A' + k));
     }
     for (int phase : {0, 9, 31}) {
       SCOPED_TRACE("phase " + std::to_string(phase));
-      ExpectSameRun(spec, 0, false, {}, phase);
-      ExpectSameRun(spec, 0, true, {}, phase);
-      ExpectSameRun(spec, static_cast<std::uint16_t>(2 + seed), false, {}, phase);
+      ExpectSameRun(plan, 0, false, {}, phase);
+      ExpectSameRun(plan, 0, true, {}, phase);
+      ExpectSameRun(plan, static_cast<std::uint16_t>(2 + seed), false, {}, phase);
     }
   }
 }
@@ -289,25 +289,25 @@ TEST(ScanModel, DamagedFilesEndTheRunAtTheSameMoment) {
   for (const Damaged& c : cases) {
     for (std::uint64_t seed = 1; seed <= 3; ++seed) {
       SCOPED_TRACE(std::string(c.title) + ", seed " + std::to_string(seed));
-      BoardSpec spec = Generated(seed);
-      c.damage(spec);
-      ExpectSameRun(spec, 0, false);
-      ExpectSameRun(spec, 1, false);
-      ExpectSameRun(spec, 6, false);
-      ExpectSameRun(spec, 40, false);
+      BoardSpec plan = Generated(seed);
+      c.damage(plan);
+      ExpectSameRun(plan, 0, false);
+      ExpectSameRun(plan, 1, false);
+      ExpectSameRun(plan, 6, false);
+      ExpectSameRun(plan, 40, false);
     }
   }
 }
 
 // Failed reads and closes (EIO) of FILES.RA and of the indexes, one at a time.
 TEST(ScanModel, FailedReadsAndClosesEndTheRunAtTheSameMoment) {
-  const BoardSpec spec = Generated(3, 6, 4);
+  const BoardSpec plan = Generated(3, 6, 4);
   int failures = 0;
   for (qb::testing::FileCall call : {qb::testing::FileCall::Read, qb::testing::FileCall::Close}) {
     for (int n = 1; n <= 8; ++n) {
       SCOPED_TRACE((call == qb::testing::FileCall::Read ? "read " : "close ") + std::to_string(n));
       for (std::uint16_t single_area : {0, 2})
-        failures += ExpectSameRun(spec, single_area, false, {call, n}) == qb::EndKind::Failure;
+        failures += ExpectSameRun(plan, single_area, false, {call, n}) == qb::EndKind::Failure;
     }
   }
   EXPECT_GT(failures, 16);  // most of the faults are met

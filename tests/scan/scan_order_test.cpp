@@ -19,9 +19,9 @@ using qb::testing::InProcessRun;
 using qb::testing::Line;
 
 BoardSpec Board(std::vector<AreaSpec> areas) {
-  BoardSpec spec;
-  spec.areas = std::move(areas);
-  return spec;
+  BoardSpec plan;
+  plan.areas = std::move(areas);
+  return plan;
 }
 
 struct OrderCase {

@@ -90,29 +90,29 @@ std::string IndexRecordBytes(const std::string& name) {
   return record;
 }
 
-std::uint64_t WriteBoard(const BoardSpec& spec, const std::string& directory) {
+std::uint64_t WriteBoard(const BoardSpec& plan, const std::string& directory) {
   fs::create_directories(directory);
   const fs::path board = fs::absolute(directory).lexically_normal();
 
-  std::string database = spec.file_database_path;
-  if (database.empty() && !spec.file_database_path_given) database = board.string();
+  std::string database = plan.file_database_path;
+  if (database.empty() && !plan.file_database_path_given) database = board.string();
 
-  std::uint64_t written = WriteDamaged(board, "CONFIG.RA", ConfigRecordBytes(database), spec.config);
+  std::uint64_t written = WriteDamaged(board, "CONFIG.RA", ConfigRecordBytes(database), plan.config);
 
   std::string areas;
-  for (const AreaSpec& area : spec.areas) {
+  for (const AreaSpec& area : plan.areas) {
     std::string record(kAreaSize, '\0');
     PutLengthPrefixed(record, kAreaNameOffset, area.name_length != 0 ? area.name_length : area.name.size(),
                       area.name);
     areas += record;
   }
-  written += WriteDamaged(board, "FILES.RA", areas, spec.files_ra);
+  written += WriteDamaged(board, "FILES.RA", areas, plan.files_ra);
 
   const fs::path index_directory =
-      HostDatabaseDirectory(database, board) / (spec.lower_case_idx_dir ? "idx" : "Idx");
+      HostDatabaseDirectory(database, board) / (plan.lower_case_idx_dir ? "idx" : "Idx");
   fs::create_directories(index_directory);
-  for (std::size_t k = 0; k < spec.areas.size(); ++k) {
-    const AreaSpec& area = spec.areas[k];
+  for (std::size_t k = 0; k < plan.areas.size(); ++k) {
+    const AreaSpec& area = plan.areas[k];
     if (area.name.empty() && area.name_length == 0) continue;  // an unused slot has no index
     std::string entries;
     entries.reserve(area.files.size() * kIndexSize);
@@ -125,7 +125,7 @@ std::uint64_t WriteBoard(const BoardSpec& spec, const std::string& directory) {
 // The description format (tools/README.md): one directive a line, '#' starts a
 // comment line.
 BoardSpec ParseBoardDescription(const std::string& text) {
-  BoardSpec spec;
+  BoardSpec plan;
   std::istringstream lines(text);
   std::string line;
   int line_number = 0;
@@ -133,8 +133,8 @@ BoardSpec ParseBoardDescription(const std::string& text) {
     throw std::runtime_error("line " + std::to_string(line_number) + ": " + why);
   };
   auto last_area = [&]() -> AreaSpec& {
-    if (spec.areas.empty() || spec.areas.back().name.empty()) fail("no area to add this to");
-    return spec.areas.back();
+    if (plan.areas.empty() || plan.areas.back().name.empty()) fail("no area to add this to");
+    return plan.areas.back();
   };
   auto parse_number = [&](const std::string& word) -> std::size_t {
     if (word.empty() || word.find_first_not_of("0123456789") != std::string::npos || word.size() > 9) {
@@ -175,23 +175,23 @@ BoardSpec ParseBoardDescription(const std::string& text) {
     while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t')) rest.pop_back();
 
     if (keyword == "database") {
-      spec.file_database_path = rest;
-      spec.file_database_path_given = true;
+      plan.file_database_path = rest;
+      plan.file_database_path_given = true;
     } else if (keyword == "area") {
       std::istringstream parts(rest);
       std::string first;
       parts >> first;
       if (!first.empty() && first.find_first_not_of("0123456789") == std::string::npos) {
         const std::size_t slot = parse_number(first);
-        if (slot <= spec.areas.size()) fail("area " + first + " is not after the areas before it");
-        spec.areas.resize(slot - 1);  // the slots skipped are unused
+        if (slot <= plan.areas.size()) fail("area " + first + " is not after the areas before it");
+        plan.areas.resize(slot - 1);  // the slots skipped are unused
         std::getline(parts >> std::ws, rest);
       }
       if (rest.empty()) fail("an area needs a name");
-      spec.areas.push_back(Area(rest));
+      plan.areas.push_back(Area(rest));
     } else if (keyword == "unused") {
       const std::size_t count = rest.empty() ? 1 : parse_number(rest);
-      spec.areas.resize(spec.areas.size() + count);
+      plan.areas.resize(plan.areas.size() + count);
     } else if (keyword == "file" || keyword == "files") {
       AreaSpec& area = last_area();
       std::istringstream names(rest);
@@ -210,9 +210,9 @@ BoardSpec ParseBoardDescription(const std::string& text) {
       std::string target;
       parts >> target;
       if (target == "config") {
-        spec.config = parse_damage(parts);
+        plan.config = parse_damage(parts);
       } else if (target == "files") {
-        spec.files_ra = parse_damage(parts);
+        plan.files_ra = parse_damage(parts);
       } else if (target == "index") {
         Damage damage = parse_damage(parts);
         last_area().index = damage;
@@ -220,12 +220,12 @@ BoardSpec ParseBoardDescription(const std::string& text) {
         fail("damage applies to config, files or index, not \"" + target + "\"");
       }
     } else if (keyword == "lower-case-idx-dir") {
-      spec.lower_case_idx_dir = true;
+      plan.lower_case_idx_dir = true;
     } else {
       fail("unknown directive \"" + keyword + "\"");
     }
   }
-  return spec;
+  return plan;
 }
 
 BoardSpec GenerateBoard(const GeneratorOptions& options) {
@@ -252,17 +252,17 @@ BoardSpec GenerateBoard(const GeneratorOptions& options) {
     return base + number + kExtensions[pick(0, std::size(kExtensions) - 1)];
   };
 
-  BoardSpec spec;
-  spec.areas.resize(options.areas);
+  BoardSpec plan;
+  plan.areas.resize(options.areas);
   std::vector<std::size_t> used;
   for (std::size_t k = 0; k < options.areas; ++k) {
     // About one slot in twenty is unused, but never the first.
     if (k != 0 && chance(0.05)) continue;
-    spec.areas[k].name = "AREA " + std::to_string(k + 1);
+    plan.areas[k].name = "AREA " + std::to_string(k + 1);
     used.push_back(k);
   }
   for (std::size_t k : used) {
-    AreaSpec& area = spec.areas[k];
+    AreaSpec& area = plan.areas[k];
     if (chance(0.9)) area.files.push_back(kReadmes[pick(0, std::size(kReadmes) - 1)]);
     while (area.files.size() < options.names) {
       if (chance(0.01)) {
@@ -280,14 +280,14 @@ BoardSpec GenerateBoard(const GeneratorOptions& options) {
             others.push_back(other);
           }
         }
-        for (std::size_t other : others) spec.areas[other].files.push_back(name);
+        for (std::size_t other : others) plan.areas[other].files.push_back(name);
       }
     }
   }
   // Copies land in other areas in the order they were made; shuffle each index
   // so that they are not all at its end.
-  for (std::size_t k : used) std::shuffle(spec.areas[k].files.begin(), spec.areas[k].files.end(), random);
-  return spec;
+  for (std::size_t k : used) std::shuffle(plan.areas[k].files.begin(), plan.areas[k].files.end(), random);
+  return plan;
 }
 
 TempDir::TempDir() {

@@ -49,9 +49,9 @@ struct BoardSpec {
   bool lower_case_idx_dir = false;  // the index directory stored as "idx"
 };
 
-// Writes `spec` into `directory` (created if needed): CONFIG.RA and FILES.RA
+// Writes `plan` into `directory` (created if needed): CONFIG.RA and FILES.RA
 // there, index files in <file-database path>/Idx. Returns the bytes written.
-std::uint64_t WriteBoard(const BoardSpec& spec, const std::string& directory);
+std::uint64_t WriteBoard(const BoardSpec& plan, const std::string& directory);
 
 // Raw record encoders, for tests that build files byte by byte.
 std::string ConfigRecordBytes(const std::string& file_database_path);
@@ -59,7 +59,7 @@ std::string AreaRecordBytes(const std::string& name);
 std::string IndexRecordBytes(const std::string& name);
 
 // Reads a board description (see tools/README or the README's "Trying it
-// out" section) into a spec; throws std::runtime_error with a line number on
+// out" section) into a plan; throws std::runtime_error with a line number on
 // a malformed description.
 BoardSpec ParseBoardDescription(const std::string& text);
 
