@@ -18,6 +18,7 @@
 #include "screen/renderer.h"
 #include "screen/screen_platform.h"
 #include "screen/status_display.h"
+#include "shell.h"
 
 namespace qb::testing {
 namespace {
@@ -90,26 +91,6 @@ TEST(HostileNames, RendererDrawsThemAsGlyphs) {
       EXPECT_NE(out.find(Glyphs(name)), std::string::npos) << "the name's glyphs are not drawn in one piece";
     }
   }
-}
-
-std::string Output(const std::string& command) {
-  std::string text;
-  if (std::FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
-    pclose(pipe);
-  }
-  return text;
-}
-
-template <typename Condition>
-bool WaitFor(Condition condition) {
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > give_up) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
 }
 
 // The real program in a tmux pane whose output is piped to a file from

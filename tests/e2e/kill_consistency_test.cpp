@@ -28,6 +28,7 @@
 #include "list_check.h"
 #include "long_board.h"
 #include "ra_board.h"
+#include "shell.h"
 
 namespace qb::testing {
 namespace {
@@ -251,26 +252,6 @@ TEST_F(KillConsistency, SigtermSighupAndSigintLeaveTheListOfTheLastMatch) {
   }
 }
 
-std::string Output(const std::string& command) {
-  std::string text;
-  if (std::FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
-    pclose(pipe);
-  }
-  return text;
-}
-
-template <typename Condition>
-bool WaitFor(Condition condition) {
-  const auto give_up = Clock::now() + std::chrono::seconds(60);
-  while (!condition()) {
-    if (Clock::now() > give_up) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
-
 // SIGTERM under a real terminal: the program in a detached tmux pane on a
 // private socket is terminated mid-scan; afterwards the pane's terminal is in
 // its cooked mode again (stty, run in the pane) and shows its cursor.
@@ -283,7 +264,7 @@ TEST_F(KillConsistency, SigtermUnderATerminalRestoresIt) {
   // group, so it owns the terminal as it would when run by hand.
   board::WriteFile(here / "run.sh", "cd " + here.Path() + "\nRA=" + Board() + " " + QUELLBRAND_BINARY +
                                         " &\necho $! > pid.tmp && mv pid.tmp pid\nwait $!\necho $? > status\n"
-                                        "stty -a > stty.txt\nsleep 120\n");
+                                        "stty -a > stty.tmp && mv stty.tmp stty.txt\nsleep 120\n");
   ASSERT_EQ(std::system((tmux + "new-session -d -s kill -x 80 -y 25 -e LC_ALL=C.UTF-8 -e TERM=xterm 'sh " +
                          here / "run.sh" + "'")
                             .c_str()),

@@ -12,22 +12,16 @@
 #include <vector>
 
 #include "ra_board.h"
+#include "shell.h"
 
 namespace {
+
+using qb::testing::Output;
+using qb::testing::WaitFor;
 
 using qb::board::AreaSpec;
 using qb::board::BoardSpec;
 using qb::board::TempDir;
-
-std::string Output(const std::string& command) {
-  std::string text;
-  if (std::FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
-    pclose(pipe);
-  }
-  return text;
-}
 
 std::vector<std::string> Lines(const std::string& text, const std::string& end) {
   std::vector<std::string> lines;
@@ -55,16 +49,6 @@ class Tmux {
  private:
   std::string prefix_;
 };
-
-template <typename Condition>
-bool WaitFor(Condition condition) {
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > give_up) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
 
 TEST(ScanAbort, EscapeInTheTerminalEndsTheScan) {
   if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";

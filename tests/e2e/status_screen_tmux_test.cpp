@@ -12,25 +12,16 @@
 #include <vector>
 
 #include "ra_board.h"
+#include "shell.h"
 
 namespace {
+
+using qb::testing::Output;
 
 std::string Quoted(const std::string& text) {
   std::string quoted = "'";
   for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return quoted + "'";
-}
-
-// Runs a shell command and gives its standard output.
-std::string Output(const std::string& command) {
-  std::string output;
-  if (std::FILE* pipe = popen((command + " </dev/null 2>/dev/null").c_str(), "r")) {
-    std::array<char, 4096> buffer;
-    for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
-      output.append(buffer.data(), n);
-    pclose(pipe);
-  }
-  return output;
 }
 
 bool HaveTmux() {
