@@ -35,7 +35,7 @@ class AreaField {
  public:
   explicit AreaField(std::uint32_t area) {
     char digits[12];
-    const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<std::int32_t>(area)).ptr;
+    const auto end = std::to_chars(digits, digits + sizeof digits, area).ptr;
     const auto length = static_cast<std::size_t>(end - digits);
     const std::size_t pad = length < kAreaWidth ? kAreaWidth - length : 0;
     std::fill(text_, text_ + pad, ' ');
@@ -76,7 +76,7 @@ void WriteOut(RunState& state) {
 // it is read every ClockStride matches: the stride doubles while matches come
 // densely and falls back to 1 as soon as they thin out, which keeps a changed
 // list no more than about a second from the disk.
-void WriteOutWhenDue(RunState& state, std::uint32_t matches = 1) {
+void WriteOutWhenDue(RunState& state, std::uint64_t matches = 1) {
   DupeList& list = state.List;
   list.MatchesSinceClock += matches;
   if (list.MatchesSinceClock < list.ClockStride) return;
@@ -112,8 +112,8 @@ void WriteListHeader(RunState& state) {
   WriteOut(state);
 }
 
-std::uint32_t RecordDuplicateLine(RunState& state, std::string_view name, std::uint16_t area,
-                                  std::uint32_t other_area) {
+std::uint32_t RecordMatches(RunState& state, std::string_view name, std::uint32_t area, std::uint32_t other_area,
+                            std::uint64_t count) {
   DupeList& list = state.List;
   std::string converted;
   const std::string_view listed = ListedForm(name, converted);
@@ -129,50 +129,59 @@ std::uint32_t RecordDuplicateLine(RunState& state, std::string_view name, std::u
     list.Lines.push_back(std::move(line));
     ++state.DupCount;
     list.Dirty = true;
-    WriteOutWhenDue(state);
+    if (count > 1) {
+      RecordMatchesOnLine(state, line_index, other_area, count - 1);
+    } else {
+      WriteOutWhenDue(state);
+    }
     return line_index;
   }
   if (found->first_area == area) {
     const std::uint32_t line_index = found->line;
-    RecordDuplicateOnLine(state, line_index, other_area);
+    RecordMatchesOnLine(state, line_index, other_area, count);
     return line_index;
   }
   // A name listed under another first area changes nothing.
-  WriteOutWhenDue(state);
+  WriteOutWhenDue(state, count);
   return kNotCounted;
 }
 
-void RecordDuplicate(RunState& state, std::string_view name, std::uint16_t area, std::uint32_t other_area) {
-  RecordDuplicateLine(state, name, area, other_area);
+void RecordDuplicate(RunState& state, std::string_view name, std::uint32_t area, std::uint32_t other_area) {
+  RecordMatches(state, name, area, other_area, 1);
 }
 
-void RecordDuplicateOnLine(RunState& state, std::uint32_t line_index, std::uint32_t other_area) {
+void RecordMatchesOnLine(RunState& state, std::uint32_t line_index, std::uint32_t other_area, std::uint64_t count) {
   DupeList& list = state.List;
-  // The match counts even when its field no longer fits on the line.
-  ++state.DupCount;
+  // Every match counts, also those whose field no longer fits on the line.
+  state.DupCount += static_cast<std::int64_t>(count);
   std::string& line = list.Lines[line_index];
   const AreaField field(other_area);
-  if (line.size() + field.View().size() <= kMaxListLine) {
-    line += field.View();
-    list.Dirty = true;
-  }
-  WriteOutWhenDue(state);
+  const std::size_t width = field.View().size();
+  const std::size_t room = line.size() < kMaxListLine ? (kMaxListLine - line.size()) / width : 0;
+  for (std::uint64_t k = 0; k < count && k < room; ++k) line += field.View();
+  if (room != 0) list.Dirty = true;
+  WriteOutWhenDue(state, count);
 }
 
-std::optional<std::uint16_t> ListedFirstArea(const RunState& state, std::string_view name) {
+bool LineTakes(const RunState& state, std::uint32_t line, std::uint32_t other_area) {
+  return state.List.Lines[line].size() + AreaField(other_area).View().size() <= kMaxListLine;
+}
+
+std::optional<std::uint32_t> ListedFirstArea(const RunState& state, std::string_view name) {
   std::string converted;
   const ListedNames::Entry* found = state.List.ByName.Find(ListedForm(name, converted));
   if (found == nullptr) return std::nullopt;
   return found->first_area;
 }
 
-bool ListedUnderOtherArea(const RunState& state, std::string_view name, std::uint16_t area) {
-  const std::optional<std::uint16_t> first = ListedFirstArea(state, name);
+bool ListedUnderOtherArea(const RunState& state, std::string_view name, std::uint32_t area) {
+  const std::optional<std::uint32_t> first = ListedFirstArea(state, name);
   return first && *first != area;
 }
 
-void NoteUnchangedMatches(RunState& state, std::uint32_t matches) {
-  WriteOutWhenDue(state, matches);
+void WriteListOutWhenDue(RunState& state) {
+  DupeList& list = state.List;
+  if (list.Dirty && Clock::now() - list.LastWrite >= kWriteInterval) WriteOut(state);
 }
 
 void WriteListFooter(RunState& state) {

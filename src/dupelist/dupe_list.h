@@ -33,31 +33,37 @@ struct DupeList {
   ListedNames ByName;
 
   // The clock is read every `ClockStride` matches; see RecordDuplicate.
-  std::uint32_t MatchesSinceClock = 0;
+  std::uint64_t MatchesSinceClock = 0;
   std::uint32_t ClockStride = 1;
   std::chrono::steady_clock::time_point LastClock{};
   std::chrono::steady_clock::time_point LastWrite{};
 };
 
 void WriteListHeader(RunState& state);
-void RecordDuplicate(RunState& state, std::string_view name, std::uint16_t area, std::uint32_t other_area);
+// Enters one match of `name` in scanned area `area` with area `other_area`.
+void RecordDuplicate(RunState& state, std::string_view name, std::uint32_t area, std::uint32_t other_area);
 inline constexpr std::uint32_t kNotCounted = UINT32_MAX;
-// RecordDuplicate, giving the index in Lines of the name's line when the match
-// counted (the name now stands under first area `area`), else kNotCounted.
-// Later matches of the same name and area may then go through
-// RecordDuplicateOnLine, which does the same without looking the name up.
-std::uint32_t RecordDuplicateLine(RunState& state, std::string_view name, std::uint16_t area,
-                                  std::uint32_t other_area);
-void RecordDuplicateOnLine(RunState& state, std::uint32_t line, std::uint32_t other_area);
+// `count` (at least 1) such matches at once, as that many RecordDuplicate
+// calls in a row would enter them: the tally rises by `count` and the line
+// takes as many area fields as still fit whole. Gives the index in Lines of the
+// name's line when the matches counted (the name stands under first area
+// `area`), else kNotCounted (it stands under another first area: nothing
+// changes). Later matches of the same name and area may go through
+// RecordMatchesOnLine, which does the same without looking the name up.
+std::uint32_t RecordMatches(RunState& state, std::string_view name, std::uint32_t area, std::uint32_t other_area,
+                            std::uint64_t count);
+void RecordMatchesOnLine(RunState& state, std::uint32_t line, std::uint32_t other_area, std::uint64_t count);
+// Whether line `line` still takes the field of `other_area` whole.
+bool LineTakes(const RunState& state, std::uint32_t line, std::uint32_t other_area);
 // The first area of the line `name` stands on, if it is listed. A line keeps
 // its first area for the whole run.
-std::optional<std::uint16_t> ListedFirstArea(const RunState& state, std::string_view name);
+std::optional<std::uint32_t> ListedFirstArea(const RunState& state, std::string_view name);
 // Whether `name` already stands on a line whose first area is not `area`: then
-// RecordDuplicate(name, area, any) changes nothing but the write-out timing.
-bool ListedUnderOtherArea(const RunState& state, std::string_view name, std::uint16_t area);
-// Counts `matches` that change nothing (see ListedUnderOtherArea) towards the
-// timed write-out of the list, as that many RecordDuplicate calls would.
-void NoteUnchangedMatches(RunState& state, std::uint32_t matches);
+// RecordDuplicate(name, area, any) changes nothing.
+bool ListedUnderOtherArea(const RunState& state, std::string_view name, std::uint32_t area);
+// Writes a changed list out when the last write-out is a second old; for a
+// caller whose matches are counted rather than entered one by one.
+void WriteListOutWhenDue(RunState& state);
 void WriteListFooter(RunState& state);
 // Writes the list out now if it was created and changed; used at every end.
 void WriteListOut(RunState& state);

@@ -15,7 +15,7 @@ class ListedNames {
  public:
   struct Entry {
     std::uint32_t line;
-    std::uint16_t first_area;
+    std::uint32_t first_area;
   };
 
   ListedNames();

@@ -31,7 +31,8 @@ RecordFile::RecordFile(RecordFile&& other) noexcept
       position_(other.position_),
       buffer_(std::move(other.buffer_)),
       buffer_start_(other.buffer_start_),
-      buffer_length_(std::exchange(other.buffer_length_, 0)) {}
+      buffer_length_(std::exchange(other.buffer_length_, 0)),
+      size_at_last_look_(other.size_at_last_look_) {}
 
 RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
   if (this != &other) {
@@ -44,6 +45,7 @@ RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
     buffer_ = std::move(other.buffer_);
     buffer_start_ = other.buffer_start_;
     buffer_length_ = std::exchange(other.buffer_length_, 0);
+    size_at_last_look_ = other.size_at_last_look_;
   }
   return *this;
 }
@@ -119,7 +121,8 @@ bool AtEnd(RecordFile& file) {
   struct stat status;
   if (file.files_->FStat(file.fd_, &status) != 0)
     FailFileOperation(ErrorCode(errno), "positioning", file.path_);
-  return file.position_ >= static_cast<std::uint64_t>(status.st_size);
+  file.size_at_last_look_ = static_cast<std::uint64_t>(status.st_size);
+  return file.position_ >= file.size_at_last_look_;
 }
 
 std::span<const std::uint8_t> TakeBufferedRecords(RecordFile& file) {
@@ -129,6 +132,10 @@ std::span<const std::uint8_t> TakeBufferedRecords(RecordFile& file) {
   const std::size_t whole = (file.buffer_length_ - offset) / file.record_size_ * file.record_size_;
   file.position_ += whole;
   return {file.buffer_.data() + offset, whole};
+}
+
+std::uint64_t RecordsAtLastLook(const RecordFile& file) {
+  return file.size_at_last_look_ / file.record_size_;
 }
 
 std::uint32_t RecordIndex(const RecordFile& file) {

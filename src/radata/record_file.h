@@ -34,6 +34,7 @@ class RecordFile {
   friend bool AtEnd(RecordFile&);
   friend std::span<const std::uint8_t> TakeBufferedRecords(RecordFile&);
   friend std::uint32_t RecordIndex(const RecordFile&);
+  friend std::uint64_t RecordsAtLastLook(const RecordFile&);
   friend void CloseRecords(RecordFile&);
 
   RecordFile(FileOps& files, int fd, std::string path, std::size_t record_size);
@@ -46,6 +47,7 @@ class RecordFile {
   std::vector<std::uint8_t> buffer_;
   std::uint64_t buffer_start_ = 0;  // file offset of buffer_[0]
   std::size_t buffer_length_ = 0;   // valid bytes in buffer_
+  std::uint64_t size_at_last_look_ = 0;  // the file's size when AtEnd last asked
 };
 
 // Opens `path` (already host-resolved) read-only without any lock; nullopt when
@@ -66,6 +68,8 @@ bool AtEnd(RecordFile& file);
 // stay valid until the next NextRecord.
 std::span<const std::uint8_t> TakeBufferedRecords(RecordFile& file);
 std::uint32_t RecordIndex(const RecordFile& file);
+// The whole records the file held when AtEnd last asked for its size.
+std::uint64_t RecordsAtLastLook(const RecordFile& file);
 // Closes and checks the close; a failure ends the run with its code.
 void CloseRecords(RecordFile& file);
 

@@ -16,7 +16,7 @@ class ScreenPlatform;
 struct RunState {
   std::uint16_t SingleArea = 0;
   bool IgnoreExtensions = false;
-  std::int32_t DupCount = 0;
+  std::int64_t DupCount = 0;  // 64 bits: a hostile board can pass 2^31 matches
   std::string RaPath;
   std::string IdxPath;
   DupeList List;

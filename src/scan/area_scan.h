@@ -1,8 +1,11 @@
-// The scan of one area against its partners, over a board snapshot.
+// The scan of one area against its partners, over a board snapshot. It has
+// the effect of the step-by-step loop (for each partner, each current entry
+// shown and compared with every table entry, each match shown and entered,
+// then a key poll), with the k matches of one entry and one partner entered
+// as one step and the matches that change no line only counted, never visited.
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 #include <vector>
 
 #include "scan/board_snapshot.h"
@@ -12,61 +15,65 @@ namespace qb {
 
 struct RunState;
 
-// A match of a scan: current entry `entry` of the scanned area equals table
-// entry `position` of comparison area `area`.
-struct Match {
-  std::uint32_t area;
-  std::uint32_t entry;
-  std::uint32_t position;
+// An entry of the scanned area whose comparable name stands in another area
+// too. Its name's runs lie at [runs, closing] in BoardSnapshot::runs.
+struct ScanEntry {
+  std::uint32_t position;  // in the scanned area's index
+  std::uint32_t name;      // the stored name's id
+  std::uint32_t runs;      // the first run of its comparable name
+  std::uint32_t own;       // the scanned area's run
+  std::uint32_t closing;   // the closing run
+  // Listed under another first area when the scan began: its matches change
+  // nothing, not even the tally.
+  bool quiet;
+  std::uint32_t line;  // its list line once its first match is entered, else kNotCounted
+  // While its line still takes fields: the run of the partner whose matches
+  // come next, and the next entry queued for that partner.
+  std::uint32_t next_run;
+  std::uint32_t next_queued;
 };
 
-// Room FindMatches works in, kept from scan to scan.
-struct MatchScratch {
-  std::vector<Match> by_entry;
-  std::vector<std::uint32_t> starts;  // by partner area
+// A point of the step-by-step loop: just after the comparisons of entry
+// `entry` with partner `partner`, before its key poll.
+struct LoopPoint {
+  std::uint32_t partner = 0;  // 0: before the first pairing
+  std::uint32_t entry = 0;
+  bool operator==(const LoopPoint&) const = default;
+  auto operator<=>(const LoopPoint&) const = default;
 };
 
 struct ScanContext {
+  ScanContext(RunState& run_state, const BoardSnapshot& snapshot)
+      : state(run_state), board(snapshot), display(run_state) {}
+
   RunState& state;
   const BoardSnapshot& board;
   ScanDisplay display;
-  std::vector<Match> matches;  // reused from scan to scan
-  MatchScratch scratch;
-  // By current entry of the scan, once it has a match: its name, and whether
-  // its matches change the list (see ScanArea); found once a scan.
-  struct EntryState {
-    std::string_view name;
-    std::uint32_t line;  // of the name in the list once its first match counted, else kNotCounted
-  };
-  std::vector<EntryState> entry_states;
-  std::vector<std::uint8_t> entry_effects;  // apart, as every match reads it
-  // By stored-name id: one more than the first area of the name's line once
-  // the walk knows it (a line keeps it for the run), else 0; a first area of
-  // 65535 stays unknown and is asked again.
-  std::vector<std::uint16_t> first_areas;
-};
+  // By stored-name id: the first area of the name's line once known (a line
+  // keeps it for the run), else 0.
+  std::vector<std::uint32_t> first_areas;
 
-// The comparable names of one comparison area, in index order (entries with
-// a name only); no limit on their number.
-struct NameTable {
-  const IndexSnapshot* index;
-  std::uint32_t Count() const { return index->named; }
+  // Of the scan under way; the room is kept from scan to scan.
+  std::uint32_t area = 0;
+  std::int64_t tally_at_start = 0;
+  std::vector<ScanEntry> entries;              // by position
+  std::vector<std::uint32_t> queue_heads;      // by partner area: the first entry queued for it
+  std::vector<std::uint32_t> due;              // the entries of the pairing under way
+  std::uint32_t last_partner = 0;              // of the last pairing begun
+  // What the display has been given of the scan: the checking areas of the
+  // partners before areas_in_use[fed_index], and the last tally write.
+  std::size_t fed_index = 0;
+  LoopPoint tally_fed;
 };
 
 // The table of comparison area `area`. An index that could not be opened gives
 // its "Cannot Open " line and ends the run; one whose reading or closing
 // failed ends the run with that failure.
-NameTable LoadNameTable(ScanContext& context, std::uint32_t area);
+void LoadNameTable(ScanContext& context, std::uint32_t area);
 
 // Compares area `area` (in use) with each of its partners: the areas in use
-// after it, or with /S every other area in use. Every match goes to
-// RecordDuplicate in the order: partner, current entry, table entry.
+// after it, or with /S every other area in use. The matches go to the list in
+// the order: partner, current entry, table entry.
 void ScanArea(ScanContext& context, std::uint32_t area);
-
-// The matches of `area` with its partners, ordered as RecordDuplicate gets them.
-void FindMatches(const BoardSnapshot& board, std::uint32_t area, bool single_area,
-                 std::vector<Match>& matches, MatchScratch& scratch);
-void FindMatches(const BoardSnapshot& board, std::uint32_t area, bool single_area,
-                 std::vector<Match>& matches);
 
 }  // namespace qb

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "radata/ra_files.h"
 #include "radata/record_file.h"
@@ -13,11 +14,21 @@ namespace qb {
 
 namespace {
 
-// With /NOEXT: the id of the comparable form of `name`, whose own id is `id`.
-std::uint32_t InternComparable(const RunState& state, BoardSnapshot& board, std::string_view name,
-                               std::uint32_t id) {
-  const std::string comparable = ComparableName(state, name);
-  return comparable == name ? id : board.names.Intern(comparable);
+// The comparable id of the stored name `name` with id `id`: itself, or with
+// /NOEXT that of its comparable form, found once a name.
+std::uint32_t ComparableId(const RunState& state, BoardSnapshot& board, std::string_view name, std::uint32_t id) {
+  if (!state.IgnoreExtensions || id == board.empty_name) return id;
+  if (board.comparable_of.size() <= id) board.comparable_of.resize(board.names.Size(), kNoName);
+  std::uint32_t& known = board.comparable_of[id];
+  if (known == kNoName) {
+    const std::string comparable = ComparableName(state, name);
+    const std::uint32_t comparable_id = comparable == name ? id : board.names.Intern(comparable);
+    // Interning may have added a name and moved the vector's storage.
+    if (board.comparable_of.size() <= comparable_id) board.comparable_of.resize(board.names.Size(), kNoName);
+    board.comparable_of[id] = comparable_id;
+    return comparable_id;
+  }
+  return known;
 }
 
 // Reads `file` to its end, handing its records to `take` as they come, as
@@ -54,19 +65,13 @@ void AddIndexRecords(const RunState& state, BoardSnapshot& board, IndexSnapshot&
     scratch.names.push_back(IndexRecordName(records.subspan(offset, kIndexRecordSize)));
   scratch.ids.resize(scratch.names.size());
   board.names.InternEach(scratch.names, scratch.ids.data());
-  // Most indexes come in one run of records: room for all of them at once.
-  std::vector<IndexEntry>& entries = index.entries;
-  if (entries.capacity() < entries.size() + scratch.names.size())
-    entries.reserve(std::max(entries.size() + scratch.names.size(), 2 * entries.capacity()));
   for (std::size_t k = 0; k < scratch.names.size(); ++k) {
-    IndexEntry entry{scratch.ids[k], kNoName};
     if (!scratch.names[k].empty()) {
-      entry.comparable =
-          state.IgnoreExtensions ? InternComparable(state, board, scratch.names[k], entry.name) : entry.name;
+      ComparableId(state, board, scratch.names[k], scratch.ids[k]);
       ++index.named;
     }
-    index.entries.push_back(entry);
   }
+  index.names.insert(index.names.end(), scratch.ids.begin(), scratch.ids.end());
 }
 
 // A file whose reading failed is never closed by the walk (the run ends at the
@@ -88,6 +93,9 @@ void LoadIndex(RunState& state, BoardSnapshot& board, std::uint32_t area, IndexS
   if (!file) return;
   index.opened = true;
   ReadRecords<kIndexRecordSize>(*file, index.read_end, [&](std::span<const std::uint8_t> records) {
+    // Room for the records the file held at its first look, so that a large
+    // index is not copied as it grows; a live index may still grow past it.
+    if (index.names.empty()) index.names.reserve(RecordsAtLastLook(*file));
     AddIndexRecords(state, board, index, records, scratch);
   });
   CloseRecorded(*file, index.read_end, index.close_end);
@@ -102,55 +110,61 @@ void AddArea(BoardSnapshot& board, std::string name) {
 }
 
 void AddIndexEntry(const RunState& state, BoardSnapshot& board, IndexSnapshot& index, std::string_view name) {
-  IndexEntry entry{board.names.Intern(name), kNoName};
+  const std::uint32_t id = board.names.Intern(name);
   if (!name.empty()) {
-    entry.comparable = state.IgnoreExtensions ? InternComparable(state, board, name, entry.name) : entry.name;
+    ComparableId(state, board, name, id);
     ++index.named;
   }
-  index.entries.push_back(entry);
+  index.names.push_back(id);
 }
 
 void FinishBoard(BoardSnapshot& board) {
   board.table_ends.clear();
   for (const IndexSnapshot& index : board.indexes) board.table_ends.push_back(index.FailsAsTable() ? 1 : 0);
+  if (!board.comparable_of.empty()) board.comparable_of.resize(board.names.Size(), kNoName);
 
-  std::vector<std::uint32_t>& starts = board.occurrence_starts;
-  starts.assign(board.names.Size() + 1, 0);
-  // The names met before lie all over these arrays; their slots are fetched
-  // a few entries ahead.
-  constexpr std::size_t kAhead = 16;
-  for (const IndexSnapshot& index : board.indexes) {
-    const std::vector<IndexEntry>& entries = index.entries;
-    for (std::size_t k = 0; k < entries.size(); ++k) {
-      if (k + kAhead < entries.size()) __builtin_prefetch(&starts[entries[k + kAhead].comparable + 1]);
-      if (entries[k].comparable != kNoName) ++starts[entries[k].comparable + 1];
-    }
-  }
-  for (std::size_t id = 1; id < starts.size(); ++id) starts[id] += starts[id - 1];
+  // How many areas hold each comparable name: the last area met and a count.
+  const std::size_t ids = board.names.Size();
+  std::vector<std::uint32_t> last_area(ids, 0), held(ids, 0);
+  const auto each_entry = [&](auto visit) {
+    for (std::uint32_t area = 1; area <= board.indexes.size(); ++area)
+      for (const std::uint32_t name : board.indexes[area - 1].names)
+        if (const std::uint32_t comparable = board.Comparable(name); comparable != kNoName) visit(area, comparable);
+  };
+  each_entry([&](std::uint32_t area, std::uint32_t comparable) {
+    if (last_area[comparable] == area) return;
+    last_area[comparable] = area;
+    ++held[comparable];
+  });
 
-  // starts[id + 1] is where the list of id ends. Filling backwards, from the
-  // last area's last entry, moves it to where the list begins and leaves
-  // every list sorted by area, then position, with no second array.
-  board.occurrences.resize(starts.back());
-  for (auto area = static_cast<std::uint32_t>(board.indexes.size()); area >= 1; --area) {
-    const std::vector<IndexEntry>& entries = board.indexes[area - 1].entries;
-    for (auto position = static_cast<std::uint32_t>(entries.size()); position-- > 0;) {
-      if (position >= kAhead) __builtin_prefetch(&starts[entries[position - kAhead].comparable + 1]);
-      const std::uint32_t comparable = entries[position].comparable;
-      if (comparable != kNoName) board.occurrences[--starts[comparable + 1]] = {area, position};
+  // A name held by two areas or more gets a run each and the closing one.
+  std::vector<std::uint32_t>& starts = board.run_starts;
+  starts.assign(ids + 1, 0);
+  for (std::size_t id = 0; id < ids; ++id) starts[id + 1] = starts[id] + (held[id] >= 2 ? held[id] + 1 : 0);
+  board.runs.assign(starts.back(), {kNoArea, 0});
+
+  // Each run's count first, in `before`; `held` becomes the next free run.
+  std::fill(last_area.begin(), last_area.end(), 0);
+  for (std::size_t id = 0; id < ids; ++id) held[id] = starts[id];
+  each_entry([&](std::uint32_t area, std::uint32_t comparable) {
+    if (starts[comparable] == starts[comparable + 1]) return;
+    if (last_area[comparable] != area) {
+      last_area[comparable] = area;
+      board.runs[held[comparable]++].area = area;
     }
+    ++board.runs[held[comparable] - 1].before;
+  });
+  for (std::size_t id = 0; id < ids; ++id) {
+    std::uint32_t before = 0;
+    for (std::uint32_t k = starts[id]; k < starts[id + 1]; ++k)
+      before += std::exchange(board.runs[k].before, before);
   }
-  // Now starts[id + 1] is where the list of id begins: move each down by one.
-  const std::uint32_t total = static_cast<std::uint32_t>(board.occurrences.size());
-  std::copy(starts.begin() + 1, starts.end(), starts.begin());
-  starts.back() = total;
 
   for (IndexSnapshot& index : board.indexes) {
     index.shared.clear();
-    for (std::uint32_t position = 0; position < index.entries.size(); ++position) {
-      const std::uint32_t comparable = index.entries[position].comparable;
-      if (comparable != kNoName && starts[comparable + 1] - starts[comparable] >= 2)
-        index.shared.push_back(position);
+    for (std::uint32_t position = 0; position < index.names.size(); ++position) {
+      const std::uint32_t comparable = board.Comparable(index.names[position]);
+      if (comparable != kNoName && starts[comparable] != starts[comparable + 1]) index.shared.push_back(position);
     }
   }
 }

@@ -20,31 +20,33 @@ namespace qb {
 struct RunState;
 
 inline constexpr std::uint32_t kNoName = UINT32_MAX;
-
-struct IndexEntry {
-  std::uint32_t name;        // the stored name, in the pool
-  std::uint32_t comparable;  // its comparable form, in the pool; kNoName for an empty entry
-};
+inline constexpr std::uint32_t kNoArea = UINT32_MAX;
 
 struct IndexSnapshot {
   bool loaded = false;  // false: the index was never asked for
   bool opened = false;
-  std::vector<IndexEntry> entries;  // the whole records, in index order
-  std::uint32_t named = 0;          // entries with a name
-  // The positions of the entries whose comparable name stands more than once
-  // on the board (set by FinishBoard): the only ones that can match.
+  // The stored name of every whole record, in index order: four bytes a
+  // record, the empty name for an empty entry.
+  std::vector<std::uint32_t> names;
+  std::uint32_t named = 0;  // entries with a name
+  // The positions of the entries whose comparable name stands in another
+  // area too (set by FinishBoard): the only ones that can match.
   std::vector<std::uint32_t> shared;
-  std::optional<RunEnd> read_end;   // met reading the record after `entries`
+  std::optional<RunEnd> read_end;   // met reading the record after `names`
   std::optional<RunEnd> close_end;  // met closing the file
 
+  std::uint32_t Records() const { return static_cast<std::uint32_t>(names.size()); }
   // LoadNameTable of this area ends the run.
   bool FailsAsTable() const { return !opened || read_end || close_end; }
 };
 
-// Where a name stands: the area and the position of its entry in that index.
-struct Occurrence {
+// One area holding a name: the area, and how many of the name's occurrences
+// lie in the areas before it. A name's runs come by ascending area and are
+// closed by {kNoArea, all its occurrences}, so a run's count is the next
+// run's `before` less its own.
+struct AreaRun {
   std::uint32_t area;
-  std::uint32_t position;
+  std::uint32_t before;
 };
 
 struct BoardSnapshot {
@@ -62,13 +64,23 @@ struct BoardSnapshot {
   std::vector<std::uint8_t> table_ends;
 
   NamePool names;
-  // By comparable id: the occurrences of that name, by area, then position.
-  std::vector<std::uint32_t> occurrence_starts;  // plus the end
-  std::vector<Occurrence> occurrences;
+  std::uint32_t empty_name = names.Intern({});
+  // With /NOEXT, by stored-name id: the id of its comparable form (kNoName
+  // where not yet known). Without it a name is its own comparable form.
+  std::vector<std::uint32_t> comparable_of;
+  // By comparable id: the runs of the areas holding that name, for names held
+  // by two areas or more; no runs for any other.
+  std::vector<std::uint32_t> run_starts;  // plus the end
+  std::vector<AreaRun> runs;
 
-  std::span<const Occurrence> OccurrencesOf(std::uint32_t comparable) const {
-    return {occurrences.data() + occurrence_starts[comparable],
-            occurrences.data() + occurrence_starts[comparable + 1]};
+  // The comparable id of stored name `name`; kNoName for the empty name.
+  std::uint32_t Comparable(std::uint32_t name) const {
+    if (name == empty_name) return kNoName;
+    return comparable_of.empty() ? name : comparable_of[name];
+  }
+  // With the closing run; empty for a name that only one area holds.
+  std::span<const AreaRun> RunsOf(std::uint32_t comparable) const {
+    return {runs.data() + run_starts[comparable], runs.data() + run_starts[comparable + 1]};
   }
   const IndexSnapshot& Index(std::uint32_t area) const { return indexes[area - 1]; }
   std::string_view AreaName(std::uint32_t area) const { return area_names[area - 1]; }
@@ -82,7 +94,7 @@ BoardSnapshot LoadBoard(RunState& state);
 // Building blocks of LoadBoard, also used to build snapshots in tests.
 void AddArea(BoardSnapshot& board, std::string name);
 void AddIndexEntry(const RunState& state, BoardSnapshot& board, IndexSnapshot& index, std::string_view name);
-// Fills the occurrence lists and table_ends once every index is in.
+// Fills the runs, the shared entries and table_ends once every index is in.
 void FinishBoard(BoardSnapshot& board);
 
 }  // namespace qb

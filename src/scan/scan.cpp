@@ -16,7 +16,7 @@ std::string ComparableName(const RunState& state, std::string_view name) {
 }
 
 void WalkSnapshot(RunState& state, const BoardSnapshot& board) {
-  ScanContext context{state, board, ScanDisplay(state), {}, {}, {}, {}, {}};
+  ScanContext context(state, board);
   ScanDisplay& display = context.display;
   const auto scan = [&](std::uint32_t area) {
     display.Flush();

@@ -43,7 +43,7 @@ class ScanDisplay {
   // The longest area names run on over the tally's field, so the tally keeps
   // its place among the held-back checking-area writes. A later tally covers
   // an earlier one unless it is narrower.
-  void SetDupCount(std::int32_t tally) {
+  void SetDupCount(std::int64_t tally) {
     // The tally only grows, so the widths are rarely worth comparing.
     if (tally_pending_ && (tally < tally_ || tally_ < 0) && TallyWidth(tally) < TallyWidth(tally_)) Flush();
     tally_ = tally;
@@ -52,26 +52,12 @@ class ScanDisplay {
   }
   // Makes the held-back writes, in the order they were asked for.
   void Flush();
-  // CheckAbortKey, with the screen brought up to date first whenever the
-  // platform is about to draw or read keys.
-  void PollAbortKey() {
-    ScreenPlatform& platform = *state_.Platform;
-    // CheckAbortKey is a Tick and a KeyWaiting, which only count down while
-    // no observation is due.
-    if (platform.CountDown()) return;
-    Flush();
-    CheckAbortKey(state_);
-  }
-  // `polls` PollAbortKey calls at once when none of them would bring the
-  // screen up to date or look at the keys; false, and nothing done, otherwise.
-  bool PollQuietly(std::uint64_t polls) { return state_.Platform->CountDown(polls); }
-
  private:
   static std::size_t Width(std::string_view name) { return name.size() < 50 ? 50 : name.size(); }
-  static int TallyWidth(std::int32_t tally) {
+  static int TallyWidth(std::int64_t tally) {
     int width = tally < 0 ? 2 : 1;
-    for (long long magnitude = tally < 0 ? -static_cast<long long>(tally) : tally; magnitude >= 10;
-         magnitude /= 10)
+    for (std::uint64_t magnitude = tally < 0 ? 0 - static_cast<std::uint64_t>(tally) : static_cast<std::uint64_t>(tally);
+         magnitude >= 10; magnitude /= 10)
       ++width;
     return width;
   }
@@ -81,7 +67,7 @@ class ScanDisplay {
   bool current_file_pending_ = false;
   std::vector<std::string_view> checking_areas_;  // each narrower than the one before
   bool tally_pending_ = false;
-  std::int32_t tally_ = 0;
+  std::int64_t tally_ = 0;
   std::size_t tally_position_ = 0;  // checking-area writes made before it
 };
 

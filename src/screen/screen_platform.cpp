@@ -66,6 +66,40 @@ void ScreenPlatform::Tick() {
   presented_once_ = true;
 }
 
+std::uint64_t ScreenPlatform::PollQuietly(std::uint64_t polls) {
+  std::uint64_t made = 0;
+  while (made < polls) {
+    if (!keys_.empty() || BreakPending() || TerminationPending() != 0) break;
+    // Polls that only count down, with no clock look among them.
+    const int free = std::min(frame_countdown_, key_countdown_) - 1;
+    if (free > 0) {
+      const auto step = static_cast<int>(std::min<std::uint64_t>(static_cast<std::uint64_t>(free), polls - made));
+      frame_countdown_ -= step;
+      key_countdown_ -= step;
+      made += static_cast<std::uint64_t>(step);
+      continue;
+    }
+    // This poll looks at the clock for the frame: when one is due the caller
+    // makes the poll, after bringing the screen up to date.
+    if (frame_countdown_ <= 1) {
+      const Clock::time_point now = now_();
+      if (now >= next_frame_) break;
+      frame_countdown_ = NextStride(frame_countdown_stride_, now - last_frame_look_);
+      last_frame_look_ = now;
+    } else {
+      --frame_countdown_;
+    }
+    // Reading the keys shows nothing; a key found is taken by the caller's poll.
+    ReadKeysWhenDue();
+    if (!keys_.empty()) {
+      // This poll's Tick is made; the caller's poll repeats it harmlessly.
+      break;
+    }
+    ++made;
+  }
+  return made;
+}
+
 void ScreenPlatform::Finish() {
   backend_->Present(screen_);
   presented_generation_ = screen_.Generation();

@@ -58,28 +58,13 @@ class ScreenPlatform {
   // Presents the screen when a frame is due (about 30 a second). Cheap to call
   // once per index entry.
   void Tick();
-  // Whether the next Tick or KeyWaiting may present a frame, read keys or act
-  // on a signal. While false both only count down, so a caller that holds
-  // screen writes back need not make them first.
-  bool ObservationDue() const {
-    return frame_countdown_ <= 1 || key_countdown_ <= 1 || !keys_.empty() || BreakPending() ||
-           TerminationPending() != 0;
-  }
-  // What `polls` times a Tick followed by a KeyWaiting do while no
-  // observation falls among them (they count down, and KeyWaiting gives
-  // false), inline for callers that poll millions of times; gives false and
-  // does nothing when one would.
-  bool CountDown(std::uint64_t polls = 1) {
-    if (polls == 0) return true;
-    if (frame_countdown_ <= 0 || key_countdown_ <= 0 ||
-        polls >= static_cast<std::uint64_t>(frame_countdown_) ||
-        polls >= static_cast<std::uint64_t>(key_countdown_) || !keys_.empty() || BreakPending() ||
-        TerminationPending() != 0)
-      return false;
-    frame_countdown_ -= static_cast<int>(polls);
-    key_countdown_ -= static_cast<int>(polls);
-    return true;
-  }
+  // Makes up to `polls` polls (a Tick followed by a KeyWaiting) for as long as
+  // none of them presents a frame, finds a key or meets a pending signal, and
+  // gives how many it made. Fewer than `polls` means that the next poll
+  // observes: the caller brings the screen up to date and polls itself. Looks
+  // at the clock only where those polls would, so counting down millions of
+  // polls costs a clock look every few hundred.
+  std::uint64_t PollQuietly(std::uint64_t polls);
   // The last frame and the terminal's modes back; called at every end.
   void Finish();
   // The clock that frames and key reads are timed by; tests give one that

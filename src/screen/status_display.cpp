@@ -43,11 +43,11 @@ class FieldText {
     Append(text);
     for (std::size_t n = text.size(); n < width && length_ < sizeof bytes_; ++n) bytes_[length_++] = ' ';
   }
-  void AppendNumber(std::int32_t n) {
-    char digits[12];
+  void AppendNumber(std::int64_t n) {
+    char digits[21];
     std::size_t count = 0;
-    // Through a wider type so that the lowest value has a magnitude too.
-    long long magnitude = n < 0 ? -static_cast<long long>(n) : n;
+    // Unsigned, so that the lowest value has a magnitude too.
+    std::uint64_t magnitude = n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
     do {
       digits[count++] = static_cast<char>('0' + magnitude % 10);
       magnitude /= 10;
@@ -116,7 +116,7 @@ void ShowCheckingArea(RunState& state, std::string_view name) {
   ScreenOf(state).WriteAt(field.View(), kCheckingRow, kValueColumn, kCheckingAttribute);
 }
 
-void ShowDupCount(RunState& state, std::int32_t tally) {
+void ShowDupCount(RunState& state, std::int64_t tally) {
   FieldText count;
   count.AppendNumber(tally);
   ScreenOf(state).WriteAt(count.View(), kDupesRow, kValueColumn, kCountAttribute);

@@ -17,7 +17,7 @@ void DrawStatusFrame(RunState& state);
 void ShowAreaLabel(RunState& state, std::uint32_t area, std::string_view name);
 void ShowCurrentFile(RunState& state, std::string_view name);
 void ShowCheckingArea(RunState& state, std::string_view name);
-void ShowDupCount(RunState& state, std::int32_t tally);
+void ShowDupCount(RunState& state, std::int64_t tally);
 // Takes at most one waiting key; ESC writes the abort message and ends the run.
 void CheckAbortKey(RunState& state);
 

@@ -40,7 +40,7 @@ ShortString Join(std::string_view a, std::string_view b) {
   return joined;
 }
 
-ShortString NumberText(std::int32_t n) {
+ShortString NumberText(std::int64_t n) {
   return std::to_string(n);
 }
 

@@ -23,7 +23,7 @@ ShortString Capped(std::string_view s, std::size_t capacity = kMaxShortString);
 // a followed by b, cut to 255 bytes.
 ShortString Join(std::string_view a, std::string_view b);
 
-ShortString NumberText(std::int32_t n);
+ShortString NumberText(std::int64_t n);
 ShortString PadRight(std::string_view s, std::size_t width);
 ShortString PadLeft(std::string_view s, std::size_t width);
 ShortString TrimLeading(std::string_view s);

@@ -157,9 +157,9 @@ TEST(DupeList, FullLineTakesOnlyWholeFields) {
         if (!by_line)
           RecordDuplicate(run.state, c.name, 65535, 1000 + k);
         else if (line_index == kNotCounted)
-          line_index = RecordDuplicateLine(run.state, c.name, 65535, 1000 + k);
+          line_index = RecordMatches(run.state, c.name, 65535, 1000 + k, 1);
         else
-          RecordDuplicateOnLine(run.state, line_index, 1000 + k);
+          RecordMatchesOnLine(run.state, line_index, 1000 + k, 1);
         if (k < c.fields_kept) line += "  " + std::to_string(1000 + k);
       }
       if (by_line) {
@@ -170,6 +170,34 @@ TEST(DupeList, FullLineTakesOnlyWholeFields) {
       WriteListFooter(run.state);
       EXPECT_EQ(run.OnDisk(), CompleteList({line}, 41));
     }
+}
+
+// k matches entered as one step leave the list and the tally as k single
+// matches do: the fields that fit, every match counted, and nothing at all for
+// a name listed under another first area.
+TEST(DupeList, MatchesEnteredTogetherEqualSingleMatches) {
+  struct Group {
+    std::string name;
+    std::uint32_t area, other;
+    std::uint64_t count;
+  };
+  const std::vector<Group> groups[] = {
+      {{"FOO.ZIP", 1, 2, 3}, {"FOO.ZIP", 1, 7, 2}, {"BAR.ARJ", 1, 7, 1}},
+      {{"FOO.ZIP", 1, 2, 30}, {"FOO.ZIP", 1, 3, 30}, {"FOO.ZIP", 2, 3, 5}},
+      {{"LONG_NAME_OF.ZIP", 4, 1000000, 50}, {"X", 4, 65538, 1}, {"X", 65537, 65538, 4}},
+      {{"FOO.ZIP", 3, 5, 1}, {"FOO.ZIP", 5, 7, 100}},
+  };
+  for (const std::vector<Group>& calls : groups) {
+    ListRun single, together;
+    WriteListHeader(single.state);
+    WriteListHeader(together.state);
+    for (const Group& group : calls) {
+      for (std::uint64_t k = 0; k < group.count; ++k) RecordDuplicate(single.state, group.name, group.area, group.other);
+      RecordMatches(together.state, group.name, group.area, group.other, group.count);
+    }
+    EXPECT_EQ(together.state.List.Lines, single.state.List.Lines);
+    EXPECT_EQ(together.state.DupCount, single.state.DupCount);
+  }
 }
 
 // RunProgram calls WriteListOut at every end; what it leaves has no footer.

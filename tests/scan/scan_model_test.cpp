@@ -96,8 +96,8 @@ std::vector<std::uint32_t> LoadTable(RunState& state, Observed& observed, const 
   if (index.read_end) Raise(*index.read_end);
   if (index.close_end) Raise(*index.close_end);
   std::vector<std::uint32_t> table;
-  for (const qb::IndexEntry& entry : index.entries)
-    if (entry.comparable != qb::kNoName) table.push_back(entry.comparable);
+  for (const std::uint32_t name : index.names)
+    if (board.Comparable(name) != qb::kNoName) table.push_back(board.Comparable(name));
   return table;
 }
 
@@ -111,15 +111,16 @@ void ModelScan(RunState& state, Observed& observed, const BoardSnapshot& board, 
   for (std::uint32_t partner = state.SingleArea != 0 ? 1 : area + 1; partner <= records; ++partner) {
     if (board.AreaName(partner).empty() || partner == state.SingleArea) continue;
     const std::vector<std::uint32_t> table = LoadTable(state, observed, board, partner);
-    for (const qb::IndexEntry& entry : own.entries) {
-      const std::string name(board.names.Name(entry.name));
+    for (const std::uint32_t name_id : own.names) {
+      const std::string name(board.names.Name(name_id));
+      const std::uint32_t own_comparable = board.Comparable(name_id);
       qb::ShowCurrentFile(state, name);
       qb::ShowCheckingArea(state, board.AreaName(partner));
-      if (entry.comparable != qb::kNoName) {
+      if (own_comparable != qb::kNoName) {
         for (std::uint32_t comparable : table) {
-          if (comparable != entry.comparable) continue;
+          if (comparable != own_comparable) continue;
           qb::ShowDupCount(state, state.DupCount);
-          qb::RecordDuplicate(state, name, static_cast<std::uint16_t>(area), partner);
+          qb::RecordDuplicate(state, name, area, partner);
         }
       }
       Observe(state, observed);
