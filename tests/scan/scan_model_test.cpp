@@ -269,6 +269,63 @@ TEST(ScanModel, EveryFrameWithLongAreaNamesOverTheTally) {
   }
 }
 
+// Boards whose matches grow with the square of their size: one name many times
+// over in two areas, every name in every area, lines that fill up while the
+// same name keeps matching, and under /NOEXT names of one base listed under
+// different first areas. The walk counts most of their matches without
+// visiting them; list, tally and every frame must still be the model's.
+TEST(ScanModel, BoardsOfManyMatchesPerName) {
+  const auto copies = [](std::string name, std::size_t count) { return std::vector<std::string>(count, name); };
+  const auto joined = [](std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  struct Hostile {
+    const char* title;
+    BoardSpec plan;
+  };
+  std::vector<Hostile> boards;
+  {
+    BoardSpec twin;
+    twin.areas = {qb::board::Area("One", copies("X.ZIP", 300)), qb::board::Area("Two", copies("X.ZIP", 300))};
+    boards.push_back({"one name 300 times in two areas", twin});
+  }
+  {
+    BoardSpec crowd;
+    std::vector<std::string> names;
+    for (int k = 0; k < 12; ++k) names.push_back("N" + std::to_string(k) + ".ZIP");
+    for (int area = 0; area < 60; ++area) crowd.areas.push_back(qb::board::Area("Crowd " + std::to_string(area), names));
+    crowd.areas[7] = qb::board::UnusedArea();
+    boards.push_back({"every name in every area", crowd});
+  }
+  {
+    BoardSpec filling;
+    for (int area = 0; area < 50; ++area) {
+      std::vector<std::string> files = {"A.ZIP", "", "B" + std::to_string(area % 3) + ".ARJ"};
+      if (area % 4 == 0) files = joined(files, copies("A.ZIP", 3));
+      if (area % 5 == 1) files = joined(copies("", 2), joined(files, {"LONG_NAME_OF_A_FILE.ZIP"}));
+      filling.areas.push_back(qb::board::Area(std::string(area % 7 == 0 ? 163 : 20, static_cast<char>('a' + area % 26)), files));
+    }
+    boards.push_back({"lines that fill while names match on", filling});
+  }
+  {
+    BoardSpec bases;
+    bases.areas = {qb::board::Area("1", {"FOO.ZIP", "BAR.TXT"}), qb::board::Area("2", {"FOO.ARJ", "FOO.ZIP"}),
+                   qb::board::Area("3", {"FOO", "FOO.ARJ", "BAR.ZIP", "FOO.ZIP"}),
+                   qb::board::Area("4", joined(copies("FOO.LZH", 20), {"BAR.TXT"})), qb::board::Area("5", {"FOO.ARJ"})};
+    boards.push_back({"names of one base under several first areas", bases});
+  }
+  for (const Hostile& board : boards) {
+    SCOPED_TRACE(board.title);
+    for (int phase : {0, 13}) {
+      ExpectSameRun(board.plan, 0, false, {}, phase);
+      ExpectSameRun(board.plan, 0, true, {}, phase);
+      ExpectSameRun(board.plan, 2, false, {}, phase);
+      ExpectSameRun(board.plan, 3, true, {}, phase);
+    }
+  }
+}
+
 TEST(ScanModel, DamagedFilesEndTheRunAtTheSameMoment) {
   struct Damaged {
     const char* title;
