@@ -21,7 +21,7 @@ struct ReferenceResult {
   int code = 0;                    // for Failure
   bool list_created = false;
   std::vector<std::string> lines;  // the list as of the end, footer included after a normal end
-  std::int32_t tally = 0;
+  std::int64_t tally = 0;
   int cannot_open_lines = 0;
 };
 

@@ -186,8 +186,12 @@ void WriteListOutWhenDue(RunState& state) {
 
 void WriteListFooter(RunState& state) {
   DupeList& list = state.List;
+  // All the room first: running out of memory half-way must not leave a part
+  // of the footer to be written out.
+  std::string tally_line = NumberText(state.DupCount) + std::string(kFooterText);
+  list.Lines.reserve(list.Lines.size() + 3);
   list.Lines.emplace_back();
-  list.Lines.push_back(NumberText(state.DupCount) + std::string(kFooterText));
+  list.Lines.push_back(std::move(tally_line));
   list.Lines.emplace_back();
   list.Finished = true;
   list.Dirty = true;

@@ -1,5 +1,10 @@
 #include "run/run.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <new>
+#include <stdexcept>
+
 #include "dupelist/dupe_list.h"
 #include "radata/ra_files.h"
 #include "run/options.h"
@@ -13,26 +18,54 @@ namespace qb {
 
 namespace {
 
+// The code of running out of memory, as the DOS runtime numbered heap overflow.
+constexpr int kOutOfMemory = 203;
+
 [[noreturn]] void RunSequence(RunState& state, const std::vector<std::string>& arguments) {
+  state.Doing = "reading the command line";
   ParseOptions(state, SplitCommandTail(JoinArguments(arguments)));
+  state.Doing = "drawing the screen";
   DrawStatusFrame(state);
+  state.Doing = "reading CONFIG.RA";
   LoadRaPaths(state);
   state.DupCount = 0;
+  state.Doing = "writing VESTORN.LST";
   WriteListHeader(state);
   WalkAreas(state);
+  state.Doing = "writing VESTORN.LST";
   WriteListFooter(state);
   state.Platform->ConsoleWrite("\r\n");
   EndRun(EndKind::Normal, 0);
+}
+
+// Memory ran out: a run-time failure like any other. Its report line is put
+// together in room of its own, as there may be none left on the heap.
+struct OutOfMemoryReport {
+  char line[128];
+  int length = 0;
+};
+
+RunEnd OutOfMemory(const RunState& state, OutOfMemoryReport& report) {
+  report.length = std::snprintf(report.line, sizeof report.line, "Runtime error %03d at %.*s.", kOutOfMemory,
+                                static_cast<int>(std::min<std::size_t>(state.Doing.size(), 100)),
+                                state.Doing.data());
+  return {EndKind::Failure, kOutOfMemory, {}};
 }
 
 }  // namespace
 
 int RunProgram(RunState& state, const std::vector<std::string>& arguments, std::FILE* report_out) {
   RunEnd end;
+  OutOfMemoryReport memory_report;
   try {
     RunSequence(state, arguments);
   } catch (RunEnd& raised) {
     end = std::move(raised);
+  } catch (const std::bad_alloc&) {
+    end = OutOfMemory(state, memory_report);
+  } catch (const std::length_error&) {
+    // A table that would outgrow its index type has run out of room the same way.
+    end = OutOfMemory(state, memory_report);
   }
 
   // Every end leaves the list as recorded so far; a failure to write it out
@@ -41,13 +74,14 @@ int RunProgram(RunState& state, const std::vector<std::string>& arguments, std::
     WriteListOut(state);
   } catch (RunEnd& raised) {
     if (end.kind != EndKind::Failure) end = std::move(raised);
+  } catch (const std::bad_alloc&) {
+    // The list on disk stays the last one written out.
   }
 
   state.Platform->Finish();
-  if (!end.report.empty()) {
-    std::fwrite(end.report.data(), 1, end.report.size(), report_out);
-    std::fputs("\r\n", report_out);
-  }
+  if (memory_report.length > 0) std::fwrite(memory_report.line, 1, static_cast<std::size_t>(memory_report.length), report_out);
+  if (!end.report.empty()) std::fwrite(end.report.data(), 1, end.report.size(), report_out);
+  if (memory_report.length > 0 || !end.report.empty()) std::fputs("\r\n", report_out);
   std::fflush(report_out);
   return end.status;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "dupelist/dupe_list.h"
 #include "radata/host_path.h"
@@ -26,6 +27,8 @@ struct RunState {
   ScreenPlatform* Platform = nullptr;
   const char* const* Environment = nullptr;
   std::string ListDirectory = ".";  // where VESTORN.LST is written
+  // What the run is doing, for the report line when memory runs out.
+  std::string_view Doing = "starting";
   PathResolver Paths;
 };
 

@@ -86,6 +86,14 @@ void CloseRecorded(RecordFile& file, const std::optional<RunEnd>& read_end,
   }
 }
 
+// Only a hint: a file whose size the memory cannot hold is read until memory runs out.
+void ReserveRecords(IndexSnapshot& index, std::uint64_t records) {
+  try {
+    index.names.reserve(static_cast<std::size_t>(records));
+  } catch (const std::exception&) {
+  }
+}
+
 void LoadIndex(RunState& state, BoardSnapshot& board, std::uint32_t area, IndexScratch& scratch) {
   IndexSnapshot& index = board.indexes[area - 1];
   index.loaded = true;
@@ -95,7 +103,7 @@ void LoadIndex(RunState& state, BoardSnapshot& board, std::uint32_t area, IndexS
   ReadRecords<kIndexRecordSize>(*file, index.read_end, [&](std::span<const std::uint8_t> records) {
     // Room for the records the file held at its first look, so that a large
     // index is not copied as it grows; a live index may still grow past it.
-    if (index.names.empty()) index.names.reserve(RecordsAtLastLook(*file));
+    if (index.names.empty()) ReserveRecords(index, RecordsAtLastLook(*file));
     AddIndexRecords(state, board, index, records, scratch);
   });
   CloseRecorded(*file, index.read_end, index.close_end);

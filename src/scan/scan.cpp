@@ -44,7 +44,10 @@ void WalkSnapshot(RunState& state, const BoardSnapshot& board) {
 }
 
 void WalkAreas(RunState& state) {
-  WalkSnapshot(state, LoadBoard(state));
+  state.Doing = "reading the board";
+  const BoardSnapshot board = LoadBoard(state);
+  state.Doing = "scanning the areas";
+  WalkSnapshot(state, board);
 }
 
 }  // namespace qb

@@ -1,0 +1,154 @@
+// Running out of memory ends a run like any other run-time failure: report
+// line "Runtime error 203 at <operation>.", exit status 203, the list as of the
+// last recorded match, the terminal given back.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <string>
+
+#include <unistd.h>
+
+#include "list_check.h"
+#include "platform/file_ops.h"
+#include "process.h"
+#include "ra_board.h"
+#include "recording_backend.h"
+#include "run/run.h"
+#include "run/run_state.h"
+#include "screen/screen_platform.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QB_UNDER_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define QB_UNDER_ASAN 1
+#endif
+
+namespace {
+
+// The allocation that fails: the n-th from arming on, counted down here. The
+// sanitizers keep their own allocator, so there the test does not replace it.
+long allocations_left = -1;  // -1: never fail
+long allocations_made = 0;
+
+}  // namespace
+
+#ifndef QB_UNDER_ASAN
+// The library's operator delete frees with free(), so malloc() pairs with it.
+void* operator new(std::size_t size) {
+  ++allocations_made;
+  if (allocations_left >= 0 && allocations_left-- == 0) throw std::bad_alloc();
+  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
+  throw std::bad_alloc();
+}
+#endif
+
+namespace qb::testing {
+namespace {
+
+const std::string kOldList = "an older list\r\n";
+
+struct Outcome {
+  int status = -1;
+  std::string report;
+  bool restored = false;
+  std::string list;
+};
+
+// One in-process run of the program on the board in `board_dir`; with
+// `fail_at` >= 0 the allocation of that number (from 0) fails.
+Outcome RunWithFailingAllocation(const std::string& board_dir, long fail_at) {
+  board::TempDir list_dir;
+  board::WriteFile(list_dir / "VESTORN.LST", kOldList);
+  auto recording = std::make_shared<Recording>();
+  ScreenPlatform platform(std::make_unique<RecordingBackend>(recording));
+  RunState state;
+  state.Files = &SystemFileOps();
+  state.Platform = &platform;
+  const std::string variable = "RA=" + board_dir;
+  const char* environment[] = {variable.c_str(), nullptr};
+  state.Environment = environment;
+  state.ListDirectory = list_dir.Path();
+  char* report = nullptr;
+  std::size_t report_size = 0;
+  std::FILE* report_out = open_memstream(&report, &report_size);
+
+  allocations_made = 0;
+  allocations_left = fail_at;
+  Outcome outcome;
+  outcome.status = RunProgram(state, {}, report_out);
+  allocations_left = -1;
+
+  std::fclose(report_out);
+  outcome.report.assign(report, report_size);
+  std::free(report);
+  outcome.restored = recording->restored;
+  outcome.list = board::ReadFile(list_dir / "VESTORN.LST");
+  return outcome;
+}
+
+#ifndef QB_UNDER_ASAN
+TEST(OutOfMemory, AnyFailedAllocationEndsTheRunWith203) {
+  board::TempDir board_dir;
+  board::WriteBoard(board::GenerateBoard({.areas = 8, .names = 12, .dupes = 0.5, .seed = 3}), board_dir.Path());
+  const Outcome clean = RunWithFailingAllocation(board_dir.Path(), -1);
+  ASSERT_EQ(clean.status, 0) << clean.report;
+  const long total = allocations_made;
+  ParsedList clean_list;
+  ASSERT_EQ(ParseList(clean.list, clean_list), "");
+
+  int failed = 0;
+  for (long n = 0; n < total; n += 1 + total / 300) {
+    SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(total));
+    const Outcome outcome = RunWithFailingAllocation(board_dir.Path(), n);
+    EXPECT_TRUE(outcome.restored);
+    if (outcome.status == 0) continue;  // an allocation whose failure is only a missed hint
+    ++failed;
+    ASSERT_EQ(outcome.status, 203) << outcome.report;
+    EXPECT_EQ(outcome.report.rfind("Runtime error 203 at ", 0), 0u) << outcome.report;
+    EXPECT_EQ(outcome.report.substr(outcome.report.size() - 3), ".\r\n") << outcome.report;
+    // The list is the old one (the run failed before its header) or a state
+    // the clean run's list passed through.
+    if (outcome.list == kOldList) continue;
+    ParsedList list;
+    ASSERT_EQ(ParseList(outcome.list, list), "") << outcome.list;
+    EXPECT_EQ(IsEarlierStateOf(list, clean_list), "");
+  }
+  EXPECT_GT(failed, 0);
+}
+#endif
+
+// A real limit on the address space, on a board whose sparse index holds
+// more empty records than the limit leaves room for.
+TEST(OutOfMemory, AddressSpaceLimitGivesTheReportLine) {
+#ifdef QB_UNDER_ASAN
+  GTEST_SKIP() << "the sanitizers need far more address space than the limit";
+#else
+  board::TempDir board_dir;
+  board::BoardSpec plan;
+  plan.areas = {board::Area("One", {"FOO.ZIP"}), board::Area("Two", {"FOO.ZIP"})};
+  board::WriteBoard(plan, board_dir.Path());
+  // 1 GiB of empty records: 26 million of them, four bytes each in memory.
+  const std::string index = board_dir / "Idx/FDB2.Idx";
+  ASSERT_EQ(truncate(index.c_str(), 41L * 26'000'000), 0);
+  board::TempDir run_dir;
+  const ProcessResult result =
+      RunProgramBinary("/bin/sh", {"-c", "ulimit -v 60000 && exec \"$0\"", QUELLBRAND_BINARY}, run_dir.Path(),
+                       {"RA=" + board_dir.Path(), "PATH=/usr/bin:/bin"});
+  EXPECT_EQ(result.exit_status, 203) << result.standard_output << result.standard_error;
+  EXPECT_EQ(result.standard_output, "Runtime error 203 at reading the board.\r\n");
+  // The header was written before the board was read.
+  ParsedList list;
+  EXPECT_EQ(ParseList(board::ReadFile(run_dir / "VESTORN.LST"), list), "");
+  EXPECT_TRUE(list.has_header);
+  EXPECT_FALSE(list.has_footer);
+#endif
+}
+
+}  // namespace
+}  // namespace qb::testing
