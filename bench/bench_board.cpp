@@ -1,7 +1,7 @@
 // bench_board: writes the boards that bench/run-bench.sh runs on (see
 // bench_boards.h for how they differ from the plain generated board).
 //
-//   bench_board areas=N,names=M,dupes=F,seed=S,common=C DIRECTORY
+//   bench_board areas=N,names=M,dupes=F,seed=S,common=C[,copies=K][,same=1] DIRECTORY
 #include <cstdint>
 #include <cstdio>
 #include <exception>
@@ -33,6 +33,10 @@ qb::bench::BenchBoardOptions ParseOptions(const std::string& text) {
       options.generator.seed = std::stoull(value);
     } else if (key == "common") {
       options.common = std::stod(value);
+    } else if (key == "copies") {
+      options.copies = std::stoul(value);
+    } else if (key == "same") {
+      options.same = value == "1";
     } else {
       throw std::runtime_error("unknown option \"" + key + "\"");
     }

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "ra_board.h"
 
@@ -17,9 +19,26 @@ namespace qb::bench {
 struct BenchBoardOptions {
   board::GeneratorOptions generator;
   double common = 0.95;  // share of the areas in use that hold each common name
+  // Boards whose matches grow with the square of their size: every area
+  // holding one name `copies` times, or (`same`) the same `names` names.
+  std::size_t copies = 0;
+  bool same = false;
 };
 
+// `areas` areas in use, each holding `files`.
+inline board::BoardSpec UniformBoard(std::size_t areas, const std::vector<std::string>& files) {
+  board::BoardSpec plan;
+  for (std::size_t area = 1; area <= areas; ++area) plan.areas.push_back(board::Area("Area " + std::to_string(area), files));
+  return plan;
+}
+
 inline board::BoardSpec MakeBenchBoard(const BenchBoardOptions& options) {
+  if (options.copies != 0) return UniformBoard(options.generator.areas, std::vector<std::string>(options.copies, "X.ZIP"));
+  if (options.same) {
+    std::vector<std::string> names;
+    for (std::size_t k = 0; k < options.generator.names; ++k) names.push_back("NAME" + std::to_string(k) + ".ZIP");
+    return UniformBoard(options.generator.areas, names);
+  }
   static constexpr const char* kCommon[] = {"README.TXT", "FILE_ID.DIZ", "READ.ME"};
   board::BoardSpec plan = board::GenerateBoard(options.generator);
   std::mt19937_64 random(options.generator.seed ^ 0x5eedc0de);

@@ -9,13 +9,24 @@ size_of() {
     large) echo "1000 1000" ;;
     wide) echo "4000 100" ;;
     double) echo "2000 1000" ;;
+    twin) echo "2 20000" ;;
+    crowd) echo "500 200" ;;
+    overflow) echo "2 46341" ;;
     *) echo "run-bench: unknown size $1" >&2; exit 2 ;;
   esac
 }
 
 # A tenth of the names also in 1 to 5 other areas, three README-like names in
 # nearly every area, some unused slots and empty entries.
-board_options() { echo "areas=$1,names=$2,dupes=0.10,seed=1,common=0.95"; }
+# twin and overflow: one name in both areas, NAMES times each; crowd: the same
+# NAMES names in every area.
+board_options() {
+  case "${3:-}" in
+    twin | overflow) echo "areas=$1,copies=$2" ;;
+    crowd) echo "areas=$1,names=$2,same=1" ;;
+    *) echo "areas=$1,names=$2,dupes=0.10,seed=1,common=0.95" ;;
+  esac
+}
 
 make_board() {
   local dir=$1 options=$2

@@ -33,7 +33,7 @@ board_tool="$build/bench/bench_board"
 
 read -r areas names <<<"$(size_of "$size")"
 board="$work/boards/$size"
-make_board "$board" "$(board_options "$areas" "$names")"
+make_board "$board" "$(board_options "$areas" "$names" "$size")"
 run_dir="$work/profile/$size"
 mkdir -p "$run_dir"
 cd "$run_dir"

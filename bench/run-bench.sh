@@ -19,7 +19,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 build="$here/../build/bench"
 work=""
 runs=7
-sizes="small medium large wide double"
+sizes="small medium large wide double twin crowd overflow"
 terminal=1
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -85,7 +85,7 @@ for i in $(seq 0 "$runs"); do
 done
 startup=$(printf '%s\n' "${startup_runs[@]}" | median)
 
-declare -A floor_ms program_ms ratio rss_kib input_bytes
+declare -A floor_ms program_ms ratio rss_kib input_bytes records
 printf '\nQuellbrand against the floor: median of %d runs each, after one warm-up; start-up %s ms\n\n' \
   "$runs" "$(ms "$startup")"
 printf '%-7s %11s %9s %11s %7s %9s %10s %12s %9s %11s\n' \
@@ -94,7 +94,7 @@ for size in $sizes; do
   read -r areas names <<<"$(size_of "$size")"
   board="$work/boards/$size"
   run_dir="$work/runs/$size"
-  make_board "$board" "$(board_options "$areas" "$names")"
+  make_board "$board" "$(board_options "$areas" "$names" "$size")"
   mkdir -p "$run_dir"
   floors=()
   programs=()
@@ -110,6 +110,7 @@ for size in $sizes; do
     [ "$2" -gt "$peak" ] && peak=$2
   done
   bytes=$(cat "$board/CONFIG.RA" "$board/FILES.RA" "$board"/Idx/* | wc -c)
+  records[$size]=$(($(cat "$board"/Idx/* | wc -c) / 41))
   matches=$(tail -c 64 "$run_dir/VESTORN.LST" | tr -d '\r' | awk '/ Duplicates Found$/ { print $1 }')
   list_bytes=$(wc -c <"$run_dir/VESTORN.LST")
   floor_ms[$size]=$(printf '%s\n' "${floors[@]}" | median)
@@ -181,6 +182,14 @@ for size in $sizes; do
     large | wide)
       ok=$(awk -v r="${ratio[$size]}" 'BEGIN { print (r <= 5) }')
       echo "  $(verdict "$ok") $size: program / floor = ${ratio[$size]} (at most 5)"
+      ;;
+    twin | crowd | overflow)
+      if [ -n "${program_ms[large]:-}" ]; then
+        per=$(awk -v p="$p" -v r="${records[$size]}" 'BEGIN { printf "%.1f", p * 1000 / r }')
+        large_per=$(awk -v p="${program_ms[large]}" -v r="${records[large]}" 'BEGIN { printf "%.1f", p * 1000 / r }')
+        ok=$(awk -v a="$per" -v b="$large_per" 'BEGIN { print (a <= 2 * b) }')
+        echo "  $(verdict "$ok") $size: $per ns an index record (at most 2 x large's $large_per ns)"
+      fi
       ;;
     small | medium)
       limit=$(awk -v s="$startup" -v f="$f" 'BEGIN { print s + 5 * f + 2000 }')

@@ -1,7 +1,7 @@
-// The scan in isolation, on the boards of bench/run-bench.sh: the matcher
-// alone (FindMatches for every area), the whole walk over a board already in
-// memory (matcher, status fields, key polls and the list, headless), reading a
-// board from files already in the page cache, and interning names.
+// The scan in isolation, on the boards of bench/run-bench.sh: the whole walk
+// over a board already in memory (status fields, key polls and the list,
+// headless), reading a board from files already in the page cache, and
+// interning names.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -63,28 +63,6 @@ void Sizes(benchmark::internal::Benchmark* bench) {
   bench->Unit(benchmark::kMillisecond);
 }
 
-// Every area's matches with its partners, as a full walk collects them.
-void BM_FindMatches(benchmark::State& bench) {
-  std::size_t areas = 0, names = 0;
-  SetSize(bench, areas, names);
-  qb::RunState state;
-  const qb::BoardSnapshot board = Snapshot(state, Plan(areas, names));
-  std::vector<qb::Match> matches;
-  std::size_t found = 0;
-  for (auto _ : bench) {
-    found = 0;
-    for (std::uint32_t area : board.areas_in_use) {
-      qb::FindMatches(board, area, false, matches);
-      found += matches.size();
-    }
-    benchmark::DoNotOptimize(found);
-  }
-  bench.counters["pairs"] = static_cast<double>(found);
-  bench.counters["per_pair"] = benchmark::Counter(
-      static_cast<double>(found), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
-BENCHMARK(BM_FindMatches)->Apply(Sizes);
-
 // The walk after the board is read: what the program spends beyond its input.
 void BM_WalkSnapshot(benchmark::State& bench) {
   std::size_t areas = 0, names = 0;
@@ -128,7 +106,7 @@ void BM_LoadBoard(benchmark::State& bench) {
   qb::LoadRaPaths(state);
   for (auto _ : bench) {
     qb::BoardSnapshot board = qb::LoadBoard(state);
-    benchmark::DoNotOptimize(board.occurrences.data());
+    benchmark::DoNotOptimize(board.runs.data());
   }
   bench.SetBytesProcessed(static_cast<std::int64_t>(bench.iterations() * bytes));
 }

@@ -191,19 +191,16 @@ void RaiseIfRecorded(ScanContext& context, const std::optional<RunEnd>& end) {
   RaiseRecorded(context, index.read_end ? *index.read_end : *index.close_end);
 }
 
-// The key polls after entries [from, to) of the pairing with `partner`: counted
-// down while they observe nothing, made with the screen brought up to date
-// where one does.
+// The key polls after entries [from, to) of the pairing with `partner`. They
+// come at no fixed time, so a stretch of entries without a match is polled
+// once, after its last entry, which costs the same for a stretch of any
+// length; when that poll observes, the screen is brought up to date first.
 void PollEntries(ScanContext& context, std::uint32_t partner, std::uint32_t from, std::uint32_t to) {
-  ScreenPlatform& platform = *context.state.Platform;
-  for (std::uint32_t entry = from; entry < to; ++entry) {
-    entry += static_cast<std::uint32_t>(platform.PollQuietly(to - entry));
-    if (entry == to) return;
-    ShowLoopState(context, {partner, entry});
-    context.display.Flush();
-    WriteListOutWhenDue(context.state);
-    CheckAbortKey(context.state);
-  }
+  if (from == to || context.state.Platform->PollQuietly(1) == 1) return;
+  ShowLoopState(context, {partner, to - 1});
+  context.display.Flush();
+  WriteListOutWhenDue(context.state);
+  CheckAbortKey(context.state);
 }
 
 // The matches of queued entry `index` with `partner`, entered as one step; the

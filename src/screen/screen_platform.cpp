@@ -66,7 +66,7 @@ void ScreenPlatform::Tick() {
   presented_once_ = true;
 }
 
-std::uint64_t ScreenPlatform::PollQuietly(std::uint64_t polls) {
+std::uint64_t ScreenPlatform::PollQuietlyWithLooks(std::uint64_t polls) {
   std::uint64_t made = 0;
   while (made < polls) {
     if (!keys_.empty() || BreakPending() || TerminationPending() != 0) break;

@@ -2,6 +2,7 @@
 // top of a backend that presents them (a terminal, or nothing when headless).
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -64,7 +65,16 @@ class ScreenPlatform {
   // observes: the caller brings the screen up to date and polls itself. Looks
   // at the clock only where those polls would, so counting down millions of
   // polls costs a clock look every few hundred.
-  std::uint64_t PollQuietly(std::uint64_t polls);
+  std::uint64_t PollQuietly(std::uint64_t polls) {
+    // Inline for the common case of polls that only count down.
+    if (polls < static_cast<std::uint64_t>(std::min(frame_countdown_, key_countdown_)) && keys_.empty() &&
+        !BreakPending() && TerminationPending() == 0) {
+      frame_countdown_ -= static_cast<int>(polls);
+      key_countdown_ -= static_cast<int>(polls);
+      return polls;
+    }
+    return PollQuietlyWithLooks(polls);
+  }
   // The last frame and the terminal's modes back; called at every end.
   void Finish();
   // The clock that frames and key reads are timed by; tests give one that
@@ -72,6 +82,7 @@ class ScreenPlatform {
   void SetClock(ClockReader now) { now_ = now; }
 
  private:
+  std::uint64_t PollQuietlyWithLooks(std::uint64_t polls);
   [[noreturn]] void BreakAction();
   void ActOnSignals();
   void ReadKeysWhenDue();

@@ -53,15 +53,14 @@ class Tmux {
 TEST(ScanAbort, EscapeInTheTerminalEndsTheScan) {
   if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
 
-  // Thirty names in each of 2,000 areas: sixty million matches, most of them
-  // on names already listed, which the scan gets through quickly; still far
-  // more than the moment an ESC takes to arrive.
+  // One name in each of 20,000 areas: two hundred million pairings, each of
+  // them quick; still far more than the moment an ESC takes to arrive.
   TempDir dir;
   BoardSpec plan;
-  for (int area = 1; area <= 2000; ++area) {
+  for (int area = 1; area <= 20000; ++area) {
     AreaSpec& slot = plan.areas.emplace_back();
     slot.name = "AREA " + std::to_string(area);
-    for (int name = 10; name < 40; ++name) slot.files.push_back("SHARE" + std::to_string(name) + ".ZIP");
+    slot.files.push_back("SHARE10.ZIP");
   }
   qb::board::WriteBoard(plan, dir.Path());
 

@@ -31,7 +31,7 @@ std::string Line(const std::string& name, std::vector<unsigned> areas) {
 }
 
 // The whole list: header, data lines and, for a finished run, the footer.
-std::string ListOf(const std::vector<std::string>& lines, std::optional<int> tally) {
+std::string ListOf(const std::vector<std::string>& lines, std::optional<long long> tally) {
   std::string list = std::string(qb::kBanner) + "\r\n" + std::string(qb::kNoticeLine) +
                      "\r\n\r\nFileName     Found In These Areas\r\n------------";
   for (int group = 0; group < 10; ++group) list += " -----";
@@ -69,12 +69,31 @@ struct FinishedCase {
   BoardSpec board;
   std::vector<std::string> arguments;
   std::vector<std::string> lines;
-  int tally;
+  long long tally;
 };
+
+// 65,538 slots of FILES.RA, with `names` in the areas given and every other slot unused.
+BoardSpec PastSixteenBits(const std::vector<std::pair<unsigned, std::string>>& names) {
+  BoardSpec plan;
+  plan.areas.resize(65538);
+  for (const auto& [area, name] : names) {
+    if (plan.areas[area - 1].name.empty()) plan.areas[area - 1].name = "Area " + std::to_string(area);
+    plan.areas[area - 1].files.push_back(name);
+  }
+  return plan;
+}
 
 TEST(ScanWalk, FinishedRunsListEveryMatchInOrder) {
   std::vector<AreaSpec> doubled = ThreeFoos();
   doubled[2].files = {"FOO.ZIP", "C.TXT", "FOO.ZIP"};
+  // 46,341 x 46,341 matches: a tally just past 2^31. The line holds 39 fields
+  // after the first area's.
+  const std::vector<std::string> overflowing(46341, "X.ZIP");
+  const std::vector<unsigned> full_line = [] {
+    std::vector<unsigned> areas(40, 2);
+    areas[0] = 1;
+    return areas;
+  }();
   const FinishedCase cases[] = {
       {"all areas", Board(ThreeFoos()), {}, {Line("FOO.ZIP", {1, 2, 3})}, 2},
       {"single area 2", Board(ThreeFoos()), {"/S2"}, {Line("FOO.ZIP", {2, 1, 3})}, 2},
@@ -115,6 +134,13 @@ TEST(ScanWalk, FinishedRunsListEveryMatchInOrder) {
        {},
        {Line("LONGFILENAME1.ZIP", {1, 2})},
        1},
+      {"a tally past 2^31", Board({Area("One", overflowing), Area("Two", overflowing)}), {},
+       {Line("X.ZIP", full_line)}, 2147488281LL},
+      {"area numbers past 16 bits", PastSixteenBits({{65537, "ZAP.ZIP"}, {65538, "ZAP.ZIP"}}), {},
+       {Line("ZAP.ZIP", {65537, 65538})}, 1},
+      {"low and high area numbers",
+       PastSixteenBits({{1, "FOO.ZIP"}, {3, "FOO.ZIP"}, {65537, "FOO.ZIP"}, {65538, "FOO.ZIP"}}), {},
+       {Line("FOO.ZIP", {1, 3, 65537, 65538})}, 3},
       {"names that are all extension compare whole",
        Board({Area("One", {".A", ".B"}), Area("Two", {".A", ".C"}), Area("Three", {"A.B"})}),
        {"/NOEXT"},
