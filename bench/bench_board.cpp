@@ -52,7 +52,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    const std::uint64_t bytes = qb::board::WriteBoard(qb::bench::MakeBenchBoard(ParseOptions(argv[1])), argv[2]);
+    const std::uint64_t bytes =
+        qb::board::WriteBoard(qb::bench::MakeBenchBoard(ParseOptions(argv[1])), argv[2]);
     std::printf("%llu\n", static_cast<unsigned long long>(bytes));
   } catch (const std::exception& error) {
     std::fprintf(stderr, "bench_board: %s\n", error.what());

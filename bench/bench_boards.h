@@ -28,15 +28,18 @@ struct BenchBoardOptions {
 // `areas` areas in use, each holding `files`.
 inline board::BoardSpec UniformBoard(std::size_t areas, const std::vector<std::string>& files) {
   board::BoardSpec plan;
-  for (std::size_t area = 1; area <= areas; ++area) plan.areas.push_back(board::Area("Area " + std::to_string(area), files));
+  for (std::size_t area = 1; area <= areas; ++area)
+    plan.areas.push_back(board::Area("Area " + std::to_string(area), files));
   return plan;
 }
 
 inline board::BoardSpec MakeBenchBoard(const BenchBoardOptions& options) {
-  if (options.copies != 0) return UniformBoard(options.generator.areas, std::vector<std::string>(options.copies, "X.ZIP"));
+  if (options.copies != 0)
+    return UniformBoard(options.generator.areas, std::vector<std::string>(options.copies, "X.ZIP"));
   if (options.same) {
     std::vector<std::string> names;
-    for (std::size_t k = 0; k < options.generator.names; ++k) names.push_back("NAME" + std::to_string(k) + ".ZIP");
+    for (std::size_t k = 0; k < options.generator.names; ++k)
+      names.push_back("NAME" + std::to_string(k) + ".ZIP");
     return UniformBoard(options.generator.areas, names);
   }
   static constexpr const char* kCommon[] = {"README.TXT", "FILE_ID.DIZ", "READ.ME"};

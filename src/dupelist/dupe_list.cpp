@@ -112,8 +112,8 @@ void WriteListHeader(RunState& state) {
   WriteOut(state);
 }
 
-std::uint32_t RecordMatches(RunState& state, std::string_view name, std::uint32_t area, std::uint32_t other_area,
-                            std::uint64_t count) {
+std::uint32_t RecordMatches(RunState& state, std::string_view name, std::uint32_t area,
+                            std::uint32_t other_area, std::uint64_t count) {
   DupeList& list = state.List;
   std::string converted;
   const std::string_view listed = ListedForm(name, converted);
@@ -150,7 +150,8 @@ void RecordDuplicate(RunState& state, std::string_view name, std::uint32_t area,
   RecordMatches(state, name, area, other_area, 1);
 }
 
-void RecordMatchesOnLine(RunState& state, std::uint32_t line_index, std::uint32_t other_area, std::uint64_t count) {
+void RecordMatchesOnLine(RunState& state, std::uint32_t line_index, std::uint32_t other_area,
+                         std::uint64_t count) {
   DupeList& list = state.List;
   // Every match counts, also those whose field no longer fits on the line.
   state.DupCount += static_cast<std::int64_t>(count);

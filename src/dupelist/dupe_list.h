@@ -50,8 +50,8 @@ inline constexpr std::uint32_t kNotCounted = UINT32_MAX;
 // `area`), else kNotCounted (it stands under another first area: nothing
 // changes). Later matches of the same name and area may go through
 // RecordMatchesOnLine, which does the same without looking the name up.
-std::uint32_t RecordMatches(RunState& state, std::string_view name, std::uint32_t area, std::uint32_t other_area,
-                            std::uint64_t count);
+std::uint32_t RecordMatches(RunState& state, std::string_view name, std::uint32_t area,
+                            std::uint32_t other_area, std::uint64_t count);
 void RecordMatchesOnLine(RunState& state, std::uint32_t line, std::uint32_t other_area, std::uint64_t count);
 // Whether line `line` still takes the field of `other_area` whole.
 bool LineTakes(const RunState& state, std::uint32_t line, std::uint32_t other_area);

@@ -45,8 +45,8 @@ class RecordFile {
   std::size_t record_size_;
   std::uint64_t position_ = 0;
   std::vector<std::uint8_t> buffer_;
-  std::uint64_t buffer_start_ = 0;  // file offset of buffer_[0]
-  std::size_t buffer_length_ = 0;   // valid bytes in buffer_
+  std::uint64_t buffer_start_ = 0;       // file offset of buffer_[0]
+  std::size_t buffer_length_ = 0;        // valid bytes in buffer_
   std::uint64_t size_at_last_look_ = 0;  // the file's size when AtEnd last asked
 };
 

@@ -46,9 +46,9 @@ struct OutOfMemoryReport {
 };
 
 RunEnd OutOfMemory(const RunState& state, OutOfMemoryReport& report) {
-  report.length = std::snprintf(report.line, sizeof report.line, "Runtime error %03d at %.*s.", kOutOfMemory,
-                                static_cast<int>(std::min<std::size_t>(state.Doing.size(), 100)),
-                                state.Doing.data());
+  report.length =
+      std::snprintf(report.line, sizeof report.line, "Runtime error %03d at %.*s.", kOutOfMemory,
+                    static_cast<int>(std::min<std::size_t>(state.Doing.size(), 100)), state.Doing.data());
   return {EndKind::Failure, kOutOfMemory, {}};
 }
 
@@ -79,7 +79,8 @@ int RunProgram(RunState& state, const std::vector<std::string>& arguments, std::
   }
 
   state.Platform->Finish();
-  if (memory_report.length > 0) std::fwrite(memory_report.line, 1, static_cast<std::size_t>(memory_report.length), report_out);
+  if (memory_report.length > 0)
+    std::fwrite(memory_report.line, 1, static_cast<std::size_t>(memory_report.length), report_out);
   if (!end.report.empty()) std::fwrite(end.report.data(), 1, end.report.size(), report_out);
   if (memory_report.length > 0 || !end.report.empty()) std::fputs("\r\n", report_out);
   std::fflush(report_out);

@@ -37,7 +37,8 @@ std::uint32_t PartnerRunFrom(const ScanEntry& entry, std::uint32_t run) {
 bool ListedElsewhere(ScanContext& context, std::uint32_t name) {
   std::uint32_t& known = context.first_areas[name];
   if (known == 0) {
-    if (const std::optional<std::uint32_t> listed = ListedFirstArea(context.state, context.board.names.Name(name)))
+    if (const std::optional<std::uint32_t> listed =
+            ListedFirstArea(context.state, context.board.names.Name(name)))
       known = *listed;
   }
   return known != 0 && known != context.area;
@@ -104,8 +105,7 @@ EntryProgress ProgressOf(const ScanContext& context, const ScanEntry& entry, Loo
   auto at = static_cast<std::uint32_t>(
       std::lower_bound(runs.begin() + entry.runs, runs.begin() + entry.closing, point.partner, below_area) -
       runs.begin());
-  const std::uint32_t first_partner =
-      PartnerRunFrom(entry, SingleArea(context) ? entry.runs : entry.own + 1);
+  const std::uint32_t first_partner = PartnerRunFrom(entry, SingleArea(context) ? entry.runs : entry.own + 1);
   const bool matched_now = runs[at].area == point.partner && entry.position <= point.entry;
   if (matched_now) ++at;
   // The partners' runs before `at`.
@@ -145,7 +145,8 @@ void ShowLoopState(ScanContext& context, LoopPoint point) {
   const std::vector<std::uint32_t>& in_use = board.areas_in_use;
   const auto feed_checking_areas = [&](std::uint32_t up_to) {
     for (; context.fed_index < in_use.size() && in_use[context.fed_index] <= up_to; ++context.fed_index)
-      if (in_use[context.fed_index] != context.area) display.SetCheckingArea(board.AreaName(in_use[context.fed_index]));
+      if (in_use[context.fed_index] != context.area)
+        display.SetCheckingArea(board.AreaName(in_use[context.fed_index]));
   };
   const std::uint32_t last_entry = own.Records() - 1;
   if (last_match.partner != 0 && last_match > context.tally_fed) {
@@ -211,8 +212,7 @@ void EnterMatches(ScanContext& context, std::uint32_t index, std::uint32_t partn
   const std::uint32_t matches = RunCount(context.board, entry.next_run);
   try {
     if (entry.line == kNotCounted)
-      entry.line =
-          RecordMatches(state, context.board.names.Name(entry.name), context.area, partner, matches);
+      entry.line = RecordMatches(state, context.board.names.Name(entry.name), context.area, partner, matches);
     else
       RecordMatchesOnLine(state, entry.line, partner, matches);
   } catch (RunEnd&) {
@@ -245,10 +245,10 @@ void BeginScan(ScanContext& context, std::uint32_t area) {
   context.last_partner = 0;
   context.tally_fed = {};
   const std::vector<std::uint32_t>& in_use = board.areas_in_use;
-  context.fed_index = SingleArea(context)
-                          ? 0
-                          : static_cast<std::size_t>(std::upper_bound(in_use.begin(), in_use.end(), area) -
-                                                     in_use.begin());
+  context.fed_index =
+      SingleArea(context)
+          ? 0
+          : static_cast<std::size_t>(std::upper_bound(in_use.begin(), in_use.end(), area) - in_use.begin());
   context.queue_heads.assign(board.area_names.size() + 1, kNone);
   if (context.first_areas.empty()) context.first_areas.assign(board.names.Size(), 0);
   SortOutEntries(context);

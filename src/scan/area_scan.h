@@ -56,10 +56,10 @@ struct ScanContext {
   // Of the scan under way; the room is kept from scan to scan.
   std::uint32_t area = 0;
   std::int64_t tally_at_start = 0;
-  std::vector<ScanEntry> entries;              // by position
-  std::vector<std::uint32_t> queue_heads;      // by partner area: the first entry queued for it
-  std::vector<std::uint32_t> due;              // the entries of the pairing under way
-  std::uint32_t last_partner = 0;              // of the last pairing begun
+  std::vector<ScanEntry> entries;          // by position
+  std::vector<std::uint32_t> queue_heads;  // by partner area: the first entry queued for it
+  std::vector<std::uint32_t> due;          // the entries of the pairing under way
+  std::uint32_t last_partner = 0;          // of the last pairing begun
   // What the display has been given of the scan: the checking areas of the
   // partners before areas_in_use[fed_index], and the last tally write.
   std::size_t fed_index = 0;

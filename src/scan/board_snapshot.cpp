@@ -16,7 +16,8 @@ namespace {
 
 // The comparable id of the stored name `name` with id `id`: itself, or with
 // /NOEXT that of its comparable form, found once a name.
-std::uint32_t ComparableId(const RunState& state, BoardSnapshot& board, std::string_view name, std::uint32_t id) {
+std::uint32_t ComparableId(const RunState& state, BoardSnapshot& board, std::string_view name,
+                           std::uint32_t id) {
   if (!state.IgnoreExtensions || id == board.empty_name) return id;
   if (board.comparable_of.size() <= id) board.comparable_of.resize(board.names.Size(), kNoName);
   std::uint32_t& known = board.comparable_of[id];
@@ -60,18 +61,26 @@ struct IndexScratch {
 
 void AddIndexRecords(const RunState& state, BoardSnapshot& board, IndexSnapshot& index,
                      std::span<const std::uint8_t> records, IndexScratch& scratch) {
+  // Empty entries, the whole of a sparse index, take the empty name's id
+  // without being looked up.
+  const std::size_t first = index.names.size();
   scratch.names.clear();
-  for (std::size_t offset = 0; offset < records.size(); offset += kIndexRecordSize)
-    scratch.names.push_back(IndexRecordName(records.subspan(offset, kIndexRecordSize)));
+  for (std::size_t offset = 0; offset < records.size(); offset += kIndexRecordSize) {
+    const std::string_view name = IndexRecordName(records.subspan(offset, kIndexRecordSize));
+    index.names.push_back(board.empty_name);
+    if (!name.empty()) scratch.names.push_back(name);
+  }
   scratch.ids.resize(scratch.names.size());
   board.names.InternEach(scratch.names, scratch.ids.data());
-  for (std::size_t k = 0; k < scratch.names.size(); ++k) {
-    if (!scratch.names[k].empty()) {
-      ComparableId(state, board, scratch.names[k], scratch.ids[k]);
-      ++index.named;
-    }
+  std::size_t named = 0;
+  for (std::size_t k = first; k < index.names.size(); ++k) {
+    const std::string_view name =
+        IndexRecordName(records.subspan((k - first) * kIndexRecordSize, kIndexRecordSize));
+    if (name.empty()) continue;
+    index.names[k] = scratch.ids[named];
+    ComparableId(state, board, name, scratch.ids[named++]);
   }
-  index.names.insert(index.names.end(), scratch.ids.begin(), scratch.ids.end());
+  index.named += static_cast<std::uint32_t>(named);
 }
 
 // A file whose reading failed is never closed by the walk (the run ends at the
@@ -137,7 +146,8 @@ void FinishBoard(BoardSnapshot& board) {
   const auto each_entry = [&](auto visit) {
     for (std::uint32_t area = 1; area <= board.indexes.size(); ++area)
       for (const std::uint32_t name : board.indexes[area - 1].names)
-        if (const std::uint32_t comparable = board.Comparable(name); comparable != kNoName) visit(area, comparable);
+        if (const std::uint32_t comparable = board.Comparable(name); comparable != kNoName)
+          visit(area, comparable);
   };
   each_entry([&](std::uint32_t area, std::uint32_t comparable) {
     if (last_area[comparable] == area) return;
@@ -172,7 +182,8 @@ void FinishBoard(BoardSnapshot& board) {
     index.shared.clear();
     for (std::uint32_t position = 0; position < index.names.size(); ++position) {
       const std::uint32_t comparable = board.Comparable(index.names[position]);
-      if (comparable != kNoName && starts[comparable] != starts[comparable + 1]) index.shared.push_back(position);
+      if (comparable != kNoName && starts[comparable] != starts[comparable + 1])
+        index.shared.push_back(position);
     }
   }
 }

@@ -52,11 +52,13 @@ class ScanDisplay {
   }
   // Makes the held-back writes, in the order they were asked for.
   void Flush();
+
  private:
   static std::size_t Width(std::string_view name) { return name.size() < 50 ? 50 : name.size(); }
   static int TallyWidth(std::int64_t tally) {
     int width = tally < 0 ? 2 : 1;
-    for (std::uint64_t magnitude = tally < 0 ? 0 - static_cast<std::uint64_t>(tally) : static_cast<std::uint64_t>(tally);
+    for (std::uint64_t magnitude = tally < 0 ? 0 - static_cast<std::uint64_t>(tally)
+                                             : static_cast<std::uint64_t>(tally);
          magnitude >= 10; magnitude /= 10)
       ++width;
     return width;

@@ -73,17 +73,20 @@ std::uint64_t ScreenPlatform::PollQuietlyWithLooks(std::uint64_t polls) {
     // Polls that only count down, with no clock look among them.
     const int free = std::min(frame_countdown_, key_countdown_) - 1;
     if (free > 0) {
-      const auto step = static_cast<int>(std::min<std::uint64_t>(static_cast<std::uint64_t>(free), polls - made));
+      const auto step =
+          static_cast<int>(std::min<std::uint64_t>(static_cast<std::uint64_t>(free), polls - made));
       frame_countdown_ -= step;
       key_countdown_ -= step;
       made += static_cast<std::uint64_t>(step);
       continue;
     }
     // This poll looks at the clock for the frame: when one is due the caller
-    // makes the poll, after bringing the screen up to date.
+    // makes the poll, after bringing the screen up to date. A backend that
+    // draws nothing needs no frame.
     if (frame_countdown_ <= 1) {
       const Clock::time_point now = now_();
-      if (now >= next_frame_) break;
+      if (now >= next_frame_ && backend_->Interactive()) break;
+      if (now >= next_frame_) next_frame_ = now + kFrameInterval;
       frame_countdown_ = NextStride(frame_countdown_stride_, now - last_frame_look_);
       last_frame_look_ = now;
     } else {

@@ -192,7 +192,8 @@ TEST(DupeList, MatchesEnteredTogetherEqualSingleMatches) {
     WriteListHeader(single.state);
     WriteListHeader(together.state);
     for (const Group& group : calls) {
-      for (std::uint64_t k = 0; k < group.count; ++k) RecordDuplicate(single.state, group.name, group.area, group.other);
+      for (std::uint64_t k = 0; k < group.count; ++k)
+        RecordDuplicate(single.state, group.name, group.area, group.other);
       RecordMatches(together.state, group.name, group.area, group.other, group.count);
     }
     EXPECT_EQ(together.state.List.Lines, single.state.List.Lines);

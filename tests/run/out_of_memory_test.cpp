@@ -95,7 +95,8 @@ Outcome RunWithFailingAllocation(const std::string& board_dir, long fail_at) {
 #ifndef QB_UNDER_ASAN
 TEST(OutOfMemory, AnyFailedAllocationEndsTheRunWith203) {
   board::TempDir board_dir;
-  board::WriteBoard(board::GenerateBoard({.areas = 8, .names = 12, .dupes = 0.5, .seed = 3}), board_dir.Path());
+  board::WriteBoard(board::GenerateBoard({.areas = 8, .names = 12, .dupes = 0.5, .seed = 3}),
+                    board_dir.Path());
   const Outcome clean = RunWithFailingAllocation(board_dir.Path(), -1);
   ASSERT_EQ(clean.status, 0) << clean.report;
   const long total = allocations_made;

@@ -275,7 +275,9 @@ TEST(ScanModel, EveryFrameWithLongAreaNamesOverTheTally) {
 // different first areas. The walk counts most of their matches without
 // visiting them; list, tally and every frame must still be the model's.
 TEST(ScanModel, BoardsOfManyMatchesPerName) {
-  const auto copies = [](std::string name, std::size_t count) { return std::vector<std::string>(count, name); };
+  const auto copies = [](std::string name, std::size_t count) {
+    return std::vector<std::string>(count, name);
+  };
   const auto joined = [](std::vector<std::string> a, const std::vector<std::string>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
@@ -294,7 +296,8 @@ TEST(ScanModel, BoardsOfManyMatchesPerName) {
     BoardSpec crowd;
     std::vector<std::string> names;
     for (int k = 0; k < 12; ++k) names.push_back("N" + std::to_string(k) + ".ZIP");
-    for (int area = 0; area < 60; ++area) crowd.areas.push_back(qb::board::Area("Crowd " + std::to_string(area), names));
+    for (int area = 0; area < 60; ++area)
+      crowd.areas.push_back(qb::board::Area("Crowd " + std::to_string(area), names));
     crowd.areas[7] = qb::board::UnusedArea();
     boards.push_back({"every name in every area", crowd});
   }
@@ -304,7 +307,8 @@ TEST(ScanModel, BoardsOfManyMatchesPerName) {
       std::vector<std::string> files = {"A.ZIP", "", "B" + std::to_string(area % 3) + ".ARJ"};
       if (area % 4 == 0) files = joined(files, copies("A.ZIP", 3));
       if (area % 5 == 1) files = joined(copies("", 2), joined(files, {"LONG_NAME_OF_A_FILE.ZIP"}));
-      filling.areas.push_back(qb::board::Area(std::string(area % 7 == 0 ? 163 : 20, static_cast<char>('a' + area % 26)), files));
+      filling.areas.push_back(
+          qb::board::Area(std::string(area % 7 == 0 ? 163 : 20, static_cast<char>('a' + area % 26)), files));
     }
     boards.push_back({"lines that fill while names match on", filling});
   }
@@ -312,7 +316,8 @@ TEST(ScanModel, BoardsOfManyMatchesPerName) {
     BoardSpec bases;
     bases.areas = {qb::board::Area("1", {"FOO.ZIP", "BAR.TXT"}), qb::board::Area("2", {"FOO.ARJ", "FOO.ZIP"}),
                    qb::board::Area("3", {"FOO", "FOO.ARJ", "BAR.ZIP", "FOO.ZIP"}),
-                   qb::board::Area("4", joined(copies("FOO.LZH", 20), {"BAR.TXT"})), qb::board::Area("5", {"FOO.ARJ"})};
+                   qb::board::Area("4", joined(copies("FOO.LZH", 20), {"BAR.TXT"})),
+                   qb::board::Area("5", {"FOO.ARJ"})};
     boards.push_back({"names of one base under several first areas", bases});
   }
   for (const Hostile& board : boards) {
