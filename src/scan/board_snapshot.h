@@ -64,7 +64,7 @@ struct BoardSnapshot {
   std::vector<std::uint8_t> table_ends;
 
   NamePool names;
-  std::uint32_t empty_name = names.Intern({});
+  std::uint32_t empty_name = names.Intern("");
   // With /NOEXT, by stored-name id: the id of its comparable form (kNoName
   // where not yet known). Without it a name is its own comparable form.
   std::vector<std::uint32_t> comparable_of;

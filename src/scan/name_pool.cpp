@@ -39,7 +39,7 @@ std::uint32_t NamePool::Hash(std::string_view name) {
     left -= 8;
   }
   std::uint64_t word = 0;
-  std::memcpy(&word, bytes, left);
+  if (left != 0) std::memcpy(&word, bytes, left);
   h = Mix(h ^ word);
   return static_cast<std::uint32_t>(h);
 }

@@ -92,8 +92,10 @@ Outcome RunWithFailingAllocation(const std::string& board_dir, long fail_at) {
   return outcome;
 }
 
-#ifndef QB_UNDER_ASAN
 TEST(OutOfMemory, AnyFailedAllocationEndsTheRunWith203) {
+#ifdef QB_UNDER_ASAN
+  GTEST_SKIP() << "the sanitizers keep their own allocator";
+#endif
   board::TempDir board_dir;
   board::WriteBoard(board::GenerateBoard({.areas = 8, .names = 12, .dupes = 0.5, .seed = 3}),
                     board_dir.Path());
@@ -122,7 +124,6 @@ TEST(OutOfMemory, AnyFailedAllocationEndsTheRunWith203) {
   }
   EXPECT_GT(failed, 0);
 }
-#endif
 
 // A real limit on the address space, on a board whose sparse index holds
 // more empty records than the limit leaves room for.
