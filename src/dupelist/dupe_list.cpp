@@ -66,10 +66,11 @@ void WriteOut(RunState& state) {
   // A failed write-out ends the run; the list on disk stays the last good one
   // rather than a later retry's.
   list.WriteFailed = true;
-  ReplaceListFile(*state.Files, state.ListDirectory, list.Lines);
+  ReplaceListFile(*state.Files, {state.ListDirectory, state.ListName, state.ListTempName}, list.Lines);
   list.WriteFailed = false;
   list.Dirty = false;
   list.LastWrite = Clock::now();
+  WriteMachineLists(state);
 }
 
 // Reading the clock at every match would cost more than the match itself, so
@@ -127,6 +128,7 @@ std::uint32_t RecordDuplicateLine(RunState& state, std::string_view name, std::u
     line += first.View();
     line += other.View();
     list.Lines.push_back(std::move(line));
+    NoteListLine(state.Machine, line_index, listed, area, other_area);
     ++state.DupCount;
     list.Dirty = true;
     WriteOutWhenDue(state);
@@ -150,6 +152,7 @@ void RecordDuplicateOnLine(RunState& state, std::uint32_t line_index, std::uint3
   DupeList& list = state.List;
   // The match counts even when its field no longer fits on the line.
   ++state.DupCount;
+  NoteListMatches(state.Machine, line_index, other_area, 1);
   std::string& line = list.Lines[line_index];
   const AreaField field(other_area);
   if (line.size() + field.View().size() <= kMaxListLine) {

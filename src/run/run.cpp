@@ -1,6 +1,7 @@
 #include "run/run.h"
 
 #include "dupelist/dupe_list.h"
+#include "dupelist/machine_lists.h"
 #include "radata/ra_files.h"
 #include "run/options.h"
 #include "run/run_end.h"
@@ -35,15 +36,22 @@ int RunProgram(RunState& state, const std::vector<std::string>& arguments, std::
     end = std::move(raised);
   }
 
-  // Every end leaves the list as recorded so far; a failure to write it out
-  // becomes the run's end unless the run had already failed.
-  try {
-    WriteListOut(state);
-  } catch (RunEnd& raised) {
-    if (end.kind != EndKind::Failure) end = std::move(raised);
-  }
+  // Every end leaves the list, and its JSON and CSV forms, as recorded so far;
+  // a failure to write them out becomes the run's end unless the run had
+  // already failed.
+  const auto write_out = [&](auto write) {
+    try {
+      write();
+    } catch (RunEnd& raised) {
+      if (end.kind != EndKind::Failure) end = std::move(raised);
+    }
+  };
+  write_out([&] { WriteListOut(state); });
+  write_out([&] { FinishMachineLists(state, end); });
 
   state.Platform->Finish();
+  // Standard output gets its list once the terminal is given back.
+  write_out([&] { WriteMachineListsToStandardOutput(state, end); });
   if (!end.report.empty()) {
     std::fwrite(end.report.data(), 1, end.report.size(), report_out);
     std::fputs("\r\n", report_out);

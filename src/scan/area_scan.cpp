@@ -134,6 +134,7 @@ void ScanArea(ScanContext& context, std::uint32_t area) {
   if (!own.opened) {
     display.Flush();
     ReportCannotOpen(state, IndexFilePath(state, area));
+    NoteSkippedArea(state.Machine, area, IndexFilePath(state, area));
     return;
   }
 

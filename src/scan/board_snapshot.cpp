@@ -7,6 +7,7 @@
 #include "radata/record_file.h"
 #include "radata/records.h"
 #include "run/run_state.h"
+#include "scan/name_rules.h"
 #include "scan/scan.h"
 
 namespace qb {
@@ -60,9 +61,10 @@ void AddIndexRecords(const RunState& state, BoardSnapshot& board, IndexSnapshot&
     entries.reserve(std::max(entries.size() + scratch.names.size(), 2 * entries.capacity()));
   for (std::size_t k = 0; k < scratch.names.size(); ++k) {
     IndexEntry entry{scratch.ids[k], kNoName};
-    if (!scratch.names[k].empty()) {
-      entry.comparable =
-          state.IgnoreExtensions ? InternComparable(state, board, scratch.names[k], entry.name) : entry.name;
+    if (IsComparedName(state, scratch.names[k])) {
+      entry.comparable = ComparableFormDiffers(state)
+                             ? InternComparable(state, board, scratch.names[k], entry.name)
+                             : entry.name;
       ++index.named;
     }
     index.entries.push_back(entry);
@@ -103,8 +105,9 @@ void AddArea(BoardSnapshot& board, std::string name) {
 
 void AddIndexEntry(const RunState& state, BoardSnapshot& board, IndexSnapshot& index, std::string_view name) {
   IndexEntry entry{board.names.Intern(name), kNoName};
-  if (!name.empty()) {
-    entry.comparable = state.IgnoreExtensions ? InternComparable(state, board, name, entry.name) : entry.name;
+  if (IsComparedName(state, name)) {
+    entry.comparable =
+        ComparableFormDiffers(state) ? InternComparable(state, board, name, entry.name) : entry.name;
     ++index.named;
   }
   index.entries.push_back(entry);
@@ -159,8 +162,11 @@ BoardSnapshot LoadBoard(RunState& state) {
   BoardSnapshot board;
   RecordFile area_file = OpenAreaFile(state);
   ReadRecords<kAreaRecordSize>(area_file, board.area_read_end, [&](std::span<const std::uint8_t> records) {
-    for (std::size_t offset = 0; offset < records.size(); offset += kAreaRecordSize)
-      AddArea(board, DecodeAreaRecord(records.subspan(offset, kAreaRecordSize)).Name);
+    for (std::size_t offset = 0; offset < records.size(); offset += kAreaRecordSize) {
+      const auto number = static_cast<std::uint32_t>(board.area_names.size() + 1);
+      AddArea(board,
+              AreaNameForRun(state, number, DecodeAreaRecord(records.subspan(offset, kAreaRecordSize)).Name));
+    }
   });
 
   const std::uint32_t single = state.SingleArea;
