@@ -52,14 +52,16 @@ std::optional<std::int32_t> ReferenceNumber(std::string_view text) {
     return static_cast<std::int32_t>(negative ? 0u - bits : bits);
   }
   if (value > (negative ? 2147483648ull : 2147483647ull)) return std::nullopt;
-  return static_cast<std::int32_t>(negative ? -static_cast<std::int64_t>(value) : static_cast<std::int64_t>(value));
+  return static_cast<std::int32_t>(negative ? -static_cast<std::int64_t>(value)
+                                            : static_cast<std::int64_t>(value));
 }
 
 void CheckOptions(std::string_view tail) {
   const std::vector<std::string> parameters = SplitCommandTail(tail);
   for (const std::string& parameter : parameters) {
     FUZZ_CHECK(!parameter.empty(), "empty parameter");
-    for (char c : parameter) FUZZ_CHECK(static_cast<unsigned char>(c) > 0x20, "separator byte in a parameter");
+    for (char c : parameter)
+      FUZZ_CHECK(static_cast<unsigned char>(c) > 0x20, "separator byte in a parameter");
   }
   FUZZ_CHECK(parameters == ReferenceSplit(tail), "split differs from the reference");
   // Joining and splitting again is the identity on split parameters.
@@ -94,7 +96,6 @@ void CheckNumber(std::string_view text) {
                               (want ? std::to_string(*want) : "failure"));
 }
 
-
 // The long options as a plain walk over the arguments: which are ours, which
 // take the next one as their value, what they set and the first error.
 struct ReferenceCommandLine {
@@ -108,9 +109,9 @@ struct ReferenceOption {
   bool takes_value;
 };
 constexpr ReferenceOption kReferenceOptions[] = {
-    {"help", false},        {"version", false},     {"list", true},    {"json", true},
-    {"csv", true},          {"no-screen", false},   {"ignore-case", false},
-    {"exclude", true},      {"exclude-from", true}, {"skip-area", true},
+    {"help", false},        {"version", false},   {"list", true},         {"json", true},
+    {"csv", true},          {"no-screen", false}, {"ignore-case", false}, {"exclude", true},
+    {"exclude-from", true}, {"skip-area", true},
 };
 
 std::string Quote(const std::string& text) {
@@ -142,7 +143,8 @@ ReferenceCommandLine ReferenceLongOptions(const std::vector<std::string>& argume
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& a = arguments[i];
     if (a == "--") {
-      result.dos.insert(result.dos.end(), arguments.begin() + static_cast<std::ptrdiff_t>(i) + 1, arguments.end());
+      result.dos.insert(result.dos.end(), arguments.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                        arguments.end());
       break;
     }
     if (a == "-h" || a == "/?") {
@@ -174,7 +176,8 @@ ReferenceCommandLine ReferenceLongOptions(const std::vector<std::string>& argume
     }
     if (found.size() > 1) {
       result.error = "option " + Quote("--" + given) + " is ambiguous; possibilities:";
-      for (const ReferenceOption* option : found) result.error += " " + Quote(std::string("--") + option->name);
+      for (const ReferenceOption* option : found)
+        result.error += " " + Quote(std::string("--") + option->name);
       return done();
     }
     const std::string name = found.front()->name;
@@ -221,8 +224,10 @@ ReferenceCommandLine ReferenceLongOptions(const std::vector<std::string>& argume
       std::size_t start = 0;
       while (true) {
         const std::size_t comma = value.find(',', start);
-        const std::string item = value.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        const bool digits = !item.empty() && item.size() <= 10 && item.find_first_not_of("0123456789") == std::string::npos;
+        const std::string item =
+            value.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        const bool digits =
+            !item.empty() && item.size() <= 10 && item.find_first_not_of("0123456789") == std::string::npos;
         const unsigned long long number = digits ? std::stoull(item) : 0;
         if (number == 0 || number > 0xFFFFFFFFull) {
           result.error = "--skip-area: invalid area number " + Quote(item);
@@ -245,7 +250,8 @@ void CheckLongOptions(std::string_view bytes) {
   std::size_t start = 0;
   while (true) {
     const std::size_t nul = bytes.find('\0', start);
-    arguments.emplace_back(bytes.substr(start, nul == std::string_view::npos ? std::string_view::npos : nul - start));
+    arguments.emplace_back(
+        bytes.substr(start, nul == std::string_view::npos ? std::string_view::npos : nul - start));
     if (nul == std::string_view::npos) break;
     start = nul + 1;
   }
@@ -253,7 +259,8 @@ void CheckLongOptions(std::string_view bytes) {
   const ReferenceCommandLine want = ReferenceLongOptions(arguments);
   std::string shown;
   for (const std::string& argument : arguments) shown += "[" + Escaped(argument) + "]";
-  FUZZ_CHECK(got.error == want.error, shown + ": error \"" + got.error + "\", the reference \"" + want.error + "\"");
+  FUZZ_CHECK(got.error == want.error,
+             shown + ": error \"" + got.error + "\", the reference \"" + want.error + "\"");
   if (!want.error.empty()) return;
   FUZZ_CHECK(Summary(got.options) == want.options,
              shown + ": options" + Escaped(Summary(got.options)) + ", the reference" + Escaped(want.options));

@@ -24,10 +24,10 @@ struct RunState {
   DupeList List;
 
   // Set by the long options; none of them changes an output when left out.
-  bool IgnoreCase = false;                  // names compared without regard to ASCII case
+  bool IgnoreCase = false;                   // names compared without regard to ASCII case
   std::vector<std::string> ExcludePatterns;  // names treated as empty entries
   std::vector<std::uint32_t> SkipAreas;      // ascending; treated as unused slots
-  MachineLists Machine;                     // the JSON and CSV forms of the list
+  MachineLists Machine;                      // the JSON and CSV forms of the list
 
   // Host services, supplied by main or by a test.
   FileOps* Files = nullptr;
