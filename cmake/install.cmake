@@ -1,36 +1,47 @@
 # Install rules and the Debian package (cpack -G DEB in the build directory).
 include(GNUInstallDirs)
 
+# Installed programs are stripped, as with `cmake --install --strip`: the
+# RelWithDebInfo build keeps its symbols in the build tree only.
+option(QUELLBRAND_INSTALL_STRIP "Strip the installed programs" ON)
+if(QUELLBRAND_INSTALL_STRIP)
+  install(CODE "set(CMAKE_INSTALL_DO_STRIP TRUE)")
+endif()
 install(TARGETS quellbrand RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(TARGET quellbrand-mkboard)
   install(TARGETS quellbrand-mkboard RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 
-# Man pages go out compressed, as Debian policy asks; -n keeps the archive
-# free of the build's time stamp so that the package is reproducible.
-set(QUELLBRAND_MAN_PAGE ${PROJECT_SOURCE_DIR}/docs/quellbrand.1)
+# The man pages name the manual's directory as /usr/share/doc/quellbrand, the
+# Debian package's; an install elsewhere gets the directory of its own prefix,
+# filled in when the install runs (cpack installs with the prefix /usr). They
+# go out compressed, as Debian policy asks; -n keeps the archive free of a
+# time stamp so that the package is reproducible.
 find_program(QUELLBRAND_GZIP gzip)
+set(compress_page "")
 if(QUELLBRAND_GZIP)
-  set(man_gz ${PROJECT_BINARY_DIR}/quellbrand.1.gz)
-  add_custom_command(OUTPUT ${man_gz}
-    COMMAND ${QUELLBRAND_GZIP} -9 -n -c ${QUELLBRAND_MAN_PAGE} > ${man_gz}
-    DEPENDS ${QUELLBRAND_MAN_PAGE}
-    COMMENT "Compressing the man page")
-  add_custom_target(quellbrand_man_page ALL DEPENDS ${man_gz})
-  install(FILES ${man_gz} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-else()
-  install(FILES ${QUELLBRAND_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  set(compress_page "
+    execute_process(COMMAND \"${QUELLBRAND_GZIP}\" -9 -n -f \"\${page_file}\" COMMAND_ERROR_IS_FATAL ANY)
+    set(page_file \"\${page_file}.gz\")")
 endif()
+install(CODE "
+  foreach(page quellbrand quellbrand-mkboard)
+    file(READ \"${PROJECT_SOURCE_DIR}/docs/\${page}.1\" text)
+    string(REPLACE \"/usr/share/doc/quellbrand\" \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DOCDIR}\"
+      text \"\${text}\")
+    set(page_file \"${PROJECT_BINARY_DIR}/man/\${page}.1\")
+    file(WRITE \"\${page_file}\" \"\${text}\")${compress_page}
+    file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_MANDIR}/man1\" TYPE FILE
+      FILES \"\${page_file}\")
+  endforeach()
+")
 
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
-if(EXISTS ${PROJECT_SOURCE_DIR}/tools/README.md)
-  install(FILES ${PROJECT_SOURCE_DIR}/tools/README.md
-    DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME quellbrand-mkboard.md)
-endif()
-# The manual shows the status screen from docs/screen.png; keep the link working.
-if(EXISTS ${PROJECT_SOURCE_DIR}/docs/screen.png)
-  install(FILES ${PROJECT_SOURCE_DIR}/docs/screen.png DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
-endif()
+# The manual and every file it links to, where its links expect them.
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/tools/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR}/tools)
+install(FILES ${PROJECT_SOURCE_DIR}/docs/screen.png DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+# The licence in Debian's machine-readable form, where Debian looks for it.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_GENERATOR "DEB")
 set(CPACK_PACKAGE_NAME "quellbrand")

@@ -1,5 +1,6 @@
 // The command-line rules on arbitrary bytes: the command-tail split, the /S
-// number conversion and the two switches, each against a plain reference.
+// number conversion, the two switches and the long options taken out before
+// them, each against a plain reference.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "fuzz_check.h"
+#include "run/long_options.h"
 #include "run/options.h"
 #include "run/run_state.h"
 #include "text/text.h"
@@ -50,14 +52,16 @@ std::optional<std::int32_t> ReferenceNumber(std::string_view text) {
     return static_cast<std::int32_t>(negative ? 0u - bits : bits);
   }
   if (value > (negative ? 2147483648ull : 2147483647ull)) return std::nullopt;
-  return static_cast<std::int32_t>(negative ? -static_cast<std::int64_t>(value) : static_cast<std::int64_t>(value));
+  return static_cast<std::int32_t>(negative ? -static_cast<std::int64_t>(value)
+                                            : static_cast<std::int64_t>(value));
 }
 
 void CheckOptions(std::string_view tail) {
   const std::vector<std::string> parameters = SplitCommandTail(tail);
   for (const std::string& parameter : parameters) {
     FUZZ_CHECK(!parameter.empty(), "empty parameter");
-    for (char c : parameter) FUZZ_CHECK(static_cast<unsigned char>(c) > 0x20, "separator byte in a parameter");
+    for (char c : parameter)
+      FUZZ_CHECK(static_cast<unsigned char>(c) > 0x20, "separator byte in a parameter");
   }
   FUZZ_CHECK(parameters == ReferenceSplit(tail), "split differs from the reference");
   // Joining and splitting again is the identity on split parameters.
@@ -92,14 +96,189 @@ void CheckNumber(std::string_view text) {
                               (want ? std::to_string(*want) : "failure"));
 }
 
+// The long options as a plain walk over the arguments: which are ours, which
+// take the next one as their value, what they set and the first error.
+struct ReferenceCommandLine {
+  std::string options;  // as Summary() gives them
+  std::vector<std::string> dos;
+  std::string error;
+};
+
+struct ReferenceOption {
+  const char* name;
+  bool takes_value;
+};
+constexpr ReferenceOption kReferenceOptions[] = {
+    {"help", false},        {"version", false},   {"list", true},         {"json", true},
+    {"csv", true},          {"no-screen", false}, {"ignore-case", false}, {"exclude", true},
+    {"exclude-from", true}, {"skip-area", true},
+};
+
+std::string Quote(const std::string& text) {
+  return "'" + text + "'";
+}
+
+std::string Summary(const LongOptions& o) {
+  std::string text;
+  if (o.help) text += " help";
+  if (o.version) text += " version";
+  if (o.no_screen) text += " no-screen";
+  if (o.ignore_case) text += " ignore-case";
+  if (o.list) text += " list=" + *o.list;
+  if (o.json) text += " json=" + *o.json;
+  if (o.csv) text += " csv=" + *o.csv;
+  for (const std::string& e : o.excludes) text += " exclude=" + e;
+  for (const std::string& e : o.exclude_files) text += " exclude-from=" + e;
+  for (std::uint32_t a : o.skip_areas) text += " skip=" + std::to_string(a);
+  return text;
+}
+
+ReferenceCommandLine ReferenceLongOptions(const std::vector<std::string>& arguments) {
+  ReferenceCommandLine result;
+  LongOptions o;
+  const auto done = [&] {
+    result.options = Summary(o);
+    return result;
+  };
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& a = arguments[i];
+    if (a == "--") {
+      result.dos.insert(result.dos.end(), arguments.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                        arguments.end());
+      break;
+    }
+    if (a == "-h" || a == "/?") {
+      o.help = true;
+      return done();
+    }
+    if (a == "-V") {
+      o.version = true;
+      return done();
+    }
+    if (a.rfind("--", 0) != 0) {
+      result.dos.push_back(a);
+      continue;
+    }
+    const std::size_t equals = a.find('=');
+    const std::string given = a.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+    std::vector<const ReferenceOption*> found;
+    for (const ReferenceOption& option : kReferenceOptions) {
+      const std::string name = option.name;
+      if (name == given) {
+        found = {&option};
+        break;
+      }
+      if (name.compare(0, given.size(), given) == 0) found.push_back(&option);
+    }
+    if (found.empty()) {
+      result.error = "unknown option " + Quote(a);
+      return done();
+    }
+    if (found.size() > 1) {
+      result.error = "option " + Quote("--" + given) + " is ambiguous; possibilities:";
+      for (const ReferenceOption* option : found)
+        result.error += " " + Quote(std::string("--") + option->name);
+      return done();
+    }
+    const std::string name = found.front()->name;
+    std::string value;
+    if (!found.front()->takes_value) {
+      if (equals != std::string::npos) {
+        result.error = "option " + Quote("--" + name) + " doesn't allow an argument";
+        return done();
+      }
+    } else if (equals != std::string::npos) {
+      value = a.substr(equals + 1);
+    } else if (i + 1 < arguments.size()) {
+      value = arguments[++i];
+    } else {
+      result.error = "option " + Quote("--" + name) + " requires an argument";
+      return done();
+    }
+    if (name == "help") {
+      o.help = true;
+      return done();
+    }
+    if (name == "version") {
+      o.version = true;
+      return done();
+    }
+    if (name == "no-screen") o.no_screen = true;
+    if (name == "ignore-case") o.ignore_case = true;
+    if (name == "list") {
+      if (value == "-") {
+        result.error = "--list: the list cannot go to standard output";
+        return done();
+      }
+      o.list = value;
+    }
+    if (name == "json") o.json = value;
+    if (name == "csv") o.csv = value;
+    if ((name == "exclude" || name == "exclude-from") && value.empty()) {
+      result.error = name == "exclude" ? "--exclude: empty pattern" : "--exclude-from: empty file name";
+      return done();
+    }
+    if (name == "exclude") o.excludes.push_back(value);
+    if (name == "exclude-from") o.exclude_files.push_back(value);
+    if (name == "skip-area") {
+      std::size_t start = 0;
+      while (true) {
+        const std::size_t comma = value.find(',', start);
+        const std::string item =
+            value.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        const bool digits =
+            !item.empty() && item.size() <= 10 && item.find_first_not_of("0123456789") == std::string::npos;
+        const unsigned long long number = digits ? std::stoull(item) : 0;
+        if (number == 0 || number > 0xFFFFFFFFull) {
+          result.error = "--skip-area: invalid area number " + Quote(item);
+          return done();
+        }
+        o.skip_areas.push_back(static_cast<std::uint32_t>(number));
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+      }
+    }
+  }
+  if (o.json == "-" && o.csv == "-") result.error = "--json and --csv cannot both go to standard output";
+  return done();
+}
+
+// The arguments are the input's bytes split at NUL, so they may hold blanks,
+// '=' and anything else.
+void CheckLongOptions(std::string_view bytes) {
+  std::vector<std::string> arguments;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t nul = bytes.find('\0', start);
+    arguments.emplace_back(
+        bytes.substr(start, nul == std::string_view::npos ? std::string_view::npos : nul - start));
+    if (nul == std::string_view::npos) break;
+    start = nul + 1;
+  }
+  const CommandLine got = TakeLongOptions(arguments);
+  const ReferenceCommandLine want = ReferenceLongOptions(arguments);
+  std::string shown;
+  for (const std::string& argument : arguments) shown += "[" + Escaped(argument) + "]";
+  FUZZ_CHECK(got.error == want.error,
+             shown + ": error \"" + got.error + "\", the reference \"" + want.error + "\"");
+  if (!want.error.empty()) return;
+  FUZZ_CHECK(Summary(got.options) == want.options,
+             shown + ": options" + Escaped(Summary(got.options)) + ", the reference" + Escaped(want.options));
+  FUZZ_CHECK(got.dos_arguments == want.dos, shown + ": DOS arguments differ from the reference");
+}
+
 }  // namespace
 }  // namespace qb::fuzz
 
-// The first byte chooses: even, the rest is a command tail; odd, a /S number.
+// The first byte chooses: bit 1 set, the rest is a command line of
+// NUL-separated arguments for the long options; else even, a command tail;
+// odd, a /S number.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0 || size > 512) return -1;
   const std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
-  if ((data[0] & 1) == 0) {
+  if ((data[0] & 2) != 0) {
+    qb::fuzz::CheckLongOptions(rest);
+  } else if ((data[0] & 1) == 0) {
     qb::fuzz::CheckOptions(rest);
   } else {
     qb::fuzz::CheckNumber(rest);

@@ -5,22 +5,32 @@
 #include <vector>
 
 #include "platform/file_ops.h"
+#include "run/long_options.h"
 #include "run/run.h"
 #include "run/run_state.h"
 #include "screen/screen_platform.h"
 #include "screen/signals.h"
 
 int main(int argc, char** argv) {
+  // The long options are read before anything is drawn or opened for the run:
+  // help, version and a bad command line end here.
+  qb::CommandLine command_line = qb::TakeLongOptions(std::vector<std::string>(argv + 1, argv + argc));
+  qb::ReadOptionFiles(qb::SystemFileOps(), command_line);
+  if (qb::EndsBeforeRun(command_line)) return qb::AnswerCommandLine(command_line, stdout, stderr);
+
   // Handlers first, so a signal that arrives while the terminal is in raw mode
   // still gets it restored.
   qb::InstallSignalHandlers();
-  qb::ScreenPlatform platform(qb::OpenConsoleBackend());
+  qb::ScreenPlatform platform(command_line.options.no_screen ? qb::MakeHeadlessBackend()
+                                                             : qb::OpenConsoleBackend());
 
   qb::RunState state;
   state.Files = &qb::SystemFileOps();
   state.Platform = &platform;
   state.Environment = environ;
+  qb::ApplyLongOptions(command_line.options, state);
 
-  std::vector<std::string> arguments(argv + 1, argv + argc);
-  return qb::RunProgram(state, arguments, stdout);
+  // With a list on standard output, the report line goes to standard error.
+  std::FILE* report_out = qb::ListsToStandardOutput(command_line.options) ? stderr : stdout;
+  return qb::RunProgram(state, command_line.dos_arguments, report_out);
 }

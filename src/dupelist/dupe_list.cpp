@@ -66,10 +66,11 @@ void WriteOut(RunState& state) {
   // A failed write-out ends the run; the list on disk stays the last good one
   // rather than a later retry's.
   list.WriteFailed = true;
-  ReplaceListFile(*state.Files, state.ListDirectory, list.Lines);
+  ReplaceListFile(*state.Files, {state.ListDirectory, state.ListName, state.ListTempName}, list.Lines);
   list.WriteFailed = false;
   list.Dirty = false;
   list.LastWrite = Clock::now();
+  WriteMachineLists(state);
 }
 
 // Reading the clock at every match would cost more than the match itself, so
@@ -127,6 +128,7 @@ std::uint32_t RecordMatches(RunState& state, std::string_view name, std::uint32_
     line += first.View();
     line += other.View();
     list.Lines.push_back(std::move(line));
+    NoteListLine(state.Machine, line_index, listed, area, other_area);
     ++state.DupCount;
     list.Dirty = true;
     if (count > 1) {
@@ -155,6 +157,7 @@ void RecordMatchesOnLine(RunState& state, std::uint32_t line_index, std::uint32_
   DupeList& list = state.List;
   // Every match counts, also those whose field no longer fits on the line.
   state.DupCount += static_cast<std::int64_t>(count);
+  NoteListMatches(state.Machine, line_index, other_area, count);
   std::string& line = list.Lines[line_index];
   const AreaField field(other_area);
   const std::size_t width = field.View().size();

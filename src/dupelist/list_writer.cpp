@@ -1,9 +1,9 @@
 #include "dupelist/list_writer.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
-#include <string_view>
 
 #include "dupelist/dupe_list.h"
 #include "platform/file_ops.h"
@@ -12,13 +12,6 @@
 namespace qb {
 
 namespace {
-
-const std::string kList(kListFileName);
-const std::string kTemp(kTempFileName);
-
-// Output is gathered into blocks of this size so that a long list costs few
-// write calls.
-constexpr std::size_t kBlockSize = 64 * 1024;
 
 // A descriptor closed on every path; Close() is the checked close.
 class Descriptor {
@@ -44,15 +37,16 @@ class Descriptor {
   int fd_;
 };
 
-// VESTORN.$$$ from its creation until it has been renamed: any earlier end
-// removes it, so a failed write-out leaves nothing but the previous list.
+// The temporary file from its creation until it has been renamed: any earlier
+// end removes it, so a failed write-out leaves nothing but the previous file.
 class TemporaryFile {
  public:
-  TemporaryFile(FileOps& files, int dir_fd, int fd) : files_(files), dir_fd_(dir_fd), file_(files, fd) {}
+  TemporaryFile(FileOps& files, int dir_fd, int fd, const std::string& name)
+      : files_(files), dir_fd_(dir_fd), file_(files, fd), name_(name) {}
   ~TemporaryFile() {
     if (renamed_) return;
     if (file_.Valid()) file_.Close();
-    files_.UnlinkAt(dir_fd_, kTemp.c_str(), 0);
+    files_.UnlinkAt(dir_fd_, name_.c_str(), 0);
   }
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
@@ -64,6 +58,7 @@ class TemporaryFile {
   FileOps& files_;
   int dir_fd_;
   Descriptor file_;
+  const std::string& name_;
   bool renamed_ = false;
 };
 
@@ -71,56 +66,88 @@ class TemporaryFile {
   FailFileOperation(ErrorCode(errno), operation, file);
 }
 
-void WriteAll(FileOps& files, int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t written = files.Write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      Fail("writing", kTemp);
-    }
-    // Storing nothing is how a full disk shows itself without an errno.
-    if (written == 0) FailFileOperation(kShortWrite, "writing", kTemp);
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-}
-
-void WriteLines(FileOps& files, int fd, const std::vector<std::string>& lines) {
-  std::string block;
-  block.reserve(kBlockSize + kMaxListLine + 2);
-  for (const std::string& line : lines) {
-    block += line;
-    block += "\r\n";
-    if (block.size() >= kBlockSize) {
-      WriteAll(files, fd, block);
-      block.clear();
-    }
-  }
-  WriteAll(files, fd, block);
-}
-
 }  // namespace
 
-void ReplaceListFile(FileOps& files, const std::string& directory, const std::vector<std::string>& lines) {
+OutputFile ListOutputFile(std::string directory) {
+  return {std::move(directory), std::string(kListFileName), std::string(kTempFileName)};
+}
+
+OutputFile OutputFileForPath(const std::string& path) {
+  OutputFile file;
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) {
+    file.name = path;
+  } else {
+    file.directory = slash == 0 ? "/" : path.substr(0, slash);
+    file.name = path.substr(slash + 1);
+  }
+  file.temp_name = file.name + ".$$$";
+  return file;
+}
+
+BlockWriter::BlockWriter(FileOps& files, int fd, std::string shown)
+    : files_(files), fd_(fd), shown_(std::move(shown)) {
+  block_.reserve(kBlockSize + kMaxListLine + 2);
+}
+
+void BlockWriter::WriteBlock() {
+  std::string_view bytes = block_;
+  while (!bytes.empty()) {
+    ssize_t written = files_.Write(fd_, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      Fail("writing", shown_);
+    }
+    // Storing nothing is how a full disk shows itself without an errno.
+    if (written == 0) FailFileOperation(kShortWrite, "writing", shown_);
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  block_.clear();
+}
+
+void ReplaceFile(FileOps& files, const OutputFile& file, const OutputProducer& produce) {
   // Everything happens relative to one descriptor of the directory, which
   // O_RDONLY (not O_PATH) keeps usable for the final fsync.
-  const char* path = directory.empty() ? "." : directory.c_str();
+  const char* path = file.directory.empty() ? "." : file.directory.c_str();
   Descriptor dir(files, files.OpenAt(AT_FDCWD, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
-  if (!dir.Valid()) Fail("opening the directory of", kList);
+  if (!dir.Valid()) Fail("opening the directory of", file.name);
 
   // A stale copy (or a link planted in its place) goes; O_EXCL then makes sure
   // that the file written is one this run created.
-  if (files.UnlinkAt(dir.fd(), kTemp.c_str(), 0) != 0 && errno != ENOENT) Fail("deleting", kTemp);
-  int fd = files.OpenAt(dir.fd(), kTemp.c_str(), O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_WRONLY, 0644);
-  if (fd < 0) Fail("creating", kTemp);
+  const char* temp_name = file.temp_name.c_str();
+  if (files.UnlinkAt(dir.fd(), temp_name, 0) != 0 && errno != ENOENT) Fail("deleting", file.temp_name);
+  int fd = files.OpenAt(dir.fd(), temp_name, O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_WRONLY, 0644);
+  if (fd < 0) Fail("creating", file.temp_name);
 
-  TemporaryFile temp(files, dir.fd(), fd);
-  WriteLines(files, fd, lines);
-  if (files.FSync(fd) != 0) Fail("flushing", kTemp);
-  if (temp.File().Close() != 0) Fail("closing", kTemp);
-  // renameat replaces a link named VESTORN.LST instead of writing through it.
-  if (files.RenameAt(dir.fd(), kTemp.c_str(), dir.fd(), kList.c_str()) != 0) Fail("renaming", kTemp);
+  TemporaryFile temp(files, dir.fd(), fd, file.temp_name);
+  BlockWriter writer(files, fd, file.temp_name);
+  produce(writer);
+  writer.Finish();
+  if (files.FSync(fd) != 0) Fail("flushing", file.temp_name);
+  if (temp.File().Close() != 0) Fail("closing", file.temp_name);
+  // renameat replaces a link in the output's place instead of writing through it.
+  if (files.RenameAt(dir.fd(), temp_name, dir.fd(), file.name.c_str()) != 0) Fail("renaming", file.temp_name);
   temp.Renamed();
-  if (files.FSync(dir.fd()) != 0) Fail("flushing the directory of", kList);
+  if (files.FSync(dir.fd()) != 0) Fail("flushing the directory of", file.name);
+}
+
+void WriteStandardOutput(FileOps& files, const OutputProducer& produce) {
+  BlockWriter writer(files, STDOUT_FILENO, "standard output");
+  produce(writer);
+  writer.Finish();
+}
+
+void ReplaceListFile(FileOps& files, const OutputFile& file, const std::vector<std::string>& lines) {
+  ReplaceFile(files, file, [&](BlockWriter& out) {
+    for (const std::string& line : lines) {
+      out.Append(line);
+      out.Append("\r\n");
+    }
+  });
+}
+
+void ReplaceListFile(FileOps& files, const std::string& directory, const std::vector<std::string>& lines) {
+  ReplaceListFile(files, ListOutputFile(directory), lines);
 }
 
 }  // namespace qb

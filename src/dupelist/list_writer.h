@@ -1,18 +1,70 @@
-// Atomic replacement of VESTORN.LST: the lines go to a fresh VESTORN.$$$,
-// which is synced and renamed over the list, so a reader or a crash sees
-// either the previous complete list or the new one, never a part.
+// Atomic replacement of an output file: the bytes go to a fresh temporary file
+// beside it, which is synced and renamed over the output, so a reader or a
+// crash sees either the previous complete file or the new one, never a part.
+// The list VESTORN.LST is written this way, and so are the JSON and CSV lists.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qb {
 
 class FileOps;
 
-// Writes `lines`, each followed by CR LF, as `directory`/VESTORN.LST. A
-// failure ends the run through FailFileOperation and leaves the previous list
-// and no VESTORN.$$$ behind.
+// Where an output file goes: `name` in `directory`, written as `temp_name`
+// there first. Report lines name the files as `name` and `temp_name`.
+struct OutputFile {
+  std::string directory = ".";
+  std::string name;
+  std::string temp_name;
+};
+
+// VESTORN.LST through VESTORN.$$$ in `directory`.
+OutputFile ListOutputFile(std::string directory);
+// The file a command line names: its directory (the current one when the path
+// has none) and name, with the name + ".$$$" beside it as the temporary file.
+OutputFile OutputFileForPath(const std::string& path);
+
+// Output gathered into large blocks, so that a long file costs few write
+// calls. A failed write ends the run through FailFileOperation, naming `shown`.
+class BlockWriter {
+ public:
+  BlockWriter(FileOps& files, int fd, std::string shown);
+  void Append(std::string_view bytes) {
+    block_.append(bytes);
+    if (block_.size() >= kBlockSize) WriteBlock();
+  }
+  void Append(char c) {
+    block_.push_back(c);
+    if (block_.size() >= kBlockSize) WriteBlock();
+  }
+  // Writes what is still held.
+  void Finish() { WriteBlock(); }
+
+ private:
+  static constexpr std::size_t kBlockSize = 64 * 1024;
+  void WriteBlock();
+
+  FileOps& files_;
+  int fd_;
+  std::string shown_;
+  std::string block_;
+};
+
+using OutputProducer = std::function<void(BlockWriter&)>;
+
+// Writes what `produce` appends as `file`. A failure ends the run through
+// FailFileOperation and leaves the previous file and no temporary file behind.
+void ReplaceFile(FileOps& files, const OutputFile& file, const OutputProducer& produce);
+// Writes what `produce` appends to standard output ("standard output" in a
+// report line).
+void WriteStandardOutput(FileOps& files, const OutputProducer& produce);
+
+// `lines`, each followed by CR LF, as `file` (by default VESTORN.LST in
+// `directory`).
+void ReplaceListFile(FileOps& files, const OutputFile& file, const std::vector<std::string>& lines);
 void ReplaceListFile(FileOps& files, const std::string& directory, const std::vector<std::string>& lines);
 
 }  // namespace qb

@@ -26,6 +26,14 @@ ssize_t FileOps::PRead(int fd, void* buffer, size_t size, off_t offset) {
   return n;
 }
 
+ssize_t FileOps::Read(int fd, void* buffer, size_t size) {
+  ssize_t n;
+  do {
+    n = ::read(fd, buffer, size);
+  } while (n < 0 && errno == EINTR);
+  return n;
+}
+
 ssize_t FileOps::Write(int fd, const void* buffer, size_t size) {
   ssize_t n;
   do {

@@ -18,6 +18,8 @@ class FileOps {
 
   virtual int OpenAt(int dir_fd, const char* path, int flags, mode_t mode);
   virtual ssize_t PRead(int fd, void* buffer, size_t size, off_t offset);
+  // For what may be a pipe (an option file given as <(...)).
+  virtual ssize_t Read(int fd, void* buffer, size_t size);
   virtual ssize_t Write(int fd, const void* buffer, size_t size);
   virtual int FSync(int fd);
   virtual int Close(int fd);

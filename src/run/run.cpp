@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "dupelist/dupe_list.h"
+#include "dupelist/machine_lists.h"
 #include "radata/ra_files.h"
 #include "run/options.h"
 #include "run/run_end.h"
@@ -68,17 +69,23 @@ int RunProgram(RunState& state, const std::vector<std::string>& arguments, std::
     end = OutOfMemory(state, memory_report);
   }
 
-  // Every end leaves the list as recorded so far; a failure to write it out
-  // becomes the run's end unless the run had already failed.
-  try {
-    WriteListOut(state);
-  } catch (RunEnd& raised) {
-    if (end.kind != EndKind::Failure) end = std::move(raised);
-  } catch (const std::bad_alloc&) {
-    // The list on disk stays the last one written out.
-  }
+  // Every end leaves the list, and its JSON and CSV forms, as recorded so far;
+  // a failure to write them out becomes the run's end unless the run had
+  // already failed. Out of memory, what is on disk stays the last written.
+  const auto write_out = [&](auto write) {
+    try {
+      write();
+    } catch (RunEnd& raised) {
+      if (end.kind != EndKind::Failure) end = std::move(raised);
+    } catch (const std::bad_alloc&) {
+    }
+  };
+  write_out([&] { WriteListOut(state); });
+  write_out([&] { FinishMachineLists(state, end); });
 
   state.Platform->Finish();
+  // Standard output gets its list once the terminal is given back.
+  write_out([&] { WriteMachineListsToStandardOutput(state, end); });
   if (memory_report.length > 0)
     std::fwrite(memory_report.line, 1, static_cast<std::size_t>(memory_report.length), report_out);
   if (!end.report.empty()) std::fwrite(end.report.data(), 1, end.report.size(), report_out);

@@ -222,7 +222,9 @@ void EnterMatches(ScanContext& context, std::uint32_t index, std::uint32_t partn
     throw;
   }
   context.first_areas[entry.name] = context.area;
-  if (LineTakes(state, entry.line, partner)) Queue(context, index, PartnerRunFrom(entry, entry.next_run + 1));
+  // The JSON and CSV forms keep every match's area, so for them an entry
+  // stays queued when its line is full.
+  if (LineTakes(state, entry.line, partner) || state.Machine.Enabled) Queue(context, index, PartnerRunFrom(entry, entry.next_run + 1));
 }
 
 // One pairing: the queued entries' matches in entry order, and every entry's key poll.
@@ -268,6 +270,7 @@ void ScanArea(ScanContext& context, std::uint32_t area) {
   if (!own.opened) {
     context.display.Flush();
     ReportCannotOpen(state, IndexFilePath(state, area));
+    NoteSkippedArea(state.Machine, area, IndexFilePath(state, area));
     return;
   }
 

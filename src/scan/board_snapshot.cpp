@@ -8,28 +8,32 @@
 #include "radata/record_file.h"
 #include "radata/records.h"
 #include "run/run_state.h"
+#include "scan/name_rules.h"
 #include "scan/scan.h"
 
 namespace qb {
 
 namespace {
 
-// The comparable id of the stored name `name` with id `id`: itself, or with
-// /NOEXT that of its comparable form, found once a name.
+// The comparable id of the stored name `name` with id `id`: itself, or, where
+// /NOEXT, --ignore-case or --exclude may change it, that of its comparable
+// form (kNoName for an excluded name), found once a name.
 std::uint32_t ComparableId(const RunState& state, BoardSnapshot& board, std::string_view name,
                            std::uint32_t id) {
-  if (!state.IgnoreExtensions || id == board.empty_name) return id;
-  if (board.comparable_of.size() <= id) board.comparable_of.resize(board.names.Size(), kNoName);
-  std::uint32_t& known = board.comparable_of[id];
-  if (known == kNoName) {
+  if (id == board.empty_name) return kNoName;
+  if (!ComparableFormDiffers(state) && state.ExcludePatterns.empty()) return id;
+  if (board.comparable_of.size() <= id) board.comparable_of.resize(board.names.Size(), kNotLookedUp);
+  if (const std::uint32_t known = board.comparable_of[id]; known != kNotLookedUp) return known;
+  std::uint32_t comparable_id = kNoName;
+  if (IsComparedName(state, name)) {
     const std::string comparable = ComparableName(state, name);
-    const std::uint32_t comparable_id = comparable == name ? id : board.names.Intern(comparable);
-    // Interning may have added a name and moved the vector's storage.
-    if (board.comparable_of.size() <= comparable_id) board.comparable_of.resize(board.names.Size(), kNoName);
-    board.comparable_of[id] = comparable_id;
-    return comparable_id;
+    comparable_id = comparable == name ? id : board.names.Intern(comparable);
   }
-  return known;
+  // Interning may have added a name.
+  if (board.comparable_of.size() <= comparable_id && comparable_id != kNoName)
+    board.comparable_of.resize(board.names.Size(), kNotLookedUp);
+  board.comparable_of[id] = comparable_id;
+  return comparable_id;
 }
 
 // Reads `file` to its end, handing its records to `take` as they come, as
@@ -78,9 +82,8 @@ void AddIndexRecords(const RunState& state, BoardSnapshot& board, IndexSnapshot&
         IndexRecordName(records.subspan((k - first) * kIndexRecordSize, kIndexRecordSize));
     if (name.empty()) continue;
     index.names[k] = scratch.ids[named];
-    ComparableId(state, board, name, scratch.ids[named++]);
+    if (ComparableId(state, board, name, scratch.ids[named++]) != kNoName) ++index.named;
   }
-  index.named += static_cast<std::uint32_t>(named);
 }
 
 // A file whose reading failed is never closed by the walk (the run ends at the
@@ -128,17 +131,14 @@ void AddArea(BoardSnapshot& board, std::string name) {
 
 void AddIndexEntry(const RunState& state, BoardSnapshot& board, IndexSnapshot& index, std::string_view name) {
   const std::uint32_t id = board.names.Intern(name);
-  if (!name.empty()) {
-    ComparableId(state, board, name, id);
-    ++index.named;
-  }
+  if (ComparableId(state, board, name, id) != kNoName) ++index.named;
   index.names.push_back(id);
 }
 
 void FinishBoard(BoardSnapshot& board) {
   board.table_ends.clear();
   for (const IndexSnapshot& index : board.indexes) board.table_ends.push_back(index.FailsAsTable() ? 1 : 0);
-  if (!board.comparable_of.empty()) board.comparable_of.resize(board.names.Size(), kNoName);
+  if (!board.comparable_of.empty()) board.comparable_of.resize(board.names.Size(), kNotLookedUp);
 
   // How many areas hold each comparable name: the last area met and a count.
   const std::size_t ids = board.names.Size();
@@ -192,8 +192,11 @@ BoardSnapshot LoadBoard(RunState& state) {
   BoardSnapshot board;
   RecordFile area_file = OpenAreaFile(state);
   ReadRecords<kAreaRecordSize>(area_file, board.area_read_end, [&](std::span<const std::uint8_t> records) {
-    for (std::size_t offset = 0; offset < records.size(); offset += kAreaRecordSize)
-      AddArea(board, DecodeAreaRecord(records.subspan(offset, kAreaRecordSize)).Name);
+    for (std::size_t offset = 0; offset < records.size(); offset += kAreaRecordSize) {
+      const auto number = static_cast<std::uint32_t>(board.area_names.size() + 1);
+      AddArea(board,
+              AreaNameForRun(state, number, DecodeAreaRecord(records.subspan(offset, kAreaRecordSize)).Name));
+    }
   });
 
   const std::uint32_t single = state.SingleArea;

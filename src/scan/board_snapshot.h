@@ -21,6 +21,7 @@ struct RunState;
 
 inline constexpr std::uint32_t kNoName = UINT32_MAX;
 inline constexpr std::uint32_t kNoArea = UINT32_MAX;
+inline constexpr std::uint32_t kNotLookedUp = UINT32_MAX - 1;
 
 struct IndexSnapshot {
   bool loaded = false;  // false: the index was never asked for
@@ -65,8 +66,10 @@ struct BoardSnapshot {
 
   NamePool names;
   std::uint32_t empty_name = names.Intern("");
-  // With /NOEXT, by stored-name id: the id of its comparable form (kNoName
-  // where not yet known). Without it a name is its own comparable form.
+  // Where /NOEXT, --ignore-case or --exclude may change a name's comparable
+  // form, by stored-name id: the id of that form (kNoName: never compared;
+  // kNotLookedUp: not met as a stored name). Otherwise a name is its own
+  // comparable form.
   std::vector<std::uint32_t> comparable_of;
   // By comparable id: the runs of the areas holding that name, for names held
   // by two areas or more; no runs for any other.

@@ -5,14 +5,19 @@
 #include "scan/board_snapshot.h"
 #include "screen/status_display.h"
 #include "text/text.h"
+#include "text/wildcard.h"
 
 namespace qb {
 
 std::string ComparableName(const RunState& state, std::string_view name) {
-  if (!state.IgnoreExtensions) return std::string(name);
-  // A name that is all extension (".A") would compare as empty; it compares whole.
-  std::string base = BaseNamePart(name);
-  return base.empty() ? std::string(name) : base;
+  std::string comparable(name);
+  if (state.IgnoreExtensions) {
+    // A name that is all extension (".A") would compare as empty; it compares whole.
+    std::string base = BaseNamePart(name);
+    if (!base.empty()) comparable = std::move(base);
+  }
+  if (state.IgnoreCase) comparable = UpperAscii(comparable);
+  return comparable;
 }
 
 void WalkSnapshot(RunState& state, const BoardSnapshot& board) {

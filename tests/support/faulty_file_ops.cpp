@@ -26,6 +26,10 @@ ssize_t FaultyFileOps::PRead(int fd, void* buffer, size_t size, off_t offset) {
   return Fails(FileCall::Read) ? -1 : FileOps::PRead(fd, buffer, size, offset);
 }
 
+ssize_t FaultyFileOps::Read(int fd, void* buffer, size_t size) {
+  return Fails(FileCall::Read) ? -1 : FileOps::Read(fd, buffer, size);
+}
+
 ssize_t FaultyFileOps::Write(int fd, const void* buffer, size_t size) {
   return Fails(FileCall::Write) ? -1 : FileOps::Write(fd, buffer, size);
 }

@@ -20,6 +20,7 @@ class FaultyFileOps : public qb::FileOps {
 
   int OpenAt(int dir_fd, const char* path, int flags, mode_t mode) override;
   ssize_t PRead(int fd, void* buffer, size_t size, off_t offset) override;
+  ssize_t Read(int fd, void* buffer, size_t size) override;
   ssize_t Write(int fd, const void* buffer, size_t size) override;
   int FSync(int fd) override;
   int Close(int fd) override;

@@ -1,0 +1,117 @@
+#include "dupelist/json_list.h"
+
+#include <charconv>
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "dupelist/machine_lists.h"
+#include "run/run_end.h"
+#include "run/run_state.h"
+#include "run/version.h"
+
+namespace qb {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+std::string_view EndName(EndKind kind) {
+  switch (kind) {
+    case EndKind::Normal:
+      return "normal";
+    case EndKind::CannotOpen:
+      return "cannot-open";
+    case EndKind::Escape:
+      return "escape";
+    case EndKind::Break:
+      return "break";
+    case EndKind::Signal:
+      return "signal";
+    case EndKind::Failure:
+      return "failure";
+  }
+  return "failure";
+}
+
+void Member(BlockWriter& out, std::string_view key, const Json& value, std::string_view after = ",") {
+  out.Append('"');
+  out.Append(key);
+  out.Append("\":");
+  out.Append(value.dump());
+  out.Append(after);
+}
+
+// ",N" `count` times, without the comma the first time when `first` is set.
+// A long run goes out in blocks of the repeated text rather than number by
+// number.
+void RepeatedArea(BlockWriter& out, std::uint32_t area, std::int64_t count, bool& first) {
+  char digits[16];
+  digits[0] = ',';
+  const auto end = std::to_chars(digits + 1, digits + sizeof digits, area).ptr;
+  const std::string_view item(digits, static_cast<std::size_t>(end - digits));
+  if (first && count > 0) {
+    out.Append(item.substr(1));
+    first = false;
+    --count;
+  }
+  constexpr std::int64_t kItemsABlock = 4096;
+  if (count >= kItemsABlock) {
+    std::string block;
+    block.reserve(item.size() * kItemsABlock);
+    for (std::int64_t k = 0; k < kItemsABlock; ++k) block.append(item);
+    for (; count >= kItemsABlock; count -= kItemsABlock) out.Append(block);
+  }
+  for (; count > 0; --count) out.Append(item);
+}
+
+}  // namespace
+
+void WriteJsonList(const RunState& state, const RunEnd* end, BlockWriter& out) {
+  const MachineLists& lists = state.Machine;
+  out.Append('{');
+  Member(out, "program", kProgramName);
+  Member(out, "version", kProgramVersion);
+  Member(out, "complete", end != nullptr && end->kind == EndKind::Normal);
+  Member(out, "end", end != nullptr ? Json(EndName(end->kind)) : Json(nullptr));
+  Member(out, "exit_status", end != nullptr ? Json(end->status) : Json(nullptr), ",\n");
+  Member(out, "ignore_extensions", state.IgnoreExtensions);
+  Member(out, "ignore_case", state.IgnoreCase);
+  Member(out, "single_area", state.SingleArea, ",\n");
+
+  out.Append("\"areas\":[");
+  bool first = true;
+  for (std::size_t k = 0; k < lists.AreaNames.size(); ++k) {
+    if (lists.AreaNames[k].empty()) continue;
+    out.Append(first ? "\n" : ",\n");
+    first = false;
+    out.Append(Json{{"number", k + 1}, {"name", Utf8FromCp437(lists.AreaNames[k])}}.dump());
+  }
+  out.Append("],\n\"skipped\":[");
+  first = true;
+  for (const SkippedArea& skipped : lists.Skipped) {
+    out.Append(first ? "\n" : ",\n");
+    first = false;
+    // A path is the host's bytes: UTF-8 as it stands, any other byte replaced.
+    out.Append(Json{{"number", skipped.number}, {"path", skipped.path}}.dump(-1, ' ', false,
+                                                                             Json::error_handler_t::replace));
+  }
+
+  out.Append("],\n\"duplicates\":[");
+  const ListRecord& record = lists.Record;
+  for (std::size_t line = 0; line < record.LineCount(); ++line) {
+    out.Append(line == 0 ? "\n{\"name\":" : ",\n{\"name\":");
+    out.Append(Json(Utf8FromCp437(record.Name(line))).dump());
+    out.Append(",\"first_area\":");
+    out.Append(Json(record.FirstArea(line)).dump());
+    out.Append(",\"other_areas\":[");
+    bool first_area = true;
+    record.ForEachRun(
+        line, [&](std::uint32_t area, std::int64_t count) { RepeatedArea(out, area, count, first_area); });
+    out.Append("]}");
+  }
+  out.Append("],\n");
+  Member(out, "tally", static_cast<std::int64_t>(state.DupCount), "}\n");
+}
+
+}  // namespace qb

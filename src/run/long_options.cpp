@@ -1,0 +1,359 @@
+#include "run/long_options.h"
+
+#include <fcntl.h>
+#include <getopt.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "dupelist/list_writer.h"
+#include "platform/file_ops.h"
+#include "run/run_state.h"
+#include "run/usage.h"
+#include "run/version.h"
+
+namespace qb {
+
+namespace {
+
+enum OptionCode : int {
+  kHelp = 'h',
+  kVersion = 'V',
+  kNonOption = 1,  // getopt_long's code for an argument in order ("-" optstring)
+  kList = 256,
+  kJson,
+  kCsv,
+  kNoScreen,
+  kIgnoreCase,
+  kExclude,
+  kExcludeFrom,
+  kSkipArea,
+};
+
+constexpr option kOptions[] = {
+    {"help", no_argument, nullptr, kHelp},
+    {"version", no_argument, nullptr, kVersion},
+    {"list", required_argument, nullptr, kList},
+    {"json", required_argument, nullptr, kJson},
+    {"csv", required_argument, nullptr, kCsv},
+    {"no-screen", no_argument, nullptr, kNoScreen},
+    {"ignore-case", no_argument, nullptr, kIgnoreCase},
+    {"exclude", required_argument, nullptr, kExclude},
+    {"exclude-from", required_argument, nullptr, kExcludeFrom},
+    {"skip-area", required_argument, nullptr, kSkipArea},
+    {nullptr, 0, nullptr, 0},
+};
+
+std::string Quoted(std::string_view text) {
+  return "'" + std::string(text) + "'";
+}
+
+bool IsLongOptionArgument(const std::string& argument) {
+  return argument.rfind("--", 0) == 0 || argument == "-h" || argument == "-V" || argument == "/?";
+}
+
+// How getopt_long sees an argument. The DOS arguments that start with '-'
+// ("-NOEXT") would be read as clusters of short options, so they are shown
+// to it as a plain word and given back from `arguments` by position.
+std::string GetoptForm(const std::string& argument) {
+  if (argument == "/?") return "-h";
+  if (IsLongOptionArgument(argument) || argument.empty() || argument[0] != '-') return argument;
+  return "x";
+}
+
+// The long option names that `given` (without "--" and any "=value") stands
+// for: itself, or every name it abbreviates.
+std::vector<std::string_view> Candidates(std::string_view given) {
+  std::vector<std::string_view> found;
+  for (const option* o = kOptions; o->name != nullptr; ++o) {
+    const std::string_view name = o->name;
+    if (name == given) return {name};
+    if (name.rfind(given, 0) == 0) found.push_back(name);
+  }
+  return found;
+}
+
+// The message for a '?' or ':' from getopt_long about `argument`.
+std::string OptionError(const std::string& argument, int code) {
+  if (argument.rfind("--", 0) != 0) return "unknown option " + Quoted(argument);
+  const std::string_view given = std::string_view(argument).substr(2, argument.find('=') - 2);
+  const std::vector<std::string_view> names = Candidates(given);
+  if (names.empty()) return "unknown option " + Quoted(argument);
+  if (names.size() > 1) {
+    std::string message = "option " + Quoted("--" + std::string(given)) + " is ambiguous; possibilities:";
+    for (std::string_view name : names) message += " " + Quoted("--" + std::string(name));
+    return message;
+  }
+  const std::string name = "--" + std::string(names.front());
+  if (code == ':') return "option " + Quoted(name) + " requires an argument";
+  return "option " + Quoted(name) + " doesn't allow an argument";
+}
+
+// N[,N...]: area numbers from 1 to 2^32 - 1, in decimal.
+bool ParseAreaList(std::string_view text, std::vector<std::uint32_t>& areas, std::string& bad) {
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t comma = text.find(',', start);
+    const std::string_view item = text.substr(start, comma == std::string_view::npos ? comma : comma - start);
+    std::uint64_t value = 0;
+    bool valid = !item.empty() && item.size() <= 10;
+    for (char c : item) {
+      if (c < '0' || c > '9') valid = false;
+      if (valid) value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    if (!valid || value == 0 || value > UINT32_MAX) {
+      bad = std::string(item);
+      return false;
+    }
+    areas.push_back(static_cast<std::uint32_t>(value));
+    if (comma == std::string_view::npos) return true;
+    start = comma + 1;
+  }
+}
+
+// Reads one option, with its value when it has one. Returns the error, or
+// an empty text.
+std::string TakeOption(int code, const std::string& value, LongOptions& options) {
+  switch (code) {
+    case kHelp:
+      options.help = true;
+      break;
+    case kVersion:
+      options.version = true;
+      break;
+    case kList:
+      if (value == "-") return "--list: the list cannot go to standard output";
+      options.list = value;
+      break;
+    case kJson:
+      options.json = value;
+      break;
+    case kCsv:
+      options.csv = value;
+      break;
+    case kNoScreen:
+      options.no_screen = true;
+      break;
+    case kIgnoreCase:
+      options.ignore_case = true;
+      break;
+    case kExclude:
+      if (value.empty()) return "--exclude: empty pattern";
+      options.excludes.push_back(value);
+      break;
+    case kExcludeFrom:
+      if (value.empty()) return "--exclude-from: empty file name";
+      options.exclude_files.push_back(value);
+      break;
+    case kSkipArea: {
+      std::string bad;
+      if (!ParseAreaList(value, options.skip_areas, bad))
+        return "--skip-area: invalid area number " + Quoted(bad);
+      break;
+    }
+    default:
+      return "unknown option";
+  }
+  return {};
+}
+
+}  // namespace
+
+CommandLine TakeLongOptions(const std::vector<std::string>& arguments) {
+  CommandLine result;
+  // getopt_long keeps its place in globals; optind = 0 starts it afresh.
+  std::vector<std::string> forms;
+  forms.reserve(arguments.size() + 1);
+  forms.emplace_back(kProgramName);
+  for (const std::string& argument : arguments) forms.push_back(GetoptForm(argument));
+  std::vector<char*> argv;
+  for (std::string& form : forms) argv.push_back(form.data());
+  argv.push_back(nullptr);
+  const int argc = static_cast<int>(forms.size());
+  const auto original = [&](int index) -> const std::string& {
+    return arguments[static_cast<std::size_t>(index - 1)];
+  };
+
+  optind = 0;
+  opterr = 0;
+  // "-": every argument in order, the DOS ones as code 1; ":": a missing value
+  // is told apart from an unknown option.
+  int code;
+  while ((code = getopt_long(argc, argv.data(), "-:hV", kOptions, nullptr)) != -1) {
+    if (code == kNonOption) {
+      result.dos_arguments.push_back(original(optind - 1));
+      continue;
+    }
+    if (code == '?' || code == ':') {
+      result.error = OptionError(original(optind - 1), code);
+      return result;
+    }
+    // A value given as the next argument is that argument, as it was.
+    std::string value;
+    if (optarg != nullptr)
+      value = optarg == argv[static_cast<std::size_t>(optind - 1)] ? original(optind - 1) : optarg;
+    result.error = TakeOption(code, value, result.options);
+    if (!result.error.empty() || result.options.help || result.options.version) return result;
+  }
+  // What follows "--".
+  for (int index = optind; index < argc; ++index) result.dos_arguments.push_back(original(index));
+
+  const LongOptions& options = result.options;
+  if (options.json == "-" && options.csv == "-")
+    result.error = "--json and --csv cannot both go to standard output";
+  return result;
+}
+
+namespace {
+
+std::string SystemError(int error) {
+  return std::strerror(error);
+}
+
+// The directory an output goes to, as the writer will open it, with the
+// identity of the file it names, to tell two outputs in one place apart.
+struct OutputPlace {
+  dev_t device = 0;
+  ino_t inode = 0;
+  std::string name;
+  bool operator==(const OutputPlace&) const = default;
+};
+
+std::string CheckOutput(FileOps& files, const std::string& option, const std::string& path,
+                        OutputPlace& place) {
+  const std::string cannot = option + ": cannot write " + Quoted(path) + ": ";
+  if (path.empty()) return option + ": empty file name";
+  const OutputFile file = OutputFileForPath(path);
+  if (file.name.empty() || file.name == "." || file.name == "..") return cannot + SystemError(EISDIR);
+  const int dir = files.OpenAt(AT_FDCWD, file.directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (dir < 0) return cannot + SystemError(errno);
+  struct stat status {};
+  const int stat_result = files.FStat(dir, &status);
+  const int stat_error = errno;
+  // Whether the name itself is a directory.
+  const int target = files.OpenAt(dir, file.name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (target >= 0) files.Close(target);
+  files.Close(dir);
+  if (target >= 0) return cannot + SystemError(EISDIR);
+  if (stat_result != 0) return cannot + SystemError(stat_error);
+  place = {status.st_dev, status.st_ino, file.name};
+  return {};
+}
+
+// One pattern a line; blank lines and lines starting with '#' are skipped, a
+// DOS line end and the blanks around a pattern are dropped.
+void AddPatterns(std::string_view text, std::vector<std::string>& patterns) {
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    const std::size_t first = line.find_first_not_of(" \t\r");
+    if (first == std::string_view::npos || line[first] == '#') continue;
+    line = line.substr(first, line.find_last_not_of(" \t\r") + 1 - first);
+    patterns.emplace_back(line);
+  }
+}
+
+std::string ReadPatternFile(FileOps& files, const std::string& path, std::vector<std::string>& patterns) {
+  const std::string cannot = "--exclude-from: cannot read " + Quoted(path) + ": ";
+  const int fd = files.OpenAt(AT_FDCWD, path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY, 0);
+  if (fd < 0) return cannot + SystemError(errno);
+  std::string text;
+  char buffer[16384];
+  while (true) {
+    const ssize_t got = files.Read(fd, buffer, sizeof buffer);
+    if (got < 0) {
+      const int error = errno;
+      files.Close(fd);
+      return cannot + SystemError(error);
+    }
+    if (got == 0) break;
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+  files.Close(fd);
+  AddPatterns(text, patterns);
+  return {};
+}
+
+}  // namespace
+
+void ReadOptionFiles(FileOps& files, CommandLine& command_line) {
+  if (EndsBeforeRun(command_line)) return;
+  LongOptions& options = command_line.options;
+  std::vector<std::pair<std::string, OutputPlace>> places;
+  const auto check = [&](const std::string& option, const std::optional<std::string>& path) {
+    if (!command_line.error.empty() || !path || *path == "-") return;
+    OutputPlace place;
+    command_line.error = CheckOutput(files, option, *path, place);
+    if (!command_line.error.empty()) return;
+    for (const auto& [other, other_place] : places)
+      if (other_place == place)
+        command_line.error = option + ": " + Quoted(*path) + " is also the " + other + " file";
+    places.emplace_back(option, place);
+  };
+  check("--list", options.list);
+  if (!options.list && (options.json || options.csv)) {
+    // The list's own place, so that no other output is written over it.
+    OutputPlace place;
+    if (CheckOutput(files, "--list", std::string(kListFileName), place).empty())
+      places.emplace_back("list", place);
+  }
+  check("--json", options.json);
+  check("--csv", options.csv);
+  for (const std::string& path : options.exclude_files) {
+    if (!command_line.error.empty()) return;
+    command_line.error = ReadPatternFile(files, path, options.excludes);
+  }
+}
+
+bool EndsBeforeRun(const CommandLine& command_line) {
+  return !command_line.error.empty() || command_line.options.help || command_line.options.version;
+}
+
+int AnswerCommandLine(const CommandLine& command_line, std::FILE* out, std::FILE* err) {
+  if (!command_line.error.empty()) {
+    std::fprintf(err, "%s: %s\nTry '%s --help'.\n", kProgramName.data(), command_line.error.c_str(),
+                 kProgramName.data());
+    std::fflush(err);
+    return 2;
+  }
+  const std::string_view text = command_line.options.help ? UsageText() : VersionText();
+  std::fwrite(text.data(), 1, text.size(), out);
+  if (std::fflush(out) != 0 || std::ferror(out)) {
+    std::fprintf(err, "%s: write error: %s\n", kProgramName.data(), SystemError(errno).c_str());
+    return 2;
+  }
+  return 0;
+}
+
+void ApplyLongOptions(const LongOptions& options, RunState& state) {
+  state.IgnoreCase = options.ignore_case;
+  state.ExcludePatterns = options.excludes;
+  state.SkipAreas = options.skip_areas;
+  std::sort(state.SkipAreas.begin(), state.SkipAreas.end());
+  state.SkipAreas.erase(std::unique(state.SkipAreas.begin(), state.SkipAreas.end()), state.SkipAreas.end());
+  if (options.list) {
+    const OutputFile file = OutputFileForPath(*options.list);
+    state.ListDirectory = file.directory;
+    state.ListName = file.name;
+    state.ListTempName = file.temp_name;
+  }
+  MachineLists& lists = state.Machine;
+  const auto take = [](MachineOutput& output, const std::optional<std::string>& path) {
+    if (!path) return;
+    output.path = *path;
+    if (!output.ToStandardOutput()) output.file = OutputFileForPath(*path);
+  };
+  take(lists.Json, options.json);
+  take(lists.Csv, options.csv);
+  lists.Enabled = lists.Json.Asked() || lists.Csv.Asked();
+}
+
+bool ListsToStandardOutput(const LongOptions& options) {
+  return options.json == "-" || options.csv == "-";
+}
+
+}  // namespace qb

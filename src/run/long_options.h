@@ -1,0 +1,64 @@
+// The GNU long options, a second command-line interface beside the DOS
+// switches. They are taken out of the arguments before anything else: an
+// argument that starts with "--", or is "-h", "-V" or "/?", is one of them
+// (with the next argument when it is the value of "--opt VALUE"), and "--"
+// alone ends them. Every other argument goes, in order, to the DOS switch
+// rules, so that without a long option a run is exactly as before.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qb {
+
+class FileOps;
+struct RunState;
+
+struct LongOptions {
+  bool help = false;
+  bool version = false;
+  bool no_screen = false;
+  bool ignore_case = false;
+  std::optional<std::string> list;
+  std::optional<std::string> json;
+  std::optional<std::string> csv;
+  std::vector<std::string> excludes;       // patterns, those of the files added by ReadOptionFiles
+  std::vector<std::string> exclude_files;  // --exclude-from, in order
+  std::vector<std::uint32_t> skip_areas;   // as given
+};
+
+struct CommandLine {
+  LongOptions options;
+  std::vector<std::string> dos_arguments;  // for the DOS switch rules, in order
+  std::string error;                       // the first error, without the program's name
+};
+
+// Sorts the arguments into long options and DOS arguments, and checks the
+// values that need nothing but themselves. Reads no file. Parsing stops at
+// --help or --version, as GNU programs do, so an error after either is not
+// reported.
+CommandLine TakeLongOptions(const std::vector<std::string>& arguments);
+
+// The checks and reads that need the file system: --list, --json and --csv
+// must each name a file in an existing directory, no two the same, and every
+// --exclude-from file is read. Sets `error` on the first failure; does
+// nothing when it is already set or when --help or --version ends the run.
+void ReadOptionFiles(FileOps& files, CommandLine& command_line);
+
+// A command line that ends before the run: help, version or an error.
+bool EndsBeforeRun(const CommandLine& command_line);
+// Writes what such a command line prints (help or version on `out`, an error
+// and the hint at --help on `err`) and gives the exit status: 0, or 2 for an
+// error or when `out` cannot be written.
+int AnswerCommandLine(const CommandLine& command_line, std::FILE* out, std::FILE* err);
+
+// Puts the options into the run's state.
+void ApplyLongOptions(const LongOptions& options, RunState& state);
+// Whether a list goes to standard output, so the report line goes to
+// standard error instead.
+bool ListsToStandardOutput(const LongOptions& options);
+
+}  // namespace qb

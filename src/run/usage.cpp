@@ -1,0 +1,59 @@
+#include "run/usage.h"
+
+#include <string>
+
+#include "run/version.h"
+
+namespace qb {
+
+std::string_view UsageText() {
+  return "Usage: quellbrand [OPTION]... [/NOEXT] [/S<n>]\n"
+         "List the file names of an RA 2.xx bulletin board that stand in more than one\n"
+         "file area, with the areas that hold them, in VESTORN.LST.\n"
+         "\n"
+         "DOS switches (any letter case; other words are ignored):\n"
+         "  /NOEXT                compare names without their extensions\n"
+         "  /S<n>                 compare area n (decimal, or hex after $) with all\n"
+         "                        others; /S0 or a bad number: all areas\n"
+         "\n"
+         "Options (a value may also follow as the next argument):\n"
+         "  -h, --help, /?        show this help and exit\n"
+         "  -V, --version         show the version and licence and exit\n"
+         "      --list=FILE       write the list to FILE instead of ./VESTORN.LST\n"
+         "      --json=FILE       also write the list as JSON (- for standard output)\n"
+         "      --csv=FILE        also write the list as CSV (- for standard output)\n"
+         "      --no-screen       run headless, as without a terminal\n"
+         "      --ignore-case     compare names without regard to ASCII letter case\n"
+         "      --exclude=PATTERN never compare names matching PATTERN (* and ?, any\n"
+         "                        letter case); may be repeated\n"
+         "      --exclude-from=FILE\n"
+         "                        the same for each pattern line of FILE (# comments)\n"
+         "      --skip-area=N[,N...]\n"
+         "                        treat areas N as unused slots; may be repeated\n"
+         "  --                    the arguments after it go to the DOS switches\n"
+         "\n"
+         "Environment:\n"
+         "  RA                    the RA system directory (unset: the current directory)\n"
+         "  QUELLBRAND_DRIVE_X    the directory that drive X: stands for in DOS paths\n"
+         "  TERM=dumb             run headless\n"
+         "  NO_COLOR              draw the screen without colours\n"
+         "\n"
+         "Exit status:\n"
+         "  0    the run finished, or was stopped with ESC\n"
+         "  1    a file it needs cannot be opened (\"Cannot Open\" line)\n"
+         "  2    a bad command line; nothing was read or written\n"
+         "  2-5, 100-162  a failed file operation (\"Runtime error NNN at ...\")\n"
+         "  129, 143  SIGHUP, SIGTERM          255  Ctrl-C\n"
+         "\n"
+         "Full documentation: man quellbrand\n";
+}
+
+std::string_view VersionText() {
+  static const std::string text = std::string(kProgramName) + " " + std::string(kProgramVersion) +
+                                  "\n"
+                                  "Copyright (c) 2024 Quellbrand developers; MIT License (see LICENSE); "
+                                  "there is NO WARRANTY.\n";
+  return text;
+}
+
+}  // namespace qb

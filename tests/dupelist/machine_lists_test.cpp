@@ -1,0 +1,125 @@
+// The JSON and CSV forms at the list's own moments, and their failures.
+#include "dupelist/machine_lists.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "dupelist/dupe_list.h"
+#include "faulty_file_ops.h"
+#include "list_fixture.h"
+#include "run/long_options.h"
+#include "run/run_end.h"
+
+namespace qb::testing {
+namespace {
+
+using Json = nlohmann::json;
+
+// A list run that also writes out.json and out.csv beside the list.
+struct MachineRun : ListRun {
+  explicit MachineRun(FileOps& files = SystemFileOps()) : ListRun(files) {
+    ApplyLongOptions(TakeLongOptions({"--json=" + dir / "out.json", "--csv=" + dir / "out.csv"}).options,
+                     state);
+    state.ListDirectory = dir.Path();
+    NoteArea(state.Machine, 1, "One");
+    NoteArea(state.Machine, 2, "");
+    NoteArea(state.Machine, 3, "Three");
+  }
+  Json JsonOnDisk() const { return Json::parse(board::ReadFile(dir / "out.json")); }
+  std::string CsvOnDisk() const { return board::ReadFile(dir / "out.csv"); }
+};
+
+TEST(MachineLists, FollowTheListAndTellTheEnd) {
+  MachineRun run;
+  WriteListHeader(run.state);
+  Json json = run.JsonOnDisk();
+  EXPECT_EQ(json["complete"], false);
+  EXPECT_TRUE(json["end"].is_null());
+  EXPECT_TRUE(json["exit_status"].is_null());
+  EXPECT_EQ(json["duplicates"], Json::array());
+  EXPECT_EQ(json["areas"], Json::parse(R"([{"number":1,"name":"One"},{"number":3,"name":"Three"}])"));
+  EXPECT_EQ(run.CsvOnDisk(), "name,area,area_name,first_area\n");
+
+  RecordDuplicate(run.state, "FOO.ZIP", 1, 3);
+  RecordDuplicate(run.state, "FOO.ZIP", 1, 3);
+  RecordDuplicate(run.state, "FOO.ZIP", 3, 1);  // listed under area 1: not counted
+  WriteListOut(run.state);
+  json = run.JsonOnDisk();
+  EXPECT_EQ(json["duplicates"], Json::parse(R"([{"name":"FOO.ZIP","first_area":1,"other_areas":[3,3]}])"));
+  EXPECT_EQ(json["tally"], 2);
+  EXPECT_EQ(run.CsvOnDisk(),
+            "name,area,area_name,first_area\nFOO.ZIP,1,One,1\nFOO.ZIP,3,Three,1\nFOO.ZIP,3,Three,1\n");
+
+  // The footer's write-out leaves the last word to the end of the run.
+  WriteListFooter(run.state);
+  EXPECT_EQ(run.JsonOnDisk()["complete"], false);
+  FinishMachineLists(run.state, RunEnd{EndKind::Normal, 0, {}});
+  json = run.JsonOnDisk();
+  EXPECT_EQ(json["complete"], true);
+  EXPECT_EQ(json["end"], "normal");
+  EXPECT_EQ(json["exit_status"], 0);
+  EXPECT_FALSE(board::FileExists(run.dir / "out.json.$$$"));
+  EXPECT_FALSE(board::FileExists(run.dir / "out.csv.$$$"));
+}
+
+TEST(MachineLists, EveryEarlyEndIsNamed) {
+  const struct {
+    EndKind kind;
+    int status;
+    const char* name;
+  } cases[] = {
+      {EndKind::Escape, 0, "escape"},     {EndKind::Break, 255, "break"},
+      {EndKind::Signal, 143, "signal"},   {EndKind::CannotOpen, 1, "cannot-open"},
+      {EndKind::Failure, 101, "failure"},
+  };
+  for (const auto& c : cases) {
+    MachineRun run;
+    WriteListHeader(run.state);
+    FinishMachineLists(run.state, RunEnd{c.kind, c.status, {}});
+    const Json json = run.JsonOnDisk();
+    EXPECT_EQ(json["complete"], false) << c.name;
+    EXPECT_EQ(json["end"], c.name);
+    EXPECT_EQ(json["exit_status"], c.status) << c.name;
+  }
+}
+
+// Before the list is created (CONFIG.RA missing) nothing is written at all.
+TEST(MachineLists, NothingWithoutAList) {
+  MachineRun run;
+  FinishMachineLists(run.state, RunEnd{EndKind::CannotOpen, 1, {}});
+  EXPECT_FALSE(board::FileExists(run.dir / "out.json"));
+  EXPECT_FALSE(board::FileExists(run.dir / "out.csv"));
+}
+
+// A failed write ends the run with its report line and keeps the previous
+// document; the end does not try it again.
+TEST(MachineLists, FailedWriteKeepsThePreviousDocument) {
+  FaultyFileOps files;
+  MachineRun run(files);
+  WriteListHeader(run.state);
+  const std::string previous = board::ReadFile(run.dir / "out.json");
+  RecordDuplicate(run.state, "FOO.ZIP", 1, 3);
+  // The write-out opens the list's directory and temporary file, the CSV's
+  // two, then the JSON's directory and its temporary file.
+  files.FailNth(FileCall::Open, 6, EACCES);
+  try {
+    WriteListOut(run.state);
+    ADD_FAILURE() << "the write-out did not fail";
+  } catch (const RunEnd& end) {
+    EXPECT_EQ(end.report, "Runtime error 005 at creating out.json.$$$.");
+    EXPECT_EQ(end.status, 5);
+  }
+  EXPECT_EQ(board::ReadFile(run.dir / "out.json"), previous);
+  EXPECT_FALSE(board::FileExists(run.dir / "out.json.$$$"));
+  FinishMachineLists(run.state, RunEnd{EndKind::Failure, 5, {}});
+  EXPECT_EQ(board::ReadFile(run.dir / "out.json"), previous);
+  // The list and the CSV went out.
+  EXPECT_EQ(run.OnDisk(), HeaderBytes() + DataBytes({"     FOO.ZIP     1     3"}));
+  EXPECT_NE(run.CsvOnDisk().find("FOO.ZIP,3,Three,1"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qb::testing

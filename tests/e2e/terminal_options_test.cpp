@@ -1,0 +1,113 @@
+// The long options in a real terminal: tmux runs the program in an 80 x 25
+// pane. ESC ends a run whose JSON must then say so; --no-screen runs headless
+// although a terminal is there.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "list_check.h"
+#include "ra_board.h"
+#include "shell.h"
+
+namespace {
+
+using Json = nlohmann::json;
+using qb::board::AreaSpec;
+using qb::board::BoardSpec;
+using qb::board::TempDir;
+using qb::testing::Output;
+using qb::testing::WaitFor;
+
+// A private tmux server on a socket in the test's own directory.
+class Tmux {
+ public:
+  explicit Tmux(const TempDir& dir)
+      : prefix_("tmux -u -S " + dir / "tmux.sock" + " -f " + dir / "tmux.conf ") {
+    qb::board::WriteFile(dir / "tmux.conf", "set -g status off\n");
+  }
+  ~Tmux() { Run("kill-server 2>/dev/null"); }
+  Tmux(const Tmux&) = delete;
+  Tmux& operator=(const Tmux&) = delete;
+
+  int Run(const std::string& arguments) { return std::system((prefix_ + arguments).c_str()); }
+  std::string Pane() { return Output(prefix_ + "capture-pane -p -t run"); }
+  // Runs `command` in a new 80 x 25 session, then sleeps so the pane stays.
+  int Start(const std::string& command) {
+    return Run("new-session -d -s run -x 80 -y 25 -e LC_ALL=C.UTF-8 -e TERM=xterm '" + command +
+               "; sleep 120'");
+  }
+
+ private:
+  std::string prefix_;
+};
+
+bool HaveTmux() {
+  return std::system("command -v tmux >/dev/null 2>&1") == 0;
+}
+
+TEST(TerminalOptions, EscapeEndsTheJsonAsIncomplete) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  // One name in each of 20,000 areas: two hundred million pairings keep the
+  // scan going far longer than an ESC takes to arrive.
+  TempDir dir;
+  BoardSpec plan;
+  for (int area = 1; area <= 20000; ++area) {
+    AreaSpec& slot = plan.areas.emplace_back();
+    slot.name = "AREA " + std::to_string(area);
+    slot.files.push_back("SHARE10.ZIP");
+  }
+  qb::board::WriteBoard(plan, dir.Path());
+
+  Tmux tmux(dir);
+  ASSERT_EQ(tmux.Start("cd " + dir.Path() + " && RA=" + dir.Path() + " " + QUELLBRAND_BINARY +
+                       " --json=out.json --csv=out.csv; echo $? > status"),
+            0);
+  ASSERT_TRUE(WaitFor([&] { return tmux.Pane().find("Current Area  :") != std::string::npos; }));
+  ASSERT_EQ(tmux.Run("send-keys -t run Escape"), 0);
+  ASSERT_TRUE(WaitFor([&] { return qb::board::FileExists(dir / "status"); }));
+  ASSERT_TRUE(WaitFor([&] { return qb::board::ReadFile(dir / "status") == "0\n"; }));
+  EXPECT_NE(tmux.Pane().find("\u25A0 Aborted From Keyboard"), std::string::npos);
+
+  const Json json = Json::parse(qb::board::ReadFile(dir / "out.json"));
+  EXPECT_EQ(json["complete"], false);
+  EXPECT_EQ(json["end"], "escape");
+  EXPECT_EQ(json["exit_status"], 0);
+  EXPECT_EQ(json["areas"].size(), 20000u);
+
+  // The duplicates as of the last match: the text list's lines, in order.
+  qb::testing::ParsedList text;
+  ASSERT_EQ(qb::testing::ParseList(qb::board::ReadFile(dir / "VESTORN.LST"), text), "");
+  EXPECT_FALSE(text.has_footer);
+  ASSERT_EQ(json["duplicates"].size(), text.lines.size());
+  long long fields = 0;
+  for (std::size_t k = 0; k < text.lines.size(); ++k) {
+    EXPECT_EQ(json["duplicates"][k]["name"], qb::testing::LineName(text.lines[k]));
+    fields += static_cast<long long>(json["duplicates"][k]["other_areas"].size());
+  }
+  EXPECT_EQ(json["tally"], fields);
+  const std::string csv = qb::board::ReadFile(dir / "out.csv");
+  EXPECT_EQ(csv.rfind("name,area,area_name,first_area\n", 0), 0u);
+}
+
+TEST(TerminalOptions, NoScreenRunsHeadless) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  TempDir dir;
+  Tmux tmux(dir);
+  // No CONFIG.RA here. On the terminal the status frame would stand in the
+  // pane with the console line below it; headless, nothing is drawn and the
+  // line goes to standard error.
+  ASSERT_EQ(tmux.Start("cd " + dir.Path() + " && RA= " + QUELLBRAND_BINARY +
+                       " --no-screen 2>err; echo $? > status"),
+            0);
+  ASSERT_TRUE(WaitFor([&] { return qb::board::FileExists(dir / "status"); }));
+  ASSERT_TRUE(WaitFor([&] { return qb::board::ReadFile(dir / "status") == "1\n"; }));
+  EXPECT_EQ(qb::board::ReadFile(dir / "err"), "Cannot Open CONFIG.RA\n");
+  const std::string pane = tmux.Pane();
+  EXPECT_EQ(pane.find("Quellbrand v2.00"), std::string::npos) << pane;
+  EXPECT_EQ(pane.find("Cannot Open"), std::string::npos) << pane;
+}
+
+}  // namespace

@@ -1,0 +1,195 @@
+// The long options: which arguments they take out of the command line, what
+// they set, and the errors they give, before anything is read for the run.
+#include "run/long_options.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/file_ops.h"
+#include "ra_board.h"
+#include "run/run_state.h"
+
+namespace {
+
+using qb::CommandLine;
+using qb::TakeLongOptions;
+using qb::board::TempDir;
+
+std::string Describe(const std::vector<std::string>& arguments) {
+  std::string text;
+  for (const std::string& argument : arguments) text += "[" + argument + "]";
+  return text;
+}
+
+// What a command line sets, in one comparable text.
+std::string Summary(const CommandLine& c) {
+  const qb::LongOptions& o = c.options;
+  std::string text;
+  if (o.help) text += " help";
+  if (o.version) text += " version";
+  if (o.no_screen) text += " no-screen";
+  if (o.ignore_case) text += " ignore-case";
+  if (o.list) text += " list=" + *o.list;
+  if (o.json) text += " json=" + *o.json;
+  if (o.csv) text += " csv=" + *o.csv;
+  for (const std::string& e : o.excludes) text += " exclude=" + e;
+  for (const std::string& e : o.exclude_files) text += " exclude-from=" + e;
+  for (std::uint32_t a : o.skip_areas) text += " skip=" + std::to_string(a);
+  return text;
+}
+
+TEST(LongOptions, SortsTheArgumentsAndKeepsTheDosOnesInOrder) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::string options;
+    std::vector<std::string> dos;
+  } cases[] = {
+      {{}, "", {}},
+      {{"/S2", "/NOEXT", "word", "-NOEXT", "-", ""}, "", {"/S2", "/NOEXT", "word", "-NOEXT", "-", ""}},
+      // Only -h and -V are short options; a cluster or any other dash word is a DOS parameter.
+      {{"-hV", "-x", "-Sx"}, "", {"-hV", "-x", "-Sx"}},
+      {{"/S2", "--ignore-case", "/NOEXT", "--no-screen"}, " no-screen ignore-case", {"/S2", "/NOEXT"}},
+      // A value as the next argument is taken whatever it looks like.
+      {{"--list", "/S2", "/S3"}, " list=/S2", {"/S3"}},
+      {{"--json", "-h", "--csv", "/?"}, " json=-h csv=/?", {}},
+      {{"--list", "--", "/S4"}, " list=--", {"/S4"}},
+      {{"--list=a=b", "--json=-", "--csv=x.csv"}, " list=a=b json=- csv=x.csv", {}},
+      {{"--list=one", "--list=two"}, " list=two", {}},
+      {{"--exclude=*.TXT", "--exclude", "README*", "--exclude-from", "f"},
+       " exclude=*.TXT exclude=README* exclude-from=f",
+       {}},
+      {{"--skip-area=2,4", "--skip-area", "007", "--skip-area=4294967295"},
+       " skip=2 skip=4 skip=7 skip=4294967295",
+       {}},
+      // Unambiguous abbreviations, as GNU programs take them.
+      {{"--ign", "--no", "--skip=3", "--exclude-f", "g"}, " no-screen ignore-case exclude-from=g skip=3", {}},
+      // "--" ends the long options; what follows goes to the DOS switches.
+      {{"/S1", "--", "--list", "x", "-h"}, "", {"/S1", "--list", "x", "-h"}},
+      {{"--"}, "", {}},
+      // Help and version end the reading, so what follows is not looked at.
+      {{"/?"}, " help", {}},
+      {{"-h", "--frobnicate"}, " help", {}},
+      {{"/S2", "--help"}, " help", {"/S2"}},
+      {{"-V"}, " version", {}},
+      {{"--vers", "--list"}, " version", {}},
+  };
+  for (const auto& c : cases) {
+    const CommandLine got = TakeLongOptions(c.arguments);
+    EXPECT_EQ(got.error, "") << Describe(c.arguments);
+    EXPECT_EQ(Summary(got), c.options) << Describe(c.arguments);
+    EXPECT_EQ(got.dos_arguments, c.dos) << Describe(c.arguments);
+  }
+}
+
+TEST(LongOptions, BadOptionsAndValuesAreErrors) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::string error;
+  } cases[] = {
+      {{"--frobnicate"}, "unknown option '--frobnicate'"},
+      {{"/S2", "--frob=3"}, "unknown option '--frob=3'"},
+      {{"--frobnicate", "--help"}, "unknown option '--frobnicate'"},
+      {{"--list"}, "option '--list' requires an argument"},
+      {{"/S1", "--skip-area"}, "option '--skip-area' requires an argument"},
+      {{"--help=yes"}, "option '--help' doesn't allow an argument"},
+      {{"--no-screen=1"}, "option '--no-screen' doesn't allow an argument"},
+      {{"--ex=A"}, "option '--ex' is ambiguous; possibilities: '--exclude' '--exclude-from'"},
+      {{"--skip-area=x"}, "--skip-area: invalid area number 'x'"},
+      {{"--skip-area=0"}, "--skip-area: invalid area number '0'"},
+      {{"--skip-area=1,,2"}, "--skip-area: invalid area number ''"},
+      {{"--skip-area=3,"}, "--skip-area: invalid area number ''"},
+      {{"--skip-area=-1"}, "--skip-area: invalid area number '-1'"},
+      {{"--skip-area= 1"}, "--skip-area: invalid area number ' 1'"},
+      {{"--skip-area=4294967296"}, "--skip-area: invalid area number '4294967296'"},
+      {{"--list=-"}, "--list: the list cannot go to standard output"},
+      {{"--exclude="}, "--exclude: empty pattern"},
+      {{"--exclude-from="}, "--exclude-from: empty file name"},
+      {{"--json=-", "--csv", "-"}, "--json and --csv cannot both go to standard output"},
+  };
+  for (const auto& c : cases) {
+    const CommandLine got = TakeLongOptions(c.arguments);
+    EXPECT_EQ(got.error, c.error) << Describe(c.arguments);
+    EXPECT_TRUE(qb::EndsBeforeRun(got)) << Describe(c.arguments);
+  }
+}
+
+// What needs the file system: the output places and the pattern files.
+TEST(LongOptions, OutputsMustBeFilesInExistingDirectories) {
+  TempDir dir;
+  qb::board::WriteFile(dir / "taken", "x");
+  const std::string d = dir.Path();
+  const struct {
+    std::vector<std::string> arguments;
+    std::string error;
+  } cases[] = {
+      {{"--list=" + d + "/out.lst", "--json=" + d + "/out.json", "--csv=-"}, ""},
+      {{"--list=" + d}, "--list: cannot write '" + d + "': Is a directory"},
+      {{"--list=" + d + "/"}, "--list: cannot write '" + d + "/': Is a directory"},
+      {{"--json=" + d + "/.."}, "--json: cannot write '" + d + "/..': Is a directory"},
+      {{"--csv=" + d + "/missing/x.csv"},
+       "--csv: cannot write '" + d + "/missing/x.csv': No such file or directory"},
+      {{"--csv=" + d + "/taken/x.csv"}, "--csv: cannot write '" + d + "/taken/x.csv': Not a directory"},
+      {{"--json="}, "--json: empty file name"},
+      {{"--list=" + d + "/a", "--json=" + d + "/./a"}, "--json: '" + d + "/./a' is also the --list file"},
+      {{"--json=" + d + "/a", "--csv=" + d + "//a"}, "--csv: '" + d + "//a' is also the --json file"},
+      // Without --list the list is VESTORN.LST here.
+      {{"--csv=VESTORN.LST"}, "--csv: 'VESTORN.LST' is also the list file"},
+      {{"--exclude-from=" + d + "/none"},
+       "--exclude-from: cannot read '" + d + "/none': No such file or directory"},
+      {{"--exclude-from=" + d}, "--exclude-from: cannot read '" + d + "': Is a directory"},
+  };
+  for (const auto& c : cases) {
+    CommandLine got = TakeLongOptions(c.arguments);
+    ASSERT_EQ(got.error, "") << Describe(c.arguments);
+    qb::ReadOptionFiles(qb::SystemFileOps(), got);
+    EXPECT_EQ(got.error, c.error) << Describe(c.arguments);
+  }
+}
+
+TEST(LongOptions, PatternFilesGiveOnePatternALine) {
+  TempDir dir;
+  qb::board::WriteFile(dir / "one", "# readmes\nREADME.*\r\n\n   \n  *.BAK  \n\t#not this\nfile list.txt");
+  qb::board::WriteFile(dir / "two", "");
+  CommandLine got = TakeLongOptions(
+      {"--exclude=A?", "--exclude-from=" + dir / "one", "--exclude-from", dir / "two", "--exclude=B"});
+  qb::ReadOptionFiles(qb::SystemFileOps(), got);
+  ASSERT_EQ(got.error, "");
+  const std::vector<std::string> want = {"A?", "B", "README.*", "*.BAK", "file list.txt"};
+  EXPECT_EQ(got.options.excludes, want);
+
+  qb::RunState state;
+  qb::ApplyLongOptions(got.options, state);
+  EXPECT_EQ(state.ExcludePatterns, want);
+}
+
+TEST(LongOptions, AppliedToTheRunState) {
+  CommandLine got = TakeLongOptions(
+      {"--skip-area=9,2", "--skip-area=2", "--list=out/dupes.lst", "--json=-", "--ignore-case"});
+  ASSERT_EQ(got.error, "");
+  qb::RunState state;
+  qb::ApplyLongOptions(got.options, state);
+  EXPECT_EQ(state.SkipAreas, (std::vector<std::uint32_t>{2, 9}));
+  EXPECT_TRUE(state.IgnoreCase);
+  EXPECT_EQ(state.ListDirectory, "out");
+  EXPECT_EQ(state.ListName, "dupes.lst");
+  EXPECT_EQ(state.ListTempName, "dupes.lst.$$$");
+  EXPECT_TRUE(state.Machine.Enabled);
+  EXPECT_TRUE(state.Machine.Json.ToStandardOutput());
+  EXPECT_FALSE(state.Machine.Csv.Asked());
+  EXPECT_TRUE(qb::ListsToStandardOutput(got.options));
+
+  // Without long options nothing changes from the defaults.
+  qb::RunState plain;
+  qb::ApplyLongOptions(TakeLongOptions({"/S3"}).options, plain);
+  EXPECT_EQ(plain.ListDirectory, ".");
+  EXPECT_EQ(plain.ListName, "VESTORN.LST");
+  EXPECT_EQ(plain.ListTempName, "VESTORN.$$$");
+  EXPECT_FALSE(plain.Machine.Enabled);
+  EXPECT_FALSE(plain.IgnoreCase);
+}
+
+}  // namespace
