@@ -119,6 +119,32 @@ EntryProgress ProgressOf(const ScanContext& context, const ScanEntry& entry, Loo
   return progress;
 }
 
+// Gives the display the checking-area writes of the partners up to `up_to`
+// that it has not been given yet. A later write covers an earlier one unless
+// the earlier name is wider, so of those only the names wider than the field
+// and the last one can still show.
+void FeedCheckingAreas(ScanContext& context, std::uint32_t up_to) {
+  const BoardSnapshot& board = context.board;
+  const std::vector<std::uint32_t>& in_use = board.areas_in_use;
+  const auto end = static_cast<std::size_t>(
+      std::upper_bound(in_use.begin() + static_cast<std::ptrdiff_t>(context.fed_index), in_use.end(), up_to) -
+      in_use.begin());
+  std::size_t last = end;
+  for (std::size_t k = end; k > context.fed_index; --k) {
+    if (in_use[k - 1] == context.area) continue;
+    last = k - 1;
+    break;
+  }
+  if (last != end) {
+    const std::vector<std::size_t>& wide = context.wide_partners;
+    for (auto it = std::lower_bound(wide.begin(), wide.end(), context.fed_index);
+         it != wide.end() && *it < last; ++it)
+      if (in_use[*it] != context.area) context.display.SetCheckingArea(board.AreaName(in_use[*it]));
+    context.display.SetCheckingArea(board.AreaName(in_use[last]));
+  }
+  context.fed_index = std::max(context.fed_index, end);
+}
+
 // Gives the display the writes the step-by-step loop has made by `point` since
 // it was last brought up to date, as far as they still show, and sets the
 // tally to the loop's.
@@ -142,23 +168,17 @@ void ShowLoopState(ScanContext& context, LoopPoint point) {
   state.DupCount = tally;
 
   ScanDisplay& display = context.display;
-  const std::vector<std::uint32_t>& in_use = board.areas_in_use;
-  const auto feed_checking_areas = [&](std::uint32_t up_to) {
-    for (; context.fed_index < in_use.size() && in_use[context.fed_index] <= up_to; ++context.fed_index)
-      if (in_use[context.fed_index] != context.area)
-        display.SetCheckingArea(board.AreaName(in_use[context.fed_index]));
-  };
   const std::uint32_t last_entry = own.Records() - 1;
   if (last_match.partner != 0 && last_match > context.tally_fed) {
     // A match shows the tally before it is entered: one less than the loop's
     // count after a match that counted.
-    feed_checking_areas(last_match.partner);
+    FeedCheckingAreas(context, last_match.partner);
     display.SetDupCount(last_counts ? tally - 1 : tally);
     context.tally_fed = last_match;
     if (last_match.partner != point.partner && last_match.entry < last_entry)
       display.SetCheckingArea(board.AreaName(last_match.partner));
   }
-  feed_checking_areas(point.partner);
+  FeedCheckingAreas(context, point.partner);
   if (last_match != point) display.SetCheckingArea(board.AreaName(point.partner));
   display.SetCurrentFile(board.names.Name(own.names[point.entry]));
 }
@@ -224,7 +244,8 @@ void EnterMatches(ScanContext& context, std::uint32_t index, std::uint32_t partn
   context.first_areas[entry.name] = context.area;
   // The JSON and CSV forms keep every match's area, so for them an entry
   // stays queued when its line is full.
-  if (LineTakes(state, entry.line, partner) || state.Machine.Enabled) Queue(context, index, PartnerRunFrom(entry, entry.next_run + 1));
+  if (LineTakes(state, entry.line, partner) || state.Machine.Enabled)
+    Queue(context, index, PartnerRunFrom(entry, entry.next_run + 1));
 }
 
 // One pairing: the queued entries' matches in entry order, and every entry's key poll.
@@ -251,8 +272,12 @@ void BeginScan(ScanContext& context, std::uint32_t area) {
       SingleArea(context)
           ? 0
           : static_cast<std::size_t>(std::upper_bound(in_use.begin(), in_use.end(), area) - in_use.begin());
-  context.queue_heads.assign(board.area_names.size() + 1, kNone);
+  // A scan takes every entry it queues, so the heads stay free from scan to scan.
+  if (context.queue_heads.empty()) context.queue_heads.assign(board.area_names.size() + 1, kNone);
   if (context.first_areas.empty()) context.first_areas.assign(board.names.Size(), 0);
+  if (context.wide_partners.empty())
+    for (std::size_t k = 0; k < in_use.size(); ++k)
+      if (board.AreaName(in_use[k]).size() > kValueFieldWidth) context.wide_partners.push_back(k);
   SortOutEntries(context);
 }
 

@@ -64,6 +64,9 @@ struct ScanContext {
   // partners before areas_in_use[fed_index], and the last tally write.
   std::size_t fed_index = 0;
   LoopPoint tally_fed;
+  // The positions in areas_in_use of the areas whose names are wider than the
+  // status field, so that they run on into the rows below.
+  std::vector<std::size_t> wide_partners;
 };
 
 // The table of comparison area `area`. An index that could not be opened gives

@@ -25,7 +25,7 @@ class ScanDisplay {
     current_file_ = name;
     current_file_pending_ = true;
   }
-  // A name wider than the 50-column field runs on into the rows below, so a
+  // A name wider than the value field runs on into the rows below, so a
   // held-back write is dropped only when a later one covers all of it.
   void SetCheckingArea(std::string_view name) {
     // The same area again, as for every entry of a pairing: it stays last.
@@ -54,7 +54,7 @@ class ScanDisplay {
   void Flush();
 
  private:
-  static std::size_t Width(std::string_view name) { return name.size() < 50 ? 50 : name.size(); }
+  static std::size_t Width(std::string_view name) { return std::max(name.size(), kValueFieldWidth); }
   static int TallyWidth(std::int64_t tally) {
     int width = tally < 0 ? 2 : 1;
     for (std::uint64_t magnitude = tally < 0 ? 0 - static_cast<std::uint64_t>(tally)

@@ -20,7 +20,6 @@ constexpr int kAreaRow = 8;
 constexpr int kFileRow = 10;
 constexpr int kCheckingRow = 12;
 constexpr int kDupesRow = 14;
-constexpr std::size_t kNameWidth = 50;
 
 constexpr std::uint8_t kLabelAttribute = 0x02;
 constexpr std::uint8_t kAreaAttribute = 0x0E;
@@ -100,19 +99,19 @@ void ShowAreaLabel(RunState& state, std::uint32_t area, std::string_view name) {
   FieldText label;
   label.AppendNumber(static_cast<std::int32_t>(area));
   label.Append(") ");
-  label.AppendPadded(name, kNameWidth);
+  label.AppendPadded(name, kValueFieldWidth);
   ScreenOf(state).WriteAt(label.View(), kAreaRow, kValueColumn, kAreaAttribute);
 }
 
 void ShowCurrentFile(RunState& state, std::string_view name) {
   FieldText field;
-  field.AppendPadded(name, kNameWidth);
+  field.AppendPadded(name, kValueFieldWidth);
   ScreenOf(state).WriteAt(field.View(), kFileRow, kValueColumn, kFileAttribute);
 }
 
 void ShowCheckingArea(RunState& state, std::string_view name) {
   FieldText field;
-  field.AppendPadded(name, kNameWidth);
+  field.AppendPadded(name, kValueFieldWidth);
   ScreenOf(state).WriteAt(field.View(), kCheckingRow, kValueColumn, kCheckingAttribute);
 }
 

@@ -2,6 +2,7 @@
 // the ESC poll.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -12,6 +13,8 @@ struct RunState;
 // The notice line on row 2 of the screen and line 2 of the list.
 inline constexpr std::string_view kNoticeLine = "Lists file names found in more than one file area";
 inline constexpr std::string_view kBanner = "Quellbrand v2.00";
+// The width the names of the value fields are filled to; a wider name runs on.
+inline constexpr std::size_t kValueFieldWidth = 50;
 
 void DrawStatusFrame(RunState& state);
 void ShowAreaLabel(RunState& state, std::uint32_t area, std::string_view name);
