@@ -124,7 +124,7 @@ class ReferenceRun {
   }
 
   // The list as this program keeps it: one line per name, found by the whole
-  // name (CR, LF and Ctrl-Z shown as '?'); a match under the line's first area
+  // name as stored (and written with CR, LF and Ctrl-Z shown as '?'); a match under the line's first area
   // appends its field while the whole field fits in 255 bytes, and counts
   // either way; a match under another first area changes nothing.
   void RecordDuplicate(const std::string& name, std::uint32_t area, std::uint32_t other) {
@@ -132,7 +132,7 @@ class ReferenceRun {
     for (char& c : listed)
       if (c == '\r' || c == '\n' || c == '\x1a') c = '?';
     for (Listed& entry : listed_) {
-      if (entry.name != listed) continue;
+      if (entry.name != name) continue;
       if (entry.first_area != area) return;
       ++result_.tally;
       std::string& line = result_.lines[entry.line];
@@ -140,7 +140,7 @@ class ReferenceRun {
       return;
     }
     ++result_.tally;
-    listed_.push_back({listed, area, result_.lines.size()});
+    listed_.push_back({name, area, result_.lines.size()});
     result_.lines.push_back(PadLeft(listed, 12) + Field(area) + Field(other));
   }
   static std::string Field(std::uint32_t area) { return PadLeft(NumberText(static_cast<std::int32_t>(area)), 6); }

@@ -116,12 +116,14 @@ void WriteListHeader(RunState& state) {
 std::uint32_t RecordMatches(RunState& state, std::string_view name, std::uint32_t area,
                             std::uint32_t other_area, std::uint64_t count) {
   DupeList& list = state.List;
-  std::string converted;
-  const std::string_view listed = ListedForm(name, converted);
-  const ListedNames::Entry* found = list.ByName.Find(listed);
+  // A line is found by the name as stored, so that two names written alike
+  // (A\rB and A?B) keep lines of their own.
+  const ListedNames::Entry* found = list.ByName.Find(name);
   if (found == nullptr) {
+    std::string converted;
+    const std::string_view listed = ListedForm(name, converted);
     const auto line_index = static_cast<std::uint32_t>(list.Lines.size());
-    list.ByName.Add(listed, {line_index, area});
+    list.ByName.Add(name, {line_index, area});
     const AreaField first(area), other(other_area);
     std::string line = PadLeft(listed, kNameWidth);
     line.reserve(line.size() + first.View().size() + other.View().size());
@@ -172,8 +174,7 @@ bool LineTakes(const RunState& state, std::uint32_t line, std::uint32_t other_ar
 }
 
 std::optional<std::uint32_t> ListedFirstArea(const RunState& state, std::string_view name) {
-  std::string converted;
-  const ListedNames::Entry* found = state.List.ByName.Find(ListedForm(name, converted));
+  const ListedNames::Entry* found = state.List.ByName.Find(name);
   if (found == nullptr) return std::nullopt;
   return found->first_area;
 }

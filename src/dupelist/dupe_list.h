@@ -29,7 +29,7 @@ struct DupeList {
   bool Dirty = false;              // lines changed since the last write-out
   bool WriteFailed = false;        // a write-out failed; the run ends and nothing is retried
   std::vector<std::string> Lines;  // without line ends, header and footer included
-  // The names of the data lines only, as listed.
+  // The names of the data lines only, as stored in the index (not as written).
   ListedNames ByName;
 
   // The clock is read every `ClockStride` matches; see RecordDuplicate.

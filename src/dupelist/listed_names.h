@@ -1,4 +1,4 @@
-// The names of the list's data lines, as listed, each with where its line is
+// The names of the list's data lines, as stored, each with where its line is
 // and its first area: an open-addressing table over the names' bytes kept back
 // to back, so that a lookup costs one probe of a small table and no node.
 #pragma once

@@ -88,10 +88,12 @@ TEST(DupeList, MatchesExtendTheLineOfTheirExactName) {
         {"A_LONGER_NAME.TXT", 1, 4}},
        {"A_LONGER_NAME.TXT     1     2     3     4"},
        3},
-      {"CR, LF and Ctrl-Z are written as ? and matched in that form",
-       {{"A\rB.ZIP", 1, 2}, {"A?B.ZIP", 1, 3}, {"C\x1A.ZIP", 2, 3}, {"D\nE.ZIP", 2, 4}},
-       {"     A?B.ZIP     1     2     3", "      C?.ZIP     2     3", "     D?E.ZIP     2     4"},
-       4},
+      // Two names that read alike once written are still two names.
+      {"CR, LF and Ctrl-Z are written as ? and matched as stored",
+       {{"A\rB.ZIP", 1, 2}, {"A?B.ZIP", 3, 4}, {"A\rB.ZIP", 1, 3}, {"C\x1A.ZIP", 2, 3}, {"D\nE.ZIP", 2, 4}},
+       {"     A?B.ZIP     1     2     3", "     A?B.ZIP     3     4", "      C?.ZIP     2     3",
+        "     D?E.ZIP     2     4"},
+       5},
       {"a blank in front is part of the name",
        {{" FOO.ZIP", 1, 2}, {"FOO.ZIP", 1, 3}},
        {"     FOO.ZIP     1     2", "     FOO.ZIP     1     3"},
@@ -116,8 +118,8 @@ TEST(DupeList, ListedUnderOtherAreaMeansTheMatchChangesNothing) {
     std::uint16_t area;
     bool listed_elsewhere;
   } cases[] = {
-      {"A\nB.ZIP", 2, true}, {"A?B.ZIP", 3, true}, {"A\rB.ZIP", 1, false}, {"FOO", 2, false},
-      {"FOO", 1, true},      {"BAR", 2, false},    {"foo", 1, false},
+      {"A\rB.ZIP", 2, true}, {"A?B.ZIP", 3, false}, {"A\nB.ZIP", 3, false}, {"A\rB.ZIP", 1, false},
+      {"FOO", 2, false},     {"FOO", 1, true},     {"BAR", 2, false},     {"foo", 1, false},
   };
   ListRun run;
   WriteListHeader(run.state);

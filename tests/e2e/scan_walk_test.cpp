@@ -149,6 +149,12 @@ TEST(ScanWalk, FinishedRunsListEveryMatchInOrder) {
        {},
        {Line("FOO.ZIP", {1, 3, 65537, 65538})},
        3},
+      // Written alike, stored differently: two names, two lines.
+      {"names that differ only in a CR and a ?",
+       Board({Area("1", {"A\rB.ZIP"}), Area("2", {"A\rB.ZIP"}), Area("3", {"A?B.ZIP"}), Area("4", {"A?B.ZIP"})}),
+       {},
+       {Line("A?B.ZIP", {1, 2}), Line("A?B.ZIP", {3, 4})},
+       2},
       {"names that are all extension compare whole",
        Board({Area("One", {".A", ".B"}), Area("Two", {".A", ".C"}), Area("Three", {"A.B"})}),
        {"/NOEXT"},
