@@ -22,7 +22,8 @@ namespace {
   WalkAreas(state);
   WriteListFooter(state);
   state.Platform->ConsoleWrite("\r\n");
-  EndRun(EndKind::Normal, 0);
+  // A list that lacks a skipped area is complete, but the run did not succeed.
+  EndRun(EndKind::Normal, state.CannotOpenReported ? kCannotOpenStatus : 0);
 }
 
 }  // namespace

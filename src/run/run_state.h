@@ -17,6 +17,9 @@ struct RunState {
   std::uint16_t SingleArea = 0;
   bool IgnoreExtensions = false;
   std::int32_t DupCount = 0;
+  // A "Cannot Open " line was written: even a run that went on past a skipped
+  // area then ends with kCannotOpenStatus.
+  bool CannotOpenReported = false;
   std::string RaPath;
   std::string IdxPath;
   DupeList List;

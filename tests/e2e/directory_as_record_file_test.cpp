@@ -20,7 +20,7 @@ TEST(DirectoryAsRecordFile, AnIndexThatIsADirectoryIsSkippedWithItsCannotOpenLin
   ASSERT_EQ(mkdir((dir / "ra/Idx/FDB1.Idx").c_str(), 0755), 0);
 
   const ProcessResult result = RunQuellbrand({}, dir.Path(), {"RA=" + (dir / "ra")});
-  EXPECT_EQ(result.exit_status, 0) << result.standard_output;
+  EXPECT_EQ(result.exit_status, 1) << result.standard_output;
   EXPECT_EQ(result.standard_output, "");
   EXPECT_NE(result.standard_error.find("Cannot Open " + (dir / "ra") + "/Idx/FDB1.Idx"), std::string::npos)
       << result.standard_error;

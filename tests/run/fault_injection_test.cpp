@@ -187,6 +187,15 @@ TEST_P(FaultInjection, EveryFailedFileOperationEndsTheRunCleanly) {
         // Closing the directory descriptor of a write-out, which was only
         // read, may go unchecked: the list is safe by then.
         const bool directory_close = kind.call == FileCall::Close && about == got.list_directory;
+        // Only the first area's own index is merely skipped: the run ends
+        // normally, its list finished, but with the status of a failed open.
+        // A directory that cannot be listed leaves every index unfound, and
+        // each area is skipped in turn.
+        const bool every_area_skipped = got.console.find("FDB1.Idx\r\n") != std::string::npos &&
+                                        got.console.find("FDB2.Idx\r\n") != std::string::npos &&
+                                        got.console.find("FDB3.Idx\r\n") != std::string::npos;
+        const bool skipped_area = (record_open && EndsWith(about, "FDB1.Idx")) ||
+                                  (kind.call == FileCall::List && every_area_skipped);
         if (kind.call == FileCall::List) {
           // A directory that cannot be listed leaves a name in another letter
           // case unfound; a listing of a directory whose names are exact does
@@ -196,17 +205,16 @@ TEST_P(FaultInjection, EveryFailedFileOperationEndsTheRunCleanly) {
             EXPECT_EQ(got.status, 0);
             EXPECT_EQ(got.list, clean.list);
           } else {
-            EXPECT_TRUE(got.status == 0 || got.status == 1) << got.status;
+            EXPECT_EQ(got.status, 1);
           }
         } else if (record_open) {
-          // A record file that cannot be opened gets its "Cannot Open " line;
-          // only the first area's own index is merely skipped.
+          // A record file that cannot be opened gets its "Cannot Open " line.
           // The line shows the path as built, which differs in letter case from
           // the one opened where the index directory is "idx".
           const std::string file_name = about.substr(about.rfind('/') + 1);
           EXPECT_NE(got.console.find("Cannot Open "), std::string::npos);
           EXPECT_NE(got.console.find("/" + file_name + "\r\n"), std::string::npos);
-          EXPECT_EQ(got.status, EndsWith(about, "FDB1.Idx") ? 0 : 1);
+          EXPECT_EQ(got.status, 1);
           EXPECT_EQ(got.report, "");
         } else if (directory_close && got.status == 0) {
           EXPECT_EQ(got.list, clean.list);
@@ -230,8 +238,8 @@ TEST_P(FaultInjection, EveryFailedFileOperationEndsTheRunCleanly) {
           // directory after the last rename.
           const bool after_last_rename = got.report.find("flushing the directory") != std::string::npos &&
                                          got.list == clean.list;
-          EXPECT_EQ(list.has_footer, got.status == 0 || after_last_rename);
-          if (!(record_open && got.status == 0)) {
+          EXPECT_EQ(list.has_footer, got.status == 0 || skipped_area || after_last_rename);
+          if (!skipped_area) {
             EXPECT_EQ(IsEarlierStateOf(list, clean_list), "") << got.list;
           }
         }
