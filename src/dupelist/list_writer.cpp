@@ -107,10 +107,15 @@ void ReplaceListFile(FileOps& files, const std::string& directory, const std::ve
   Descriptor dir(files, files.OpenAt(AT_FDCWD, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
   if (!dir.Valid()) Fail("opening the directory of", kList);
 
-  // A stale copy (or a link planted in its place) goes; O_EXCL then makes sure
-  // that the file written is one this run created.
-  if (files.UnlinkAt(dir.fd(), kTemp.c_str(), 0) != 0 && errno != ENOENT) Fail("deleting", kTemp);
-  int fd = files.OpenAt(dir.fd(), kTemp.c_str(), O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_WRONLY, 0644);
+  // O_EXCL makes sure that the file written is one this run created. A stale
+  // copy (or a link planted in its place) is removed only when one stands
+  // there, so a directory where nothing can be created reports the creation.
+  constexpr int kCreate = O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_WRONLY;
+  int fd = files.OpenAt(dir.fd(), kTemp.c_str(), kCreate, 0644);
+  if (fd < 0 && errno == EEXIST) {
+    if (files.UnlinkAt(dir.fd(), kTemp.c_str(), 0) != 0 && errno != ENOENT) Fail("deleting", kTemp);
+    fd = files.OpenAt(dir.fd(), kTemp.c_str(), kCreate, 0644);
+  }
   if (fd < 0) Fail("creating", kTemp);
 
   TemporaryFile temp(files, dir.fd(), fd);

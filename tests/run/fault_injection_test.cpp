@@ -1,7 +1,7 @@
 // Every file operation of a run, failed in turn: a clean run on a small board
 // counts the calls of each kind, then each call is made to fail with each
 // errno that such a call can give. Every run must end the documented way for
-// that operation, leave no descriptor open and no VESTORN.$$$, and leave the
+// that operation, leave no descriptor open and no VESTORN.$$$ of its own, and leave the
 // list absent or whole (header, whole CR LF lines, a state the clean run's
 // list passed through).
 #include <dirent.h>
@@ -83,6 +83,7 @@ struct Outcome {
 };
 
 const std::string kOldList = "an older list\r\n";
+const std::string kStaleTemp = "a stale copy\r\n";
 
 class FaultInjection : public ::testing::TestWithParam<bool> {
  protected:
@@ -110,6 +111,8 @@ class FaultInjection : public ::testing::TestWithParam<bool> {
     state.Environment = environment;
     state.ListDirectory = list_dir.Path();
     board::WriteFile(list_dir / "VESTORN.LST", kOldList);
+    // A stale copy from an earlier run, which the first write-out removes.
+    board::WriteFile(list_dir / "VESTORN.$$$", kStaleTemp);
 
     char* report = nullptr;
     std::size_t report_size = 0;
@@ -122,7 +125,8 @@ class FaultInjection : public ::testing::TestWithParam<bool> {
     outcome.console = recording->console_text;
     outcome.listed = board::FileExists(list_dir / "VESTORN.LST");
     if (outcome.listed) outcome.list = board::ReadFile(list_dir / "VESTORN.LST");
-    outcome.temp_left = board::FileExists(list_dir / "VESTORN.$$$");
+    outcome.temp_left = board::FileExists(list_dir / "VESTORN.$$$") &&
+                        board::ReadFile(list_dir / "VESTORN.$$$") != kStaleTemp;
     outcome.list_directory = list_dir.Path();
     return outcome;
   }
