@@ -74,10 +74,7 @@ class TemporaryFile {
 void WriteAll(FileOps& files, int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t written = files.Write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      Fail("writing", kTemp);
-    }
+    if (written < 0) Fail("writing", kTemp);
     // Storing nothing is how a full disk shows itself without an errno.
     if (written == 0) FailFileOperation(kShortWrite, "writing", kTemp);
     bytes.remove_prefix(static_cast<std::size_t>(written));

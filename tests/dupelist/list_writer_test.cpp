@@ -85,8 +85,10 @@ TEST(ListWriter, FailedWriteOutKeepsThePreviousList) {
 class TrickleFileOps : public FileOps {
  public:
   explicit TrickleFileOps(size_t limit) : limit_(limit) {}
-  ssize_t Write(int fd, const void* buffer, size_t size) override {
-    return limit_ == 0 ? 0 : FileOps::Write(fd, buffer, std::min(size, limit_));
+
+ protected:
+  ssize_t SystemWrite(int fd, const void* buffer, size_t size) override {
+    return limit_ == 0 ? 0 : FileOps::SystemWrite(fd, buffer, std::min(size, limit_));
   }
 
  private:

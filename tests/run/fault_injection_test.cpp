@@ -35,32 +35,33 @@ bool EndsWith(const std::string& text, const std::string& tail) {
 // so a test knows which file the failed call was about.
 class TracingFileOps : public FaultyFileOps {
  public:
-  int OpenAt(int dir_fd, const char* path, int flags, mode_t mode) override {
+  std::vector<std::string> opens;
+  std::vector<std::string> closes;
+  std::vector<std::string> stats;  // the path for a stat made by an open, else ""
+  std::map<int, std::string> paths;
+  std::set<int> fresh;  // opened and not yet looked at
+
+ protected:
+  int SystemOpenAt(int dir_fd, const char* path, int flags, mode_t mode) override {
     opens.emplace_back(path);
-    const int fd = FaultyFileOps::OpenAt(dir_fd, path, flags, mode);
+    const int fd = FaultyFileOps::SystemOpenAt(dir_fd, path, flags, mode);
     if (fd >= 0) {
       paths[fd] = path;
       fresh.insert(fd);
     }
     return fd;
   }
-  // The first stat of a descriptor is the open's own check for a directory.
-  int FStat(int fd, struct stat* status) override {
+  // The first stat of a descriptor is the open's own check of its type.
+  int SystemFStat(int fd, struct stat* status) override {
     stats.push_back(fresh.erase(fd) != 0 ? paths[fd] : "");
-    return FaultyFileOps::FStat(fd, status);
+    return FaultyFileOps::SystemFStat(fd, status);
   }
-  int Close(int fd) override {
+  int SystemClose(int fd) override {
     closes.push_back(paths.count(fd) != 0 ? paths[fd] : "?");
     paths.erase(fd);
     fresh.erase(fd);
-    return FaultyFileOps::Close(fd);
+    return FaultyFileOps::SystemClose(fd);
   }
-
-  std::vector<std::string> opens;
-  std::vector<std::string> closes;
-  std::vector<std::string> stats;  // the path for a stat made by an open, else ""
-  std::map<int, std::string> paths;
-  std::set<int> fresh;  // opened and not yet looked at
 };
 
 int OpenDescriptors() {
@@ -148,20 +149,22 @@ TEST_P(FaultInjection, EveryFailedFileOperationEndsTheRunCleanly) {
 
   // The errnos each kind of call can meet, and the report code of each.
   const std::map<int, int> codes = {{ENOSPC, 101}, {EIO, 162}, {EACCES, 5}, {EROFS, 150}, {EMFILE, 4}};
+  // EINTR, which any call may meet when a signal arrives, is made again: the
+  // run is the clean one.
   const struct {
     FileCall call;
     const char* name;
     std::vector<int> errors;
   } kinds[] = {
-      {FileCall::Open, "open", {ENOSPC, EIO, EACCES, EROFS, EMFILE}},
-      {FileCall::Read, "read", {EIO}},
-      {FileCall::Write, "write", {ENOSPC, EIO}},
-      {FileCall::FSync, "fsync", {ENOSPC, EIO, EROFS}},
-      {FileCall::Close, "close", {ENOSPC, EIO}},
-      {FileCall::Stat, "stat", {EIO}},
-      {FileCall::Rename, "rename", {ENOSPC, EIO, EACCES, EROFS}},
-      {FileCall::Unlink, "unlink", {EIO, EACCES, EROFS}},
-      {FileCall::List, "list", {EIO, EACCES, EMFILE}},
+      {FileCall::Open, "open", {ENOSPC, EIO, EACCES, EROFS, EMFILE, EINTR}},
+      {FileCall::Read, "read", {EIO, EINTR}},
+      {FileCall::Write, "write", {ENOSPC, EIO, EINTR}},
+      {FileCall::FSync, "fsync", {ENOSPC, EIO, EROFS, EINTR}},
+      {FileCall::Close, "close", {ENOSPC, EIO, EINTR}},
+      {FileCall::Stat, "stat", {EIO, EINTR}},
+      {FileCall::Rename, "rename", {ENOSPC, EIO, EACCES, EROFS, EINTR}},
+      {FileCall::Unlink, "unlink", {EIO, EACCES, EROFS, EINTR}},
+      {FileCall::List, "list", {EIO, EACCES, EMFILE, EINTR}},
   };
 
   const int descriptors = OpenDescriptors();
@@ -178,6 +181,16 @@ TEST_P(FaultInjection, EveryFailedFileOperationEndsTheRunCleanly) {
         TracingFileOps files;
         files.FailNth(kind.call, n, error);
         const Outcome got = Run(files);
+        if (error == EINTR) {
+          SCOPED_TRACE(std::string(kind.name) + " call " + std::to_string(n) + " interrupted");
+          EXPECT_EQ(got.status, clean.status) << got.report << got.console;
+          EXPECT_EQ(got.report, "");
+          EXPECT_EQ(got.console, clean.console);
+          EXPECT_EQ(got.list, clean.list);
+          EXPECT_FALSE(got.temp_left);
+          EXPECT_EQ(OpenDescriptors(), descriptors) << "a descriptor left open";
+          continue;
+        }
         const int code = codes.at(error);
         std::string about;
         if (kind.call == FileCall::Open) about = files.opens.at(static_cast<std::size_t>(n - 1));
