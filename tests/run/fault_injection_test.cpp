@@ -38,6 +38,7 @@ class TracingFileOps : public FaultyFileOps {
   std::vector<std::string> opens;
   std::vector<std::string> closes;
   std::vector<std::string> stats;  // the path for a stat made by an open, else ""
+  std::vector<std::string> flag_changes;
   std::map<int, std::string> paths;
   std::set<int> fresh;  // opened and not yet looked at
 
@@ -55,6 +56,10 @@ class TracingFileOps : public FaultyFileOps {
   int SystemFStat(int fd, struct stat* status) override {
     stats.push_back(fresh.erase(fd) != 0 ? paths[fd] : "");
     return FaultyFileOps::SystemFStat(fd, status);
+  }
+  int SystemSetStatusFlags(int fd, int flags) override {
+    flag_changes.push_back(paths[fd]);
+    return FaultyFileOps::SystemSetStatusFlags(fd, flags);
   }
   int SystemClose(int fd) override {
     closes.push_back(paths.count(fd) != 0 ? paths[fd] : "?");
@@ -162,6 +167,7 @@ TEST_P(FaultInjection, EveryFailedFileOperationEndsTheRunCleanly) {
       {FileCall::FSync, "fsync", {ENOSPC, EIO, EROFS, EINTR}},
       {FileCall::Close, "close", {ENOSPC, EIO, EINTR}},
       {FileCall::Stat, "stat", {EIO, EINTR}},
+      {FileCall::Flags, "fcntl", {EIO, EINTR}},
       {FileCall::Rename, "rename", {ENOSPC, EIO, EACCES, EROFS, EINTR}},
       {FileCall::Unlink, "unlink", {EIO, EACCES, EROFS, EINTR}},
       {FileCall::List, "list", {EIO, EACCES, EMFILE, EINTR}},
@@ -196,10 +202,12 @@ TEST_P(FaultInjection, EveryFailedFileOperationEndsTheRunCleanly) {
         if (kind.call == FileCall::Open) about = files.opens.at(static_cast<std::size_t>(n - 1));
         if (kind.call == FileCall::Close) about = files.closes.at(static_cast<std::size_t>(n - 1));
         if (kind.call == FileCall::Stat) about = files.stats.at(static_cast<std::size_t>(n - 1));
+        if (kind.call == FileCall::Flags) about = files.flag_changes.at(static_cast<std::size_t>(n - 1));
         SCOPED_TRACE(std::string(kind.name) + " call " + std::to_string(n) + " (" + about + ") fails with " +
                      std::to_string(error) + "; report \"" + got.report + "\", console \"" + got.console + "\"");
 
-        const bool record_open = (kind.call == FileCall::Open || kind.call == FileCall::Stat) &&
+        const bool record_open =
+            (kind.call == FileCall::Open || kind.call == FileCall::Stat || kind.call == FileCall::Flags) &&
                                  (EndsWith(about, "CONFIG.RA") || EndsWith(about, "FILES.RA") || EndsWith(about, ".Idx"));
         // Closing the directory descriptor of a write-out, which was only
         // read, may go unchecked: the list is safe by then.
