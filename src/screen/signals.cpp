@@ -50,6 +50,11 @@ void Install(int signal, void (*handler)(int)) {
 }  // namespace
 
 void InstallSignalHandlers() {
+  // A write past the file-size limit, or into a pipe nobody reads, then fails
+  // with EFBIG or EPIPE: a report code or a dropped line, not death by signal
+  // with VESTORN.$$$ left torn.
+  signal(SIGXFSZ, SIG_IGN);
+  signal(SIGPIPE, SIG_IGN);
   Install(SIGINT, OnBreak);
   Install(SIGTERM, OnTermination);
   Install(SIGHUP, OnTermination);
