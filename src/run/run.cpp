@@ -1,6 +1,7 @@
 #include "run/run.h"
 
 #include "dupelist/dupe_list.h"
+#include "platform/visible_text.h"
 #include "radata/ra_files.h"
 #include "run/options.h"
 #include "run/run_end.h"
@@ -46,7 +47,9 @@ int RunProgram(RunState& state, const std::vector<std::string>& arguments, std::
 
   state.Platform->Finish();
   if (!end.report.empty()) {
-    std::fwrite(end.report.data(), 1, end.report.size(), report_out);
+    // The line names a path from the board, which may hold control bytes.
+    const std::string report = VisibleText(end.report);
+    std::fwrite(report.data(), 1, report.size(), report_out);
     std::fputs("\r\n", report_out);
   }
   std::fflush(report_out);
