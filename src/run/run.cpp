@@ -21,6 +21,7 @@ namespace {
   state.DupCount = 0;
   WriteListHeader(state);
   WalkAreas(state);
+  CheckAbortKeyAtWalkEnd(state);
   WriteListFooter(state);
   state.Platform->ConsoleWrite("\r\n");
   // A list that lacks a skipped area is complete, but the run did not succeed.
@@ -45,7 +46,7 @@ int RunProgram(RunState& state, const std::vector<std::string>& arguments, std::
     if (end.kind != EndKind::Failure) end = std::move(raised);
   }
 
-  state.Platform->Finish();
+  state.Platform->Finish(end.kind == EndKind::Normal);
   if (!end.report.empty()) {
     // The line names a path from the board, which may hold control bytes.
     const std::string report = VisibleText(end.report);

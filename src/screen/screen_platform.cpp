@@ -66,7 +66,8 @@ void ScreenPlatform::Tick() {
   presented_once_ = true;
 }
 
-void ScreenPlatform::Finish() {
+void ScreenPlatform::Finish(bool normal_end) {
+  if (!normal_end) backend_->LeaveBelowScreen();
   backend_->Present(screen_);
   presented_generation_ = screen_.Generation();
   presented_once_ = true;

@@ -133,4 +133,10 @@ void CheckAbortKey(RunState& state) {
   EndRun(EndKind::Escape, 0);
 }
 
+void CheckAbortKeyAtWalkEnd(RunState& state) {
+  ScreenPlatform& platform = *state.Platform;
+  platform.SettleKeys();
+  while (platform.KeyWaiting()) CheckAbortKey(state);
+}
+
 }  // namespace qb
