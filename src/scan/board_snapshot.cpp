@@ -8,6 +8,7 @@
 #include "radata/records.h"
 #include "run/run_state.h"
 #include "scan/scan.h"
+#include "screen/screen_platform.h"
 
 namespace qb {
 
@@ -37,6 +38,7 @@ void ReadRecords(RecordFile& file, std::optional<RunEnd>& read_end, Take take) {
       take(records);
     }
   } catch (RunEnd& end) {
+    if (end.kind != EndKind::Failure) throw;  // a signal acted on while reading
     read_end = std::move(end);
   }
 }
@@ -88,6 +90,7 @@ void LoadIndex(RunState& state, BoardSnapshot& board, std::uint32_t area, IndexS
   if (!file) return;
   index.opened = true;
   ReadRecords<kIndexRecordSize>(*file, index.read_end, [&](std::span<const std::uint8_t> records) {
+    state.Platform->ActOnSignals();
     AddIndexRecords(state, board, index, records, scratch);
   });
   CloseRecorded(*file, index.read_end, index.close_end);
@@ -159,6 +162,7 @@ BoardSnapshot LoadBoard(RunState& state) {
   BoardSnapshot board;
   RecordFile area_file = OpenAreaFile(state);
   ReadRecords<kAreaRecordSize>(area_file, board.area_read_end, [&](std::span<const std::uint8_t> records) {
+    state.Platform->ActOnSignals();
     for (std::size_t offset = 0; offset < records.size(); offset += kAreaRecordSize)
       AddArea(board, DecodeAreaRecord(records.subspan(offset, kAreaRecordSize)).Name);
   });

@@ -8,8 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
@@ -23,6 +26,7 @@
 #include "run/run.h"
 #include "run/run_state.h"
 #include "screen/screen_platform.h"
+#include "screen/signals.h"
 
 namespace qb::testing {
 namespace {
@@ -272,6 +276,72 @@ TEST_P(FaultInjection, EveryFailedFileOperationEndsTheRunCleanly) {
     }
   }
   std::printf("fault points: %d failing runs\n", points);
+}
+
+// Raises a signal in the middle of the first read of one file, as if it had
+// arrived then, and notes the calls made after it.
+class SignallingFileOps : public TracingFileOps {
+ public:
+  SignallingFileOps(std::string file, int signal) : file_(std::move(file)), signal_(signal) {}
+  std::vector<std::string> opens_after;
+  int reads_after = 0;
+
+ protected:
+  int SystemOpenAt(int dir_fd, const char* path, int flags, mode_t mode) override {
+    if (raised_) opens_after.emplace_back(path);
+    return TracingFileOps::SystemOpenAt(dir_fd, path, flags, mode);
+  }
+  ssize_t SystemPRead(int fd, void* buffer, size_t size, off_t offset) override {
+    if (raised_) ++reads_after;
+    const ssize_t got = TracingFileOps::SystemPRead(fd, buffer, size, offset);
+    if (!raised_ && EndsWith(paths[fd], file_)) {
+      raised_ = true;
+      std::raise(signal_);
+    }
+    return got;
+  }
+
+ private:
+  std::string file_;
+  int signal_;
+  bool raised_ = false;
+};
+
+// Break, SIGTERM, SIGHUP and SIGQUIT while the board is being loaded are
+// acted on at the next run of records, not once the whole board is in: no
+// later read of a long index, no later file opened but the list's own.
+TEST_P(FaultInjection, SignalsWhileLoadingEndTheRunAtTheNextRecords) {
+  // Area 1's index of 5,000 records takes several reads.
+  board::BoardSpec plan;
+  plan.areas = {board::Area("ONE"), board::Area("TWO", {"FOO.ZIP"}), board::Area("THREE", {"FOO.ZIP"})};
+  for (int k = 0; k < 5000; ++k) plan.areas[0].files.push_back("N" + std::to_string(k) + ".ZIP");
+  plan.lower_case_idx_dir = GetParam();
+  std::filesystem::remove_all(dir / "ra");
+  board::WriteBoard(plan, dir / "ra");
+  InstallSignalHandlers();
+
+  const struct {
+    int signal;
+    int status;
+  } signals[] = {{SIGINT, 255}, {SIGTERM, 143}, {SIGHUP, 129}, {SIGQUIT, 131}};
+  for (const char* file : {"FILES.RA", "FDB1.Idx", "FDB2.Idx"}) {
+    for (const auto& s : signals) {
+      SCOPED_TRACE(std::string(strsignal(s.signal)) + " while reading " + file);
+      SignallingFileOps files(file, s.signal);
+      const Outcome got = Run(files);
+      ClearBreak();
+      ClearTermination();
+      EXPECT_EQ(got.status, s.status);
+      EXPECT_EQ(got.report, "");
+      EXPECT_EQ(got.console, s.signal == SIGINT ? "^C\r\n" : "");
+      EXPECT_EQ(files.reads_after, 0);
+      for (const std::string& opened : files.opens_after) EXPECT_EQ(opened, ".") << "opened after the signal";
+      ParsedList list;
+      ASSERT_EQ(ParseList(got.list, list), "") << got.list;
+      EXPECT_FALSE(list.has_footer);
+      EXPECT_TRUE(list.lines.empty());
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Boards, FaultInjection, ::testing::Values(false, true),
