@@ -8,6 +8,7 @@
 #include "dupelist/dupe_list.h"
 #include "platform/file_ops.h"
 #include "run/run_end.h"
+#include "screen/signals.h"
 
 namespace qb {
 
@@ -98,6 +99,7 @@ void WriteLines(FileOps& files, int fd, const std::vector<std::string>& lines) {
 }  // namespace
 
 void ReplaceListFile(FileOps& files, const std::string& directory, const std::vector<std::string>& lines) {
+  const SignalEndsHeld held;
   // Everything happens relative to one descriptor of the directory, which
   // O_RDONLY (not O_PATH) keeps usable for the final fsync.
   const char* path = directory.empty() ? "." : directory.c_str();

@@ -102,6 +102,8 @@ void InstallStop() {
 
 // Signals whose default action ends the process but that are not meant for
 // this program; one that was ignored when the program started stays ignored.
+constexpr int kOtherEnds[] = {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGIO, SIGPWR, SIGSTKFLT};
+
 void InstallOtherEnd(int signal) {
   struct sigaction current {};
   if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) return;
@@ -122,8 +124,7 @@ void InstallSignalHandlers() {
   Install(SIGQUIT, OnTermination);
   InstallStop();
   Install(SIGCONT, OnContinue);
-  for (int signal : {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGIO, SIGPWR, SIGSTKFLT})
-    InstallOtherEnd(signal);
+  for (int signal : kOtherEnds) InstallOtherEnd(signal);
   for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) InstallOtherEnd(signal);
 }
 
@@ -146,6 +147,19 @@ bool TakeContinued() {
 }
 bool ContinuedPending() {
   return continued_flag != 0;
+}
+
+SignalEndsHeld::SignalEndsHeld() {
+  sigset_t ends;
+  sigemptyset(&ends);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&ends, signal);
+  for (int signal : kOtherEnds) sigaddset(&ends, signal);
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) sigaddset(&ends, signal);
+  sigprocmask(SIG_BLOCK, &ends, &previous_);
+}
+
+SignalEndsHeld::~SignalEndsHeld() {
+  sigprocmask(SIG_SETMASK, &previous_, nullptr);
 }
 
 void SetTerminalForSignals(int fd, const struct termios* modes) {

@@ -6,6 +6,8 @@
 // first; SIGTSTP gives it back and stops, and SIGCONT asks for it again.
 #pragma once
 
+#include <csignal>
+
 struct termios;
 
 namespace qb {
@@ -28,6 +30,21 @@ bool ContinuedPending();
 // the first one), at SIGTSTP, and at signals such as SIGUSR1 or SIGALRM.
 // `modes` must live until the terminal is given up again with a null pointer.
 void SetTerminalForSignals(int fd, const struct termios* modes);
+
+// While one lives, the signals that end the run (the break key and the
+// termination signals included) wait: an end in a handler must not leave a
+// VESTORN.$$$ half written, and one noted by a flag waits for no more than the
+// write-out anyway.
+class SignalEndsHeld {
+ public:
+  SignalEndsHeld();
+  ~SignalEndsHeld();
+  SignalEndsHeld(const SignalEndsHeld&) = delete;
+  SignalEndsHeld& operator=(const SignalEndsHeld&) = delete;
+
+ private:
+  sigset_t previous_;
+};
 
 // What a handler writes to the terminal it gives back: the end of a frame cut
 // short, the colours reset, the cursor shown at the start of the line below

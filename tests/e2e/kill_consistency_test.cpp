@@ -231,18 +231,25 @@ TEST_F(KillConsistency, SigkillLeavesAWholeListOfSomeMatch) {
 
 // SIGTERM, SIGHUP, SIGQUIT and SIGINT are acted on at the next key poll: the
 // run writes out what it has and ends with 128 + the signal, or with the
-// break key's 255.
-TEST_F(KillConsistency, SigtermSighupSigquitAndSigintLeaveTheListOfTheLastMatch) {
+// break key's 255. SIGUSR1 and SIGALRM end the process in their handler with
+// 128 + the signal, also while a write-out is under way (they wait for it),
+// leaving the list last written out. None leaves a VESTORN.$$$.
+TEST_F(KillConsistency, SignalsLeaveAWholeListAndNoTemporaryFile) {
   const struct {
     int signal;
     int status;
-    std::vector<double> shares;  // of the clean run's length
-  } signals[] = {
-      {SIGTERM, 143, {0.35, 0.7}}, {SIGINT, 255, {0.35, 0.7}}, {SIGHUP, 129, {0.5}}, {SIGQUIT, 131, {0.5}}};
+    std::vector<double> shares;     // of the clean run's length
+    std::vector<int> replacements;  // also: as a write-out after so many is under way
+  } signals[] = {{SIGTERM, 143, {0.35, 0.7}, {2}}, {SIGINT, 255, {0.35, 0.7}, {}},
+                 {SIGHUP, 129, {0.5}, {}},         {SIGQUIT, 131, {0.5}, {}},
+                 {SIGUSR1, 138, {0.5}, {1, 2}},    {SIGALRM, 142, {0.5}, {1}}};
   for (const auto& s : signals) {
-    for (double share : s.shares) {
-      Trial trial(s.signal, Duration() * share);
-      SCOPED_TRACE(std::string(strsignal(s.signal)) + " at " + std::to_string(trial.at));
+    std::vector<Trial> trials;
+    for (double share : s.shares) trials.emplace_back(s.signal, Duration() * share);
+    for (int replacements : s.replacements) trials.emplace_back(s.signal, 0, replacements);
+    for (Trial& trial : trials) {
+      SCOPED_TRACE(std::string(strsignal(s.signal)) + " at " + std::to_string(trial.at) + " or after " +
+                   std::to_string(trial.after_replacements) + " write-outs");
       RunTrial(Directory(), Board(), trial);
       if (!trial.finished) {
         ASSERT_TRUE(WIFEXITED(trial.status)) << "killed by the signal itself: " << trial.status;
