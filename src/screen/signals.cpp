@@ -102,7 +102,8 @@ void InstallStop() {
 
 // Signals whose default action ends the process but that are not meant for
 // this program; one that was ignored when the program started stays ignored.
-constexpr int kOtherEnds[] = {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGIO, SIGPWR, SIGSTKFLT};
+constexpr int kOtherEnds[] = {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+                              SIGXCPU, SIGIO,   SIGPWR,  SIGSTKFLT};
 
 void InstallOtherEnd(int signal) {
   struct sigaction current {};

@@ -24,11 +24,13 @@ namespace {
 
 class TerminalBackend final : public ScreenBackend {
  public:
-  TerminalBackend(int fd, const termios& saved, bool colour) : fd_(fd), saved_(saved), raw_(saved), colour_(colour) {
+  TerminalBackend(int fd, const termios& saved, bool colour)
+      : fd_(fd), saved_(saved), raw_(saved), colour_(colour) {
     SetTerminalForSignals(fd_, &saved_);
     // Keys one by one, unechoed, unchanged (CR stays 13, Ctrl-S and Ctrl-Q are
     // keys); ISIG stays on so Ctrl-C still raises SIGINT, the break key. Ctrl-Z
-    // would stop the process with the terminal in raw mode, so it is a key too.
+    // is a key too, as on DOS; a SIGTSTP sent from elsewhere still stops the
+    // run, with the terminal given back first.
     raw_.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP | INPCK | PARMRK);
     raw_.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
     raw_.c_cc[VSUSP] = _POSIX_VDISABLE;
