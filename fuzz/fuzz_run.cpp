@@ -281,7 +281,9 @@ void CheckRun(const Installation& installation) {
       testing::ParsedList parsed;
       const std::string problem = testing::ParseList(list, parsed, &names);
       FUZZ_CHECK(problem.empty(), problem);
-      FUZZ_CHECK(parsed.has_footer == (status == 0 && !escaped), "footer after an early end, or none after a normal one");
+      // A normal end after a skipped area exits 1, its list finished.
+      const bool normal_end = (status == 0 && !escaped) || (status == 1 && state.List.Finished);
+      FUZZ_CHECK(parsed.has_footer == normal_end, "footer after an early end, or none after a normal one");
       if (parsed.has_footer) {
         FUZZ_CHECK(parsed.tally == state.DupCount, std::to_string(parsed.tally));
         if (parsed.AnyFull()) {
@@ -316,8 +318,9 @@ void CheckRun(const Installation& installation) {
     FUZZ_CHECK(problem.empty(), problem);
     return;
   }
-  const int expected_status =
-      expected.end == ReferenceEnd::Normal ? 0 : expected.end == ReferenceEnd::CannotOpen ? 1 : expected.code;
+  const int expected_status = expected.end == ReferenceEnd::Normal ? (expected.cannot_open_lines != 0 ? 1 : 0)
+                              : expected.end == ReferenceEnd::CannotOpen ? 1
+                                                                          : expected.code;
   FUZZ_CHECK(status == expected_status,
              "status " + std::to_string(status) + ", model " + std::to_string(expected_status) + "; " + report_line);
   FUZZ_CHECK(list == Joined(expected.lines), "list differs from the model's: " + FirstDifference(list, expected.lines));

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/file_ops.h"
+#include "platform/standard_streams.h"
 #include "run/long_options.h"
 #include "run/run.h"
 #include "run/run_state.h"
@@ -12,6 +13,7 @@
 #include "screen/signals.h"
 
 int main(int argc, char** argv) {
+  qb::OpenClosedStandardStreams();
   // The long options are read before anything is drawn or opened for the run:
   // help, version and a bad command line end here.
   qb::CommandLine command_line = qb::TakeLongOptions(std::vector<std::string>(argv + 1, argv + argc));

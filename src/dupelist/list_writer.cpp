@@ -8,6 +8,7 @@
 #include "dupelist/dupe_list.h"
 #include "platform/file_ops.h"
 #include "run/run_end.h"
+#include "screen/signals.h"
 
 namespace qb {
 
@@ -94,10 +95,7 @@ void BlockWriter::WriteBlock() {
   std::string_view bytes = block_;
   while (!bytes.empty()) {
     ssize_t written = files_.Write(fd_, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      Fail("writing", shown_);
-    }
+    if (written < 0) Fail("writing", shown_);
     // Storing nothing is how a full disk shows itself without an errno.
     if (written == 0) FailFileOperation(kShortWrite, "writing", shown_);
     bytes.remove_prefix(static_cast<std::size_t>(written));
@@ -106,17 +104,23 @@ void BlockWriter::WriteBlock() {
 }
 
 void ReplaceFile(FileOps& files, const OutputFile& file, const OutputProducer& produce) {
+  const SignalEndsHeld held;
   // Everything happens relative to one descriptor of the directory, which
   // O_RDONLY (not O_PATH) keeps usable for the final fsync.
   const char* path = file.directory.empty() ? "." : file.directory.c_str();
   Descriptor dir(files, files.OpenAt(AT_FDCWD, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
   if (!dir.Valid()) Fail("opening the directory of", file.name);
 
-  // A stale copy (or a link planted in its place) goes; O_EXCL then makes sure
-  // that the file written is one this run created.
+  // O_EXCL makes sure that the file written is one this run created. A stale
+  // copy (or a link planted in its place) is removed only when one stands
+  // there, so a directory where nothing can be created reports the creation.
   const char* temp_name = file.temp_name.c_str();
-  if (files.UnlinkAt(dir.fd(), temp_name, 0) != 0 && errno != ENOENT) Fail("deleting", file.temp_name);
-  int fd = files.OpenAt(dir.fd(), temp_name, O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_WRONLY, 0644);
+  constexpr int kCreate = O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_WRONLY;
+  int fd = files.OpenAt(dir.fd(), temp_name, kCreate, 0644);
+  if (fd < 0 && errno == EEXIST) {
+    if (files.UnlinkAt(dir.fd(), temp_name, 0) != 0 && errno != ENOENT) Fail("deleting", file.temp_name);
+    fd = files.OpenAt(dir.fd(), temp_name, kCreate, 0644);
+  }
   if (fd < 0) Fail("creating", file.temp_name);
 
   TemporaryFile temp(files, dir.fd(), fd, file.temp_name);

@@ -1,7 +1,7 @@
 // The seam for every file operation of the program. Production code calls the
-// system through SystemFileOps(); tests substitute a FileOps that makes the
-// n-th call of a kind fail with a chosen errno. Each call returns what the
-// POSIX call returns and leaves errno set on failure.
+// system through SystemFileOps(); tests substitute a FileOps whose system
+// calls fail on demand. Each operation returns what the POSIX call returns and
+// leaves errno set on failure.
 #pragma once
 
 #include <string>
@@ -16,19 +16,39 @@ class FileOps {
  public:
   virtual ~FileOps() = default;
 
-  virtual int OpenAt(int dir_fd, const char* path, int flags, mode_t mode);
-  virtual ssize_t PRead(int fd, void* buffer, size_t size, off_t offset);
+  // A call that a signal interrupts (EINTR; the handlers do not restart
+  // calls) is made again, so a signal never fails a file operation.
+  int OpenAt(int dir_fd, const char* path, int flags, mode_t mode);
+  ssize_t PRead(int fd, void* buffer, size_t size, off_t offset);
   // For what may be a pipe (an option file given as <(...)).
-  virtual ssize_t Read(int fd, void* buffer, size_t size);
-  virtual ssize_t Write(int fd, const void* buffer, size_t size);
-  virtual int FSync(int fd);
-  virtual int Close(int fd);
-  virtual int FStat(int fd, struct stat* status);
-  virtual int RenameAt(int old_dir_fd, const char* old_path, int new_dir_fd, const char* new_path);
-  virtual int UnlinkAt(int dir_fd, const char* path, int flags);
+  ssize_t Read(int fd, void* buffer, size_t size);
+  ssize_t Write(int fd, const void* buffer, size_t size);
+  int FSync(int fd);
+  // EINTR counts as closed: Linux releases the descriptor before it reports
+  // the interruption, and a second close could hit a descriptor opened since.
+  int Close(int fd);
+  int FStat(int fd, struct stat* status);
+  // fcntl(F_SETFL): the file status flags such as O_NONBLOCK.
+  int SetStatusFlags(int fd, int flags);
+  int RenameAt(int old_dir_fd, const char* old_path, int new_dir_fd, const char* new_path);
+  int UnlinkAt(int dir_fd, const char* path, int flags);
   // The entry names of a directory (without "." and ".."); false with errno set
   // when it cannot be read.
-  virtual bool ListDirectory(const std::string& path, std::vector<std::string>& names);
+  bool ListDirectory(const std::string& path, std::vector<std::string>& names);
+
+ protected:
+  // The system calls themselves, made once each.
+  virtual int SystemOpenAt(int dir_fd, const char* path, int flags, mode_t mode);
+  virtual ssize_t SystemPRead(int fd, void* buffer, size_t size, off_t offset);
+  virtual ssize_t SystemRead(int fd, void* buffer, size_t size);
+  virtual ssize_t SystemWrite(int fd, const void* buffer, size_t size);
+  virtual int SystemFSync(int fd);
+  virtual int SystemClose(int fd);
+  virtual int SystemFStat(int fd, struct stat* status);
+  virtual int SystemSetStatusFlags(int fd, int flags);
+  virtual int SystemRenameAt(int old_dir_fd, const char* old_path, int new_dir_fd, const char* new_path);
+  virtual int SystemUnlinkAt(int dir_fd, const char* path, int flags);
+  virtual bool SystemListDirectory(const std::string& path, std::vector<std::string>& names);
 };
 
 FileOps& SystemFileOps();

@@ -42,6 +42,7 @@ std::optional<RecordFile> OpenRecordPath(RunState& state, const std::string& pat
 }
 
 void ReportCannotOpen(RunState& state, const std::string& path) {
+  state.CannotOpenReported = true;
   state.Platform->ConsoleWrite("Cannot Open " + path + "\r\n");
 }
 

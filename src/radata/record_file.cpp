@@ -18,6 +18,20 @@ namespace {
 // One read fetches many records: a scan walks every index file from start to end.
 constexpr std::size_t kBufferSize = 64 * 1024;
 
+// A directory, FIFO, socket or device may open, but holds no records: it is a
+// file that cannot be opened, not a read that fails or ends at once later.
+// 0 for a regular file, whose reads then block again as usual (they wait only
+// for a disk or a network file system); otherwise the errno of the failure.
+int RegularFileError(FileOps& files, int fd) {
+  struct stat status;
+  if (files.FStat(fd, &status) != 0) return errno;
+  if (S_ISDIR(status.st_mode)) return EISDIR;
+  if (!S_ISREG(status.st_mode)) return EINVAL;
+  // O_RDONLY's other status flags are all clear.
+  if (files.SetStatusFlags(fd, 0) != 0) return errno;
+  return 0;
+}
+
 }  // namespace
 
 RecordFile::RecordFile(FileOps& files, int fd, std::string path, std::size_t record_size)
@@ -61,13 +75,11 @@ std::optional<RecordFile> OpenRecords(FileOps& files, const std::string& path, s
   // The name ends at its first NUL, as the system would read it.
   const std::string name = path.substr(0, path.find('\0'));
   // Read-only and without a lock: the board may hold and write these files.
-  const int fd = files.OpenAt(AT_FDCWD, name.c_str(), O_RDONLY | O_CLOEXEC, 0);
+  // O_NONBLOCK keeps a FIFO from blocking the open until a writer comes, and
+  // O_NOCTTY a terminal device from becoming the controlling terminal.
+  const int fd = files.OpenAt(AT_FDCWD, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
   if (fd < 0) return std::nullopt;
-  // A directory opens for reading here but holds no records: it is a file
-  // that cannot be opened, not a read that fails later.
-  struct stat status;
-  if (files.FStat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
-    const int error = S_ISDIR(status.st_mode) ? EISDIR : errno;
+  if (const int error = RegularFileError(files, fd); error != 0) {
     files.Close(fd);
     errno = error;
     return std::nullopt;

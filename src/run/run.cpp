@@ -7,6 +7,7 @@
 
 #include "dupelist/dupe_list.h"
 #include "dupelist/machine_lists.h"
+#include "platform/visible_text.h"
 #include "radata/ra_files.h"
 #include "run/options.h"
 #include "run/run_end.h"
@@ -33,10 +34,14 @@ constexpr int kOutOfMemory = 203;
   state.Doing = "writing VESTORN.LST";
   WriteListHeader(state);
   WalkAreas(state);
+  CheckAbortKeyAtWalkEnd(state);
   state.Doing = "writing VESTORN.LST";
   WriteListFooter(state);
+  // The final tally, before the closing line end moves the screen up.
+  ShowDupCount(state, state.DupCount);
   state.Platform->ConsoleWrite("\r\n");
-  EndRun(EndKind::Normal, 0);
+  // A list that lacks a skipped area is complete, but the run did not succeed.
+  EndRun(EndKind::Normal, state.CannotOpenReported ? kCannotOpenStatus : 0);
 }
 
 // Memory ran out: a run-time failure like any other. Its report line is put
@@ -83,12 +88,16 @@ int RunProgram(RunState& state, const std::vector<std::string>& arguments, std::
   write_out([&] { WriteListOut(state); });
   write_out([&] { FinishMachineLists(state, end); });
 
-  state.Platform->Finish();
+  state.Platform->Finish(end.kind == EndKind::Normal);
   // Standard output gets its list once the terminal is given back.
   write_out([&] { WriteMachineListsToStandardOutput(state, end); });
   if (memory_report.length > 0)
     std::fwrite(memory_report.line, 1, static_cast<std::size_t>(memory_report.length), report_out);
-  if (!end.report.empty()) std::fwrite(end.report.data(), 1, end.report.size(), report_out);
+  if (!end.report.empty()) {
+    // The line names a path from the board, which may hold control bytes.
+    const std::string report = VisibleText(end.report);
+    std::fwrite(report.data(), 1, report.size(), report_out);
+  }
   if (memory_report.length > 0 || !end.report.empty()) std::fputs("\r\n", report_out);
   std::fflush(report_out);
   return end.status;

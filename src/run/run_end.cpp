@@ -5,7 +5,9 @@
 
 namespace qb {
 
-void EndRun(EndKind kind, int status) { throw RunEnd{kind, status, {}}; }
+void EndRun(EndKind kind, int status) {
+  throw RunEnd{kind, status, {}};
+}
 
 void FailFileOperation(int code, std::string_view operation, std::string_view file) {
   char digits[8];
@@ -20,32 +22,35 @@ void FailFileOperation(int code, std::string_view operation, std::string_view fi
   throw RunEnd{EndKind::Failure, code, std::move(report)};
 }
 
+namespace {
+
+// Each errno a file call can give, by the DOS number of the same meaning.
+// ENOENT is the only one whose errno happens to be its DOS number.
+struct ErrorMapping {
+  int error;
+  int code;
+};
+// clang-format off
+constexpr ErrorMapping kErrorCodes[] = {
+    // file not found; path not found; too many open files
+    {ENOENT, 2}, {ENOTDIR, 3}, {ENAMETOOLONG, 3}, {ELOOP, 3}, {EMFILE, 4}, {ENFILE, 4},
+    // access denied
+    {EACCES, 5}, {EPERM, 5}, {EISDIR, 5}, {EEXIST, 5}, {ETXTBSY, 5}, {EBUSY, 5}, {ENOTEMPTY, 5},
+    // invalid handle; insufficient memory; not the same device
+    {EBADF, 6}, {ENOMEM, 8}, {EXDEV, 17},
+    // disk full; write-protected; drive not ready (no device or no medium)
+    {ENOSPC, kShortWrite}, {EDQUOT, kShortWrite}, {EFBIG, kShortWrite}, {EROFS, 150},
+    {ENOMEDIUM, 152}, {ENXIO, 152}, {ENODEV, 152},
+};
+// clang-format on
+
+}  // namespace
+
 int ErrorCode(int errno_value) {
-  switch (errno_value) {
-    case ENOENT:
-      return 2;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP:
-      return 3;
-    case EMFILE:
-    case ENFILE:
-      return 4;
-    case EACCES:
-    case EPERM:
-      return 5;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-      return kShortWrite;
-    case EROFS:
-      return 150;
-    case EIO:
-      return 162;
-    default:
-      // Exit statuses stop at 255; fold anything larger into a general failure.
-      return errno_value > 0 && errno_value < 100 ? errno_value : 162;
-  }
+  for (const ErrorMapping& mapping : kErrorCodes)
+    if (mapping.error == errno_value) return mapping.code;
+  // EIO, and everything without a closer meaning: a general failure.
+  return kGeneralFailure;
 }
 
 }  // namespace qb

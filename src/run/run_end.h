@@ -30,13 +30,16 @@ struct RunEnd {
 // ("reading", "/srv/ra/FILES.RA") gives "... at reading /srv/ra/FILES.RA.".
 [[noreturn]] void FailFileOperation(int code, std::string_view operation, std::string_view file);
 
-// Maps an errno value to the report code: 2, 3, 4, 5 for the classic DOS
-// refusals, 101 for a full disk, 150 for a read-only file system, 162 for an
-// I/O error, otherwise the errno value itself.
+// Maps an errno value to the report code of the same meaning: 2 not found,
+// 3 path not found, 4 too many open files, 5 access denied, 6 invalid handle,
+// 8 insufficient memory, 17 not the same device, 101 disk full, 150 read-only,
+// 152 no device or medium, 162 for EIO and everything else. No errno stands
+// for itself.
 int ErrorCode(int errno_value);
 
 inline constexpr int kShortRead = 100;
 inline constexpr int kShortWrite = 101;
+inline constexpr int kGeneralFailure = 162;
 
 // Exit status of the "Cannot Open " ends (a failed run must not look like success).
 inline constexpr int kCannotOpenStatus = 1;

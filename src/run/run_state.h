@@ -20,6 +20,9 @@ struct RunState {
   std::uint16_t SingleArea = 0;
   bool IgnoreExtensions = false;
   std::int64_t DupCount = 0;  // 64 bits: a hostile board can pass 2^31 matches
+  // A "Cannot Open " line was written: even a run that went on past a skipped
+  // area then ends with kCannotOpenStatus.
+  bool CannotOpenReported = false;
   std::string RaPath;
   std::string IdxPath;
   DupeList List;

@@ -10,6 +10,7 @@
 #include "run/run_state.h"
 #include "scan/name_rules.h"
 #include "scan/scan.h"
+#include "screen/screen_platform.h"
 
 namespace qb {
 
@@ -53,6 +54,7 @@ void ReadRecords(RecordFile& file, std::optional<RunEnd>& read_end, Take take) {
       take(records);
     }
   } catch (RunEnd& end) {
+    if (end.kind != EndKind::Failure) throw;  // a signal acted on while reading
     read_end = std::move(end);
   }
 }
@@ -113,6 +115,7 @@ void LoadIndex(RunState& state, BoardSnapshot& board, std::uint32_t area, IndexS
   if (!file) return;
   index.opened = true;
   ReadRecords<kIndexRecordSize>(*file, index.read_end, [&](std::span<const std::uint8_t> records) {
+    state.Platform->ActOnSignals();
     // Room for the records the file held at its first look, so that a large
     // index is not copied as it grows; a live index may still grow past it.
     if (index.names.empty()) ReserveRecords(index, RecordsAtLastLook(*file));
@@ -192,6 +195,7 @@ BoardSnapshot LoadBoard(RunState& state) {
   BoardSnapshot board;
   RecordFile area_file = OpenAreaFile(state);
   ReadRecords<kAreaRecordSize>(area_file, board.area_read_end, [&](std::span<const std::uint8_t> records) {
+    state.Platform->ActOnSignals();
     for (std::size_t offset = 0; offset < records.size(); offset += kAreaRecordSize) {
       const auto number = static_cast<std::uint32_t>(board.area_names.size() + 1);
       AddArea(board,

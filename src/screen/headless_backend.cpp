@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/visible_text.h"
+
 namespace qb {
 namespace {
 
@@ -33,9 +35,15 @@ class HeadlessBackend final : public ScreenBackend {
   }
 
  private:
+  // A line names paths from the board, which may hold control bytes; the
+  // line end is the only one written raw.
   void Flush() {
     if (line_.empty()) return;
-    std::fwrite(line_.data(), 1, line_.size(), out_);
+    const bool ended = line_.back() == '\n';
+    if (ended) line_.pop_back();
+    std::string visible = VisibleText(line_);
+    if (ended) visible += '\n';
+    std::fwrite(visible.data(), 1, visible.size(), out_);
     std::fflush(out_);
     line_.clear();
   }

@@ -23,6 +23,8 @@ class KeyDecoder {
   // a lone ESC becomes 27, a cut-off sequence is dropped.
   void Expire(Milliseconds now, std::deque<int>& keys);
   bool Pending() const { return state_ != State::Ground; }
+  // When the pending sequence began (its ESC was fed).
+  Milliseconds PendingSince() const { return started_; }
 
  private:
   enum class State { Ground, Escape, Csi, LinuxFunction, Ss3 };

@@ -103,7 +103,8 @@ std::uint64_t ScreenPlatform::PollQuietlyWithLooks(std::uint64_t polls) {
   return made;
 }
 
-void ScreenPlatform::Finish() {
+void ScreenPlatform::Finish(bool normal_end) {
+  if (!normal_end) backend_->LeaveBelowScreen();
   backend_->Present(screen_);
   presented_generation_ = screen_.Generation();
   presented_once_ = true;

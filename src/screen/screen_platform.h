@@ -27,12 +27,18 @@ class ScreenBackend {
   // Appends the key codes decoded since the last call (extended keys as 0 and
   // then the scan code).
   virtual void ReadKeys(std::deque<int>& keys) = 0;
+  // ReadKeys, but first waiting out a lone ESC held for the rest of a
+  // sequence, so that it is among the keys given.
+  virtual void SettleKeys(std::deque<int>& keys) { ReadKeys(keys); }
   // A console line for a backend that does not draw (headless: standard error).
   virtual void ConsoleText(std::string_view text) = 0;
   virtual void Beep() = 0;
   // Gives the terminal back its modes and a visible cursor at the screen's
   // cursor, after one last Present. Safe to call more than once.
   virtual void Restore(const VirtualScreen& screen) = 0;
+  // Makes Restore leave the cursor at the start of the line below the
+  // screen instead, so a shell prompt never lands inside it.
+  virtual void LeaveBelowScreen() {}
 };
 
 class ScreenPlatform {
@@ -75,8 +81,16 @@ class ScreenPlatform {
     }
     return PollQuietlyWithLooks(polls);
   }
-  // The last frame and the terminal's modes back; called at every end.
-  void Finish();
+  // Acts on a pending break key or termination signal, as a key read or a
+  // console write would; for stretches of work that do neither.
+  void ActOnSignals();
+  // Before the scan's last chance to see ESC: the keys typed so far, a lone
+  // ESC held for the rest of a sequence included, are waiting keys now.
+  void SettleKeys() { backend_->SettleKeys(keys_); }
+  // The last frame and the terminal's modes back; called at every end. The
+  // cursor stays where the screen has it after a normal end, and goes to the
+  // line below the screen after any other.
+  void Finish(bool normal_end = true);
   // The clock that frames and key reads are timed by; tests give one that
   // makes them fall on call counts alone.
   void SetClock(ClockReader now) { now_ = now; }
@@ -84,7 +98,6 @@ class ScreenPlatform {
  private:
   std::uint64_t PollQuietlyWithLooks(std::uint64_t polls);
   [[noreturn]] void BreakAction();
-  void ActOnSignals();
   void ReadKeysWhenDue();
 
   VirtualScreen screen_;

@@ -127,9 +127,18 @@ void CheckAbortKey(RunState& state) {
   platform.Tick();
   if (!platform.KeyWaiting()) return;
   if (platform.NextKey() != 27) return;
+  // The screen's tally agrees with the list's at the end: the value before
+  // the last match is no longer the one to show.
+  ShowDupCount(state, state.DupCount);
   platform.Screen().WriteAt(kAborted, 19, 1, 0x07);
   platform.Screen().MoveCursor(1, 20);
   EndRun(EndKind::Escape, 0);
+}
+
+void CheckAbortKeyAtWalkEnd(RunState& state) {
+  ScreenPlatform& platform = *state.Platform;
+  platform.SettleKeys();
+  while (platform.KeyWaiting()) CheckAbortKey(state);
 }
 
 }  // namespace qb

@@ -23,5 +23,9 @@ void ShowCheckingArea(RunState& state, std::string_view name);
 void ShowDupCount(RunState& state, std::int64_t tally);
 // Takes at most one waiting key; ESC writes the abort message and ends the run.
 void CheckAbortKey(RunState& state);
+// The last look for ESC as the walk ends: every key typed so far is taken, a
+// lone ESC included that the terminal's decoder still holds (it waits out the
+// rest of its 40 ms), so an ESC typed ahead of a short run is never lost.
+void CheckAbortKeyAtWalkEnd(RunState& state);
 
 }  // namespace qb

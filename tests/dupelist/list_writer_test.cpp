@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <string>
+#include <vector>
 
 #include "faulty_file_ops.h"
 #include "list_fixture.h"
@@ -16,24 +17,37 @@ namespace qb::testing {
 namespace {
 
 // A failed write-out ends the run with its report line and keeps the last
-// list that reached the disk, with no VESTORN.$$$ beside it.
+// list that reached the disk, with no VESTORN.$$$ beside it (a stale one that
+// could not be removed stays as it was).
 TEST(ListWriter, FailedWriteOutKeepsThePreviousList) {
-  const struct {
+  struct Failure {
     FileCall call;
     int nth;
     int error;
+  };
+  const struct {
+    std::vector<Failure> failures;
+    bool stale;  // a VESTORN.$$$ of an earlier run stands
     const char* report;
     int status;
   } cases[] = {
-      {FileCall::Open, 1, ENOENT, "Runtime error 002 at opening the directory of VESTORN.LST.", 2},
-      {FileCall::Unlink, 1, EACCES, "Runtime error 005 at deleting VESTORN.$$$.", 5},
-      {FileCall::Open, 2, EACCES, "Runtime error 005 at creating VESTORN.$$$.", 5},
-      {FileCall::Write, 1, ENOSPC, "Runtime error 101 at writing VESTORN.$$$.", 101},
-      {FileCall::Write, 1, EIO, "Runtime error 162 at writing VESTORN.$$$.", 162},
-      {FileCall::FSync, 1, EIO, "Runtime error 162 at flushing VESTORN.$$$.", 162},
-      {FileCall::Close, 1, EIO, "Runtime error 162 at closing VESTORN.$$$.", 162},
-      {FileCall::Rename, 1, EACCES, "Runtime error 005 at renaming VESTORN.$$$.", 5},
+      {{{FileCall::Open, 1, ENOENT}}, false, "Runtime error 002 at opening the directory of VESTORN.LST.", 2},
+      {{{FileCall::Unlink, 1, EACCES}}, true, "Runtime error 005 at deleting VESTORN.$$$.", 5},
+      {{{FileCall::Open, 2, EACCES}}, false, "Runtime error 005 at creating VESTORN.$$$.", 5},
+      {{{FileCall::Open, 3, EACCES}}, true, "Runtime error 005 at creating VESTORN.$$$.", 5},
+      // A read-only directory refuses the removal of a file that is not there
+      // too; the report names the creation.
+      {{{FileCall::Unlink, 1, EROFS}, {FileCall::Open, 2, EROFS}},
+       false,
+       "Runtime error 150 at creating VESTORN.$$$.",
+       150},
+      {{{FileCall::Write, 1, ENOSPC}}, false, "Runtime error 101 at writing VESTORN.$$$.", 101},
+      {{{FileCall::Write, 1, EIO}}, false, "Runtime error 162 at writing VESTORN.$$$.", 162},
+      {{{FileCall::FSync, 1, EIO}}, false, "Runtime error 162 at flushing VESTORN.$$$.", 162},
+      {{{FileCall::Close, 1, EIO}}, false, "Runtime error 162 at closing VESTORN.$$$.", 162},
+      {{{FileCall::Rename, 1, EACCES}}, false, "Runtime error 005 at renaming VESTORN.$$$.", 5},
   };
+  const std::string stale = "from an earlier run";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.report);
     FaultyFileOps files;
@@ -45,7 +59,8 @@ TEST(ListWriter, FailedWriteOutKeepsThePreviousList) {
     ASSERT_EQ(previous, HeaderBytes() + DataBytes({"     FOO.ZIP     1     2"}));
 
     RecordDuplicate(run.state, "BAR.ZIP", 1, 3);
-    files.FailNth(c.call, c.nth, c.error);
+    if (c.stale) board::WriteFile(run.dir / "VESTORN.$$$", stale);
+    for (const Failure& failure : c.failures) files.FailNth(failure.call, failure.nth, failure.error);
     try {
       WriteListFooter(run.state);
       ADD_FAILURE() << "the write-out did not fail";
@@ -55,7 +70,10 @@ TEST(ListWriter, FailedWriteOutKeepsThePreviousList) {
       EXPECT_EQ(end.status, c.status);
     }
     EXPECT_EQ(run.OnDisk(), previous);
-    EXPECT_FALSE(run.TempLeft());
+    if (run.TempLeft()) {
+      EXPECT_TRUE(c.stale);
+      EXPECT_EQ(board::ReadFile(run.dir / "VESTORN.$$$"), stale);
+    }
 
     // The end of the run does not try again over the failure.
     WriteListOut(run.state);
@@ -67,8 +85,10 @@ TEST(ListWriter, FailedWriteOutKeepsThePreviousList) {
 class TrickleFileOps : public FileOps {
  public:
   explicit TrickleFileOps(size_t limit) : limit_(limit) {}
-  ssize_t Write(int fd, const void* buffer, size_t size) override {
-    return limit_ == 0 ? 0 : FileOps::Write(fd, buffer, std::min(size, limit_));
+
+ protected:
+  ssize_t SystemWrite(int fd, const void* buffer, size_t size) override {
+    return limit_ == 0 ? 0 : FileOps::SystemWrite(fd, buffer, std::min(size, limit_));
   }
 
  private:

@@ -2,6 +2,8 @@
 // byte are drawn as their code page 437 glyphs: no raw control byte of a name
 // reaches the terminal. Checked on the renderer's output for a status screen
 // showing such names, and on the bytes the real program sends to a tmux pane.
+// Paths from the board in the report line and in headless console lines show
+// their control bytes as escapes.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/visible_text.h"
+#include "process.h"
 #include "ra_board.h"
 #include "recording_backend.h"
 #include "run/run_state.h"
@@ -132,6 +136,31 @@ TEST(HostileNames, ProgramSendsNoRawControlByteToTheTerminal) {
   EXPECT_NE(pane.find("Current Area  : 2) " + Glyphs("TWO\r\n")), std::string::npos) << pane;
   EXPECT_NE(pane.find("Current File  : " + Glyphs(HostileNames().back())), std::string::npos) << pane;
   EXPECT_NE(pane.find(std::string(kNoticeLine)), std::string::npos) << "the frame is gone: " << pane;
+}
+
+// The board's directory holds a title-setting sequence, a raw and a UTF-8 C1
+// CSI, DEL and a tab, as a path in the environment or in CONFIG.RA may. The
+// report line (standard output) and the console lines of a headless run
+// (standard error) show each as "\xNN"; the UTF-8 letter stays as it is.
+TEST(HostileNames, PathsInReportAndConsoleLinesShowControlBytesAsEscapes) {
+  board::TempDir dir;
+  const std::string hostile = "ra\x1b]2;owned\x07\xc3\xa9\x9b\xc2\x9b\x7f\t";
+  const std::string shown = dir.Path() + "/ra\\x1B]2;owned\\x07\xc3\xa9\\x9B\\xC2\\x9B\\x7F\\x09";
+  ASSERT_EQ(VisibleText(dir / hostile), shown);
+  board::BoardSpec plan;
+  plan.areas = {board::Area("ONE", {"A.ZIP"}), board::Area("TWO", {"A.ZIP"})};
+  plan.areas[0].index.missing = true;
+  board::WriteBoard(plan, dir / hostile);
+
+  // Area 9 lies beyond FILES.RA: the report line names it.
+  ProcessResult result = RunQuellbrand({"/S9"}, dir.Path(), {"RA=" + (dir / hostile)});
+  EXPECT_EQ(result.exit_status, 100);
+  EXPECT_EQ(result.standard_output, "Runtime error 100 at reading " + shown + "/FILES.RA.\r\n");
+
+  // Area 1's index is missing: its console line names it.
+  result = RunQuellbrand({}, dir.Path(), {"RA=" + (dir / hostile)});
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_EQ(result.standard_error, "Cannot Open " + shown + "/Idx/FDB1.Idx\n");
 }
 
 }  // namespace

@@ -74,9 +74,9 @@ struct Trial {
   Trial(int signal_number, double moment, int replacements = 0)
       : signal(signal_number), at(moment), after_replacements(replacements) {}
   int signal;
-  double at;               // seconds after the start
-  int after_replacements;  // not 0: instead, once the list has been replaced this often after its
-                           // header, as soon as the next write-out is seen under way
+  double at;                  // seconds after the start
+  int after_replacements;     // not 0: instead, once the list has been replaced this often after its
+                              // header, as soon as the next write-out is seen under way
   bool finished = false;      // the run had ended before the signal
   bool during_write = false;  // VESTORN.$$$ stood when the signal went
   int status = 0;             // from waitpid
@@ -147,7 +147,8 @@ class KillConsistency : public ::testing::Test {
       shared_->clean_status = Wait(Start(shared_->dir.Path(), shared_->dir / "ra"));
       shared_->duration = Seconds(Clock::now() - start).count();
       if (shared_->duration > kTarget / 1.6 && shared_->duration < kTarget * 1.6) break;
-      const int sized = std::clamp(static_cast<int>(areas * std::sqrt(kTarget / shared_->duration)), 100, 12000);
+      const int sized =
+          std::clamp(static_cast<int>(areas * std::sqrt(kTarget / shared_->duration)), 100, 12000);
       if (sized == areas) break;
       areas = sized;
     }
@@ -165,8 +166,8 @@ class KillConsistency : public ::testing::Test {
     ASSERT_EQ(ParseList(shared_->finished_text, finished_), "");
     ASSERT_TRUE(finished_.has_footer);
     ASSERT_GT(finished_.tally, 1000);
-    std::printf("clean run: %d areas, %.2f s, %zu data lines, tally %lld\n", shared_->areas, shared_->duration,
-                finished_.lines.size(), finished_.tally);
+    std::printf("clean run: %d areas, %.2f s, %zu data lines, tally %lld\n", shared_->areas,
+                shared_->duration, finished_.lines.size(), finished_.tally);
   }
 
   const std::string& Directory() const { return shared_->dir.Path(); }
@@ -228,19 +229,27 @@ TEST_F(KillConsistency, SigkillLeavesAWholeListOfSomeMatch) {
   }
 }
 
-// SIGTERM, SIGHUP and SIGINT are acted on at the next key poll: the run
-// writes out what it has and ends with 128 + the signal, or with the break
-// key's 255.
-TEST_F(KillConsistency, SigtermSighupAndSigintLeaveTheListOfTheLastMatch) {
+// SIGTERM, SIGHUP, SIGQUIT and SIGINT are acted on at the next key poll: the
+// run writes out what it has and ends with 128 + the signal, or with the
+// break key's 255. SIGUSR1 and SIGALRM end the process in their handler with
+// 128 + the signal, also while a write-out is under way (they wait for it),
+// leaving the list last written out. None leaves a VESTORN.$$$.
+TEST_F(KillConsistency, SignalsLeaveAWholeListAndNoTemporaryFile) {
   const struct {
     int signal;
     int status;
-    std::vector<double> shares;  // of the clean run's length
-  } signals[] = {{SIGTERM, 143, {0.35, 0.7}}, {SIGINT, 255, {0.35, 0.7}}, {SIGHUP, 129, {0.5}}};
+    std::vector<double> shares;     // of the clean run's length
+    std::vector<int> replacements;  // also: as a write-out after so many is under way
+  } signals[] = {{SIGTERM, 143, {0.35, 0.7}, {2}}, {SIGINT, 255, {0.35, 0.7}, {}},
+                 {SIGHUP, 129, {0.5}, {}},         {SIGQUIT, 131, {0.5}, {}},
+                 {SIGUSR1, 138, {0.5}, {1, 2}},    {SIGALRM, 142, {0.5}, {1}}};
   for (const auto& s : signals) {
-    for (double share : s.shares) {
-      Trial trial(s.signal, Duration() * share);
-      SCOPED_TRACE(std::string(strsignal(s.signal)) + " at " + std::to_string(trial.at));
+    std::vector<Trial> trials;
+    for (double share : s.shares) trials.emplace_back(s.signal, Duration() * share);
+    for (int replacements : s.replacements) trials.emplace_back(s.signal, 0, replacements);
+    for (Trial& trial : trials) {
+      SCOPED_TRACE(std::string(strsignal(s.signal)) + " at " + std::to_string(trial.at) + " or after " +
+                   std::to_string(trial.after_replacements) + " write-outs");
       RunTrial(Directory(), Board(), trial);
       if (!trial.finished) {
         ASSERT_TRUE(WIFEXITED(trial.status)) << "killed by the signal itself: " << trial.status;
@@ -252,53 +261,206 @@ TEST_F(KillConsistency, SigtermSighupAndSigintLeaveTheListOfTheLastMatch) {
   }
 }
 
-// SIGTERM under a real terminal: the program in a detached tmux pane on a
-// private socket is terminated mid-scan; afterwards the pane's terminal is in
-// its cooked mode again (stty, run in the pane) and shows its cursor.
-TEST_F(KillConsistency, SigtermUnderATerminalRestoresIt) {
-  if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
-  board::TempDir here;
-  board::WriteFile(here / "tmux.conf", "set -g status off\n");
-  const std::string tmux = "tmux -u -S " + here / "tmux.sock" + " -f " + here / "tmux.conf ";
-  // Without job control the program stays in the pane's foreground process
-  // group, so it owns the terminal as it would when run by hand.
-  board::WriteFile(here / "run.sh", "cd " + here.Path() + "\nRA=" + Board() + " " + QUELLBRAND_BINARY +
-                                        " &\necho $! > pid.tmp && mv pid.tmp pid\nwait $!\necho $? > status\n"
-                                        "stty -a > stty.tmp && mv stty.tmp stty.txt\nsleep 120\n");
-  ASSERT_EQ(std::system((tmux + "new-session -d -s kill -x 80 -y 25 -e LC_ALL=C.UTF-8 -e TERM=xterm 'sh " +
-                         here / "run.sh" + "'")
-                            .c_str()),
-            0);
-  struct Server {
-    std::string tmux;
-    ~Server() { [[maybe_unused]] int ignored = std::system((tmux + "kill-server 2>/dev/null").c_str()); }
-  } server{tmux};
-
-  const auto cursor_shown = [&] { return Output(tmux + "display -p -t kill '#{cursor_flag}'") == "1\n"; };
-  ASSERT_TRUE(WaitFor([&] { return board::FileExists(here / "pid"); }));
-  // The scan is under way once row 8 shows the first area; the cursor is hidden.
-  ASSERT_TRUE(WaitFor([&] { return Output(tmux + "capture-pane -p -t kill").find("1) AREA 1") != std::string::npos; }));
-  EXPECT_TRUE(WaitFor([&] { return !cursor_shown(); })) << "the cursor stays visible while the screen is drawn";
-  ASSERT_EQ(kill(std::stoi(board::ReadFile(here / "pid")), SIGTERM), 0);
-  ASSERT_TRUE(WaitFor([&] { return board::FileExists(here / "status") && board::FileExists(here / "stty.txt"); }));
-  EXPECT_EQ(board::ReadFile(here / "status"), "143\n");
-
-  // stty -a lists each mode, with a '-' in front when it is off.
-  const std::string modes = board::ReadFile(here / "stty.txt");
+// The words of `stty -a`: each mode, with a '-' in front when it is off.
+std::set<std::string> ModeWords(const std::string& modes) {
   std::set<std::string> words;
   for (std::size_t at = 0; (at = modes.find_first_not_of(" \n;", at)) != std::string::npos;) {
     const std::size_t end = modes.find_first_of(" \n;", at);
     words.insert(modes.substr(at, end - at));
     at = end;
   }
-  for (const char* mode : {"icanon", "echo", "icrnl", "isig", "opost"}) {
-    EXPECT_EQ(words.count(mode), 1u) << mode << " is off:\n" << modes;
-  }
-  EXPECT_TRUE(WaitFor(cursor_shown)) << "the cursor is still hidden";
+  return words;
+}
 
+// The modes a shell works in, as stty -a shows them; raw mode turns the first
+// two off.
+constexpr const char* kCookedModes[] = {"icanon", "echo", "icrnl", "isig", "opost"};
+
+// How the shell in the pane starts the program.
+enum class Launch {
+  // Without job control the program stays in the pane's foreground process
+  // group, so it owns the terminal as it would when run by hand.
+  NoJobControl,
+  // With job control, as a job of its own in the foreground; when it stops,
+  // the shell takes the terminal back and waits for a file "resume" to
+  // appear before it brings the job back with fg.
+  Foreground,
+  // With job control, as a job of its own in the background (quellbrand &).
+  Background,
+};
+
+// The program in a detached 80 x 25 tmux pane on a private socket. Once it
+// has ended the shell notes its status and the terminal's modes (stty -a, run
+// in the pane).
+class Pane {
+ public:
+  Pane(const std::string& ra, Launch launch) {
+    board::WriteFile(here_ / "tmux.conf", "set -g status off\n");
+    tmux_ = "tmux -u -S " + here_ / "tmux.sock" + " -f " + here_ / "tmux.conf ";
+    const std::string program = QUELLBRAND_BINARY;
+    const std::string note_pid = "echo $! > pid.tmp && mv pid.tmp pid\n";
+    std::string script = "cd " + here_.Path() + "\nexport RA=" + ra + "\n";
+    switch (launch) {
+      case Launch::NoJobControl:
+        script += program + " &\n" + note_pid + "wait $!\n";
+        break;
+      case Launch::Foreground:
+        script += "set -m\nsh -c 'echo $$ > pid.tmp && mv pid.tmp pid && exec " + program +
+                  "'\nwhile [ ! -e resume ]; do sleep 0.02; done\nfg >/dev/null\n";
+        break;
+      case Launch::Background:
+        script += "set -m\n" + program + " &\n" + note_pid + "wait $!\n";
+        break;
+    }
+    script += "echo $? > status\nstty -a > stty.tmp && mv stty.tmp stty.txt\nsleep 120\n";
+    board::WriteFile(here_ / "run.sh", script);
+    started_ =
+        std::system((tmux_ + "new-session -d -s kill -x 80 -y 25 -e LC_ALL=C.UTF-8 -e TERM=xterm 'sh " +
+                     here_ / "run.sh" + "'")
+                        .c_str()) == 0;
+  }
+  ~Pane() { [[maybe_unused]] int ignored = std::system((tmux_ + "kill-server 2>/dev/null").c_str()); }
+  Pane(const Pane&) = delete;
+  Pane& operator=(const Pane&) = delete;
+
+  bool Started() const { return started_; }
+  const board::TempDir& Here() const { return here_; }
+  pid_t Pid() {
+    if (!WaitFor([&] { return board::FileExists(here_ / "pid"); })) return -1;
+    return std::stoi(board::ReadFile(here_ / "pid"));
+  }
+  std::string Screen() { return Output(tmux_ + "capture-pane -p -t kill"); }
+  std::string Row(int row) {
+    const std::string screen = Screen();
+    std::size_t at = 0;
+    for (int k = 1; k < row && at != std::string::npos; ++k) at = screen.find('\n', at) + 1;
+    return at == std::string::npos ? "" : screen.substr(at, screen.find('\n', at) - at);
+  }
+  bool CursorShown() { return Output(tmux_ + "display -p -t kill '#{cursor_flag}'") == "1\n"; }
+  std::string Cursor() { return Output(tmux_ + "display -p -t kill '#{cursor_x} #{cursor_y}'"); }
+  void Type(const std::string& keys) {
+    [[maybe_unused]] int ignored = std::system((tmux_ + "send-keys -t kill " + keys).c_str());
+  }
+  // The pane's terminal modes now, read from outside.
+  std::set<std::string> Modes() {
+    std::string tty = Output(tmux_ + "display -p -t kill '#{pane_tty}'");
+    if (!tty.empty()) tty.pop_back();
+    return ModeWords(Output("stty -a -F " + tty));
+  }
+  // The scan is under way once row 8 shows the first area; the cursor is hidden.
+  bool Scanning() {
+    return WaitFor([&] { return Screen().find("1) AREA 1") != std::string::npos; }) &&
+           WaitFor([&] { return !CursorShown(); });
+  }
+  // The exit status the shell noted, and the modes it then worked in.
+  bool Ended() {
+    return WaitFor(
+        [&] { return board::FileExists(here_ / "status") && board::FileExists(here_ / "stty.txt"); });
+  }
+  std::string Status() { return board::ReadFile(here_ / "status"); }
+  std::set<std::string> ModesAfter() { return ModeWords(board::ReadFile(here_ / "stty.txt")); }
+
+ private:
+  board::TempDir here_;
+  std::string tmux_;
+  bool started_ = false;
+};
+
+bool Stopped(pid_t pid) {
+  const std::string stat = board::ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t after_name = stat.rfind(')');
+  return after_name != std::string::npos && stat.compare(after_name, 3, ") T") == 0;
+}
+
+// Signals under a real terminal, mid-scan: SIGTERM and SIGQUIT are acted on
+// at the next key poll, the others end the process in their handler. Each
+// gives the terminal back: its cooked modes, the cursor shown, and that on
+// the line below the screen, which in a 25-row pane has scrolled the screen
+// up one row.
+TEST_F(KillConsistency, SignalsUnderATerminalGiveItBack) {
+  if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+  const struct {
+    int signal;
+    const char* status;
+  } signals[] = {{SIGTERM, "143\n"}, {SIGQUIT, "131\n"}, {SIGUSR1, "138\n"}, {SIGALRM, "142\n"}};
+  for (const auto& s : signals) {
+    SCOPED_TRACE(strsignal(s.signal));
+    Pane pane(Board(), Launch::NoJobControl);
+    ASSERT_TRUE(pane.Started());
+    const pid_t pid = pane.Pid();
+    ASSERT_TRUE(pane.Scanning()) << pane.Screen();
+    ASSERT_EQ(kill(pid, s.signal), 0);
+    ASSERT_TRUE(pane.Ended());
+    EXPECT_EQ(pane.Status(), s.status);
+    const std::set<std::string> modes = pane.ModesAfter();
+    for (const char* mode : kCookedModes) EXPECT_EQ(modes.count(mode), 1u) << mode << " is off";
+    EXPECT_TRUE(WaitFor([&] { return pane.CursorShown(); })) << "the cursor is still hidden";
+    EXPECT_EQ(pane.Cursor(), "0 24\n");
+    EXPECT_NE(pane.Row(24).find("Hit ESCAPE To Abort Scanning"), std::string::npos) << pane.Screen();
+
+    ParsedList list;
+    ASSERT_EQ(ParseList(board::ReadFile(pane.Here() / "VESTORN.LST"), list), "");
+    EXPECT_FALSE(list.has_footer);
+  }
+}
+
+// Job control: SIGTSTP from elsewhere stops the program with the terminal
+// given back (cooked, the cursor shown), so the shell has it and what is
+// typed meanwhile is echoed as usual; fg continues it, and it takes the
+// terminal again, raw, and draws the whole screen anew over what was echoed.
+// The run then goes on to its ESC.
+TEST_F(KillConsistency, StopAndContinueUnderATerminal) {
+  if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+  Pane pane(Board(), Launch::Foreground);
+  ASSERT_TRUE(pane.Started());
+  const pid_t pid = pane.Pid();
+  ASSERT_TRUE(pane.Scanning()) << pane.Screen();
+  ASSERT_EQ(pane.Modes().count("icanon"), 0u);
+
+  ASSERT_EQ(kill(pid, SIGTSTP), 0);
+  ASSERT_TRUE(WaitFor([&] { return Stopped(pid); }));
+  const std::set<std::string> stopped = pane.Modes();
+  for (const char* mode : kCookedModes) EXPECT_EQ(stopped.count(mode), 1u) << mode << " is off while stopped";
+  EXPECT_TRUE(pane.CursorShown());
+  pane.Type("typed-meanwhile");
+  EXPECT_TRUE(WaitFor([&] { return pane.Screen().find("typed-meanwhile") != std::string::npos; }));
+
+  board::WriteFile(pane.Here() / "resume", "");
+  EXPECT_TRUE(WaitFor([&] {
+    const std::set<std::string> modes = pane.Modes();
+    return modes.count("-icanon") == 1 && modes.count("-echo") == 1;
+  })) << "raw mode not taken again";
+  EXPECT_TRUE(WaitFor([&] { return pane.Screen().find("typed-meanwhile") == std::string::npos; }))
+      << pane.Screen();
+  EXPECT_NE(pane.Row(1).find("Quellbrand v2.00"), std::string::npos) << pane.Screen();
+  EXPECT_NE(pane.Row(25).find("Hit ESCAPE To Abort Scanning"), std::string::npos) << pane.Screen();
+
+  pane.Type("Escape");
+  ASSERT_TRUE(pane.Ended());
+  EXPECT_EQ(pane.Status(), "0\n");
+  const std::set<std::string> modes = pane.ModesAfter();
+  for (const char* mode : kCookedModes) EXPECT_EQ(modes.count(mode), 1u) << mode << " is off";
+}
+
+// Started in the background of a shell with job control, the program is not
+// in the terminal's foreground process group: it runs headless to the end
+// instead of stopping at SIGTTOU, and leaves the terminal alone.
+TEST_F(KillConsistency, StartedInTheBackgroundRunsHeadless) {
+  if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+  board::TempDir board;
+  board::BoardSpec plan;
+  plan.areas = {board::Area("ONE", {"FOO.ZIP"}), board::Area("TWO", {"FOO.ZIP"})};
+  board::WriteBoard(plan, board.Path());
+  Pane pane(board.Path(), Launch::Background);
+  ASSERT_TRUE(pane.Started());
+  ASSERT_TRUE(pane.Ended()) << pane.Screen();
+  EXPECT_EQ(pane.Status(), "0\n");
+  EXPECT_EQ(pane.Screen().find("Current Area"), std::string::npos) << pane.Screen();
+  const std::set<std::string> modes = pane.ModesAfter();
+  for (const char* mode : kCookedModes) EXPECT_EQ(modes.count(mode), 1u) << mode << " is off";
   ParsedList list;
-  ASSERT_EQ(ParseList(board::ReadFile(here / "VESTORN.LST"), list), "");
-  EXPECT_FALSE(list.has_footer);
+  ASSERT_EQ(ParseList(board::ReadFile(pane.Here() / "VESTORN.LST"), list), "");
+  EXPECT_TRUE(list.has_footer);
 }
 
 }  // namespace

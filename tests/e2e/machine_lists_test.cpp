@@ -230,11 +230,12 @@ TEST(MachineLists, JsonTellsHowTheRunEnded) {
   BoardSpec skipped = MixedBoard();
   skipped.areas[0].index.missing = true;  // the first area's own index: skipped
   const auto run = RunWithOutputs(skipped, {"--json=out.json"});
-  EXPECT_EQ(run->result.exit_status, 0);
+  // A finished list, but the run skipped an area: status 1.
+  EXPECT_EQ(run->result.exit_status, 1);
   Json json = Json::parse(run->json);
   EXPECT_EQ(json["complete"], true);
   EXPECT_EQ(json["end"], "normal");
-  EXPECT_EQ(json["exit_status"], 0);
+  EXPECT_EQ(json["exit_status"], 1);
   EXPECT_EQ(json["skipped"],
             Json::parse(R"([{"number":1,"path":")" + run->dir.Path() + R"(/board/Idx/FDB1.Idx"}])"));
   EXPECT_EQ(json["duplicates"][0]["first_area"], 2);

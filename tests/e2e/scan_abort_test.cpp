@@ -1,6 +1,7 @@
-// ESC in a real terminal: the program runs in a detached 80 x 25 tmux pane on a
-// board that keeps it scanning for seconds, and ESC is typed once the scan has
-// begun.
+// ESC in a real terminal: the program runs in a detached tmux pane on a board
+// that keeps it scanning for seconds, and ESC is typed once the scan has
+// begun; or on a board done in a moment, with ESC typed before it starts.
+// After the ESC end the cursor stands on the line below the screen.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -45,10 +46,40 @@ class Tmux {
 
   int Run(const std::string& arguments) { return std::system((prefix_ + arguments).c_str()); }
   std::vector<std::string> Rows() { return Lines(Output(prefix_ + "capture-pane -p -t scan"), "\n"); }
+  std::string Cursor() { return Output(prefix_ + "display -p -t scan '#{cursor_x} #{cursor_y}'"); }
 
  private:
   std::string prefix_;
 };
+
+// Cut short: no footer, and every line whole.
+void ExpectListCutShort(const TempDir& dir) {
+  const std::string list = qb::board::ReadFile(dir / "VESTORN.LST");
+  EXPECT_EQ(list.find("Duplicates Found"), std::string::npos);
+  ASSERT_GE(list.size(), 2u);
+  EXPECT_EQ(list.substr(list.size() - 2), "\r\n");
+  const std::vector<std::string> lines = Lines(list, "\r\n");
+  ASSERT_GE(lines.size(), 5u);
+  for (std::size_t k = 5; k < lines.size(); ++k) {
+    EXPECT_EQ(lines[k].substr(0, 12).find_first_not_of(' '), 12 - std::string("SHARE10.ZIP").size())
+        << lines[k];
+    EXPECT_EQ((lines[k].size() - 12) % 6 == 0 || lines[k].size() == 255, true) << lines[k];
+  }
+}
+
+// The screen after the ESC end in a pane of `height` rows: the abort message
+// on row 19 and the ESC bar on row 25, both one row higher when the pane has
+// just 25 rows and scrolled for the cursor's move below the screen; the
+// cursor at column 1 of the row below the bar.
+void ExpectAbortedScreen(Tmux& tmux, int height) {
+  const int scrolled = height == 25 ? 1 : 0;
+  const std::vector<std::string> rows = tmux.Rows();
+  ASSERT_GT(rows.size(), static_cast<std::size_t>(24 - scrolled));
+  EXPECT_EQ(rows[18 - scrolled].rfind("\u25A0 Aborted From Keyboard", 0), 0u) << rows[18 - scrolled];
+  EXPECT_NE(rows[24 - scrolled].find("Hit ESCAPE To Abort Scanning"), std::string::npos)
+      << rows[24 - scrolled];
+  EXPECT_EQ(tmux.Cursor(), "0 " + std::to_string(25 - scrolled) + "\n");
+}
 
 TEST(ScanAbort, EscapeInTheTerminalEndsTheScan) {
   if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
@@ -64,39 +95,60 @@ TEST(ScanAbort, EscapeInTheTerminalEndsTheScan) {
   }
   qb::board::WriteBoard(plan, dir.Path());
 
-  Tmux tmux(dir);
-  const std::string command =
-      "cd " + dir.Path() + " && RA=" + dir.Path() + " " + QUELLBRAND_BINARY + "; echo $? > status; sleep 120";
-  ASSERT_EQ(tmux.Run("new-session -d -s scan -x 80 -y 25 -e LC_ALL=C.UTF-8 -e TERM=xterm '" + command + "'"),
-            0);
+  for (int height : {25, 30}) {
+    SCOPED_TRACE("a pane of " + std::to_string(height) + " rows");
+    std::remove((dir / "status").c_str());
+    Tmux tmux(dir);
+    const std::string command = "cd " + dir.Path() + " && RA=" + dir.Path() + " " + QUELLBRAND_BINARY +
+                                "; echo $? > status; sleep 120";
+    ASSERT_EQ(tmux.Run("new-session -d -s scan -x 80 -y " + std::to_string(height) +
+                       " -e LC_ALL=C.UTF-8 -e TERM=xterm '" + command + "'"),
+              0);
 
-  // ESC as soon as the status frame stands: the board is still being read or
-  // the scan is under way (any area may be shown by then).
-  ASSERT_TRUE(WaitFor([&] {
-    const std::vector<std::string> rows = tmux.Rows();
-    return rows.size() > 7 && rows[7].find("Current Area  :") != std::string::npos;
-  }));
+    // ESC as soon as the status frame stands: the board is still being read or
+    // the scan is under way (any area may be shown by then).
+    ASSERT_TRUE(WaitFor([&] {
+      const std::vector<std::string> rows = tmux.Rows();
+      return rows.size() > 7 && rows[7].find("Current Area  :") != std::string::npos;
+    }));
+    ASSERT_EQ(tmux.Run("send-keys -t scan Escape"), 0);
+    ASSERT_TRUE(WaitFor([&] { return qb::board::FileExists(dir / "status"); }));
+    ASSERT_TRUE(WaitFor([&] { return qb::board::ReadFile(dir / "status") == "0\n"; }))
+        << "exit status " << qb::board::ReadFile(dir / "status");
+    ExpectAbortedScreen(tmux, height);
+    ExpectListCutShort(dir);
+  }
+}
+
+// ESC typed while the shell still waits to start the program: the terminal
+// holds it, the program reads it at once, but its run is over long before
+// the 40 ms in which a lone ESC may still turn out to begin a key's sequence.
+// It counts all the same.
+TEST(ScanAbort, EscapeTypedAheadOfAShortRunEndsIt) {
+  if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+  TempDir dir;
+  BoardSpec plan;
+  for (int area = 1; area <= 3; ++area) {
+    AreaSpec& slot = plan.areas.emplace_back();
+    slot.name = "AREA " + std::to_string(area);
+    slot.files = {"SHARE10.ZIP", "SHARE11.ZIP"};
+  }
+  qb::board::WriteBoard(plan, dir.Path());
+
+  Tmux tmux(dir);
+  qb::board::WriteFile(dir / "run.sh", "cd " + dir.Path() +
+                                           "\nwhile [ ! -e go ]; do sleep 0.02; done\nRA=" + dir.Path() +
+                                           " " + QUELLBRAND_BINARY + "\necho $? > status\nsleep 120\n");
+  ASSERT_EQ(tmux.Run("new-session -d -s scan -x 80 -y 25 -e LC_ALL=C.UTF-8 -e TERM=xterm 'sh " +
+                     dir / "run.sh" + "'"),
+            0);
   ASSERT_EQ(tmux.Run("send-keys -t scan Escape"), 0);
+  qb::board::WriteFile(dir / "go", "");
   ASSERT_TRUE(WaitFor([&] { return qb::board::FileExists(dir / "status"); }));
   ASSERT_TRUE(WaitFor([&] { return qb::board::ReadFile(dir / "status") == "0\n"; }))
       << "exit status " << qb::board::ReadFile(dir / "status");
-
-  const std::vector<std::string> rows = tmux.Rows();
-  ASSERT_GT(rows.size(), 18u);
-  EXPECT_EQ(rows[18].rfind("\u25A0 Aborted From Keyboard", 0), 0u) << rows[18];
-
-  // Cut short: no footer, and every line whole.
-  const std::string list = qb::board::ReadFile(dir / "VESTORN.LST");
-  EXPECT_EQ(list.find("Duplicates Found"), std::string::npos);
-  ASSERT_GE(list.size(), 2u);
-  EXPECT_EQ(list.substr(list.size() - 2), "\r\n");
-  const std::vector<std::string> lines = Lines(list, "\r\n");
-  ASSERT_GE(lines.size(), 5u);
-  for (std::size_t k = 5; k < lines.size(); ++k) {
-    EXPECT_EQ(lines[k].substr(0, 12).find_first_not_of(' '), 12 - std::string("SHARE10.ZIP").size())
-        << lines[k];
-    EXPECT_EQ((lines[k].size() - 12) % 6 == 0 || lines[k].size() == 255, true) << lines[k];
-  }
+  ExpectAbortedScreen(tmux, 25);
+  ExpectListCutShort(dir);
 }
 
 }  // namespace

@@ -172,18 +172,30 @@ TEST(ScanWalk, FinishedRunsListEveryMatchInOrder) {
   }
 }
 
+// The list is complete without the skipped area, but the run did not
+// succeed: status 1. Which index is missing no longer decides between 0 and 1.
 TEST(ScanWalk, MissingIndexOfTheScannedAreaIsSkipped) {
   std::vector<AreaSpec> areas = ThreeFoos();
   areas[0].index.missing = true;
   auto run = RunOn(Board(areas), {});
-  EXPECT_EQ(run->result.exit_status, 0);
+  EXPECT_EQ(run->result.exit_status, 1);
+  EXPECT_EQ(run->result.standard_output, "");
   EXPECT_EQ(run->result.standard_error, "Cannot Open " + run->dir.Path() + "/Idx/FDB1.Idx\n");
   EXPECT_EQ(run->List(), ListOf({Line("FOO.ZIP", {2, 3})}, 1));
 
   // With /S the skipped area is the whole run.
   run = RunOn(Board(areas), {"/S1"});
-  EXPECT_EQ(run->result.exit_status, 0);
+  EXPECT_EQ(run->result.exit_status, 1);
   EXPECT_EQ(run->result.standard_error, "Cannot Open " + run->dir.Path() + "/Idx/FDB1.Idx\n");
+  EXPECT_EQ(run->List(), ListOf({}, 0));
+
+  // Every index missing: each area is skipped in turn.
+  for (AreaSpec& area : areas) area.index.missing = true;
+  run = RunOn(Board(areas), {});
+  EXPECT_EQ(run->result.exit_status, 1);
+  EXPECT_EQ(run->result.standard_error, "Cannot Open " + run->dir.Path() + "/Idx/FDB1.Idx\nCannot Open " +
+                                            run->dir.Path() + "/Idx/FDB2.Idx\nCannot Open " + run->dir.Path() +
+                                            "/Idx/FDB3.Idx\n");
   EXPECT_EQ(run->List(), ListOf({}, 0));
 }
 

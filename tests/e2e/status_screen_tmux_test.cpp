@@ -1,6 +1,7 @@
 // The real program in a real terminal: tmux runs it in an 80 x 25 pane, and the
 // pane's characters and colours must be the status frame, moved up one row by
-// the "Cannot Open " line of a missing CONFIG.RA.
+// the "Cannot Open " line of a missing CONFIG.RA and one more by the cursor
+// left on the line below the screen.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -121,7 +122,8 @@ std::vector<std::vector<Cell>> ParseCapture(const std::string& capture) {
 }
 
 // The frame as the status screen's layout table draws it, then one console
-// line written on row 25 in 0x7F and its line end scrolling everything up.
+// line written on row 25 in 0x7F and its line end scrolling everything up,
+// then the move to the line below the screen scrolling it once more.
 std::vector<std::vector<Cell>> ExpectedScreen(bool ignore_extensions, bool single_area,
                                               const std::string& line) {
   std::vector<std::vector<Cell>> rows(26, std::vector<Cell>(80, Cell{U' ', 0x07}));
@@ -145,8 +147,10 @@ std::vector<std::vector<Cell>> ExpectedScreen(bool ignore_extensions, bool singl
   if (ignore_extensions) put(4, 28, "File Extentions Are Ignored", 0x0F);
   if (single_area) put(5, 29, "Scanning Single Area Only", 0x0F);
   put(25, 1, line, 0x7F);
-  // rows[0] is unused: rows count from 1. Scroll: row 1 leaves, a blank row 25 comes in.
-  std::vector<std::vector<Cell>> shown(rows.begin() + 2, rows.end());
+  // rows[0] is unused: rows count from 1. The line end scrolls: row 1 leaves,
+  // a blank row 25 comes in. Then the cursor goes to the line below row 25,
+  // in the terminal's own colours: the 25-row pane scrolls once more.
+  std::vector<std::vector<Cell>> shown(rows.begin() + 3, rows.end());
   shown.emplace_back(80, Cell{U' ', 0x7F});
   return shown;
 }
@@ -183,7 +187,8 @@ TEST(StatusScreenInTmux, FrameAndCannotOpenLineInARealTerminal) {
       if (pane.rfind("1 ", 0) == 0 && qb::board::FileExists(status_file)) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    // Dead, exit status 1 of a "Cannot Open " end, cursor at column 1 of row 25.
+    // Dead, exit status 1 of a "Cannot Open " end, cursor at column 1 of row
+    // 25, the line below the screen as it now stands.
     ASSERT_EQ(pane, "1 0 24\n");
     EXPECT_EQ(qb::board::ReadFile(status_file), "1\n");
 
@@ -191,7 +196,9 @@ TEST(StatusScreenInTmux, FrameAndCannotOpenLineInARealTerminal) {
     const auto expected =
         ExpectedScreen(c.ignore_extensions, c.single_area, "Cannot Open " + ra + "/CONFIG.RA");
     ASSERT_GE(shown.size(), 25u);
-    for (int row = 0; row < 25; ++row) {
+    // The line the cursor was moved to holds nothing.
+    EXPECT_EQ(shown[24].size(), 0u);
+    for (int row = 0; row < 24; ++row) {
       ASSERT_EQ(shown[row].size(), 80u) << "row " << row + 1;
       std::u32string want_text, got_text;
       for (int column = 0; column < 80; ++column) {

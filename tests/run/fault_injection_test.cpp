@@ -1,15 +1,18 @@
 // Every file operation of a run, failed in turn: a clean run on a small board
 // counts the calls of each kind, then each call is made to fail with each
 // errno that such a call can give. Every run must end the documented way for
-// that operation, leave no descriptor open and no VESTORN.$$$, and leave the
+// that operation, leave no descriptor open and no VESTORN.$$$ of its own, and leave the
 // list absent or whole (header, whole CR LF lines, a state the clean run's
 // list passed through).
 #include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
@@ -23,6 +26,7 @@
 #include "run/run.h"
 #include "run/run_state.h"
 #include "screen/screen_platform.h"
+#include "screen/signals.h"
 
 namespace qb::testing {
 namespace {
@@ -35,32 +39,38 @@ bool EndsWith(const std::string& text, const std::string& tail) {
 // so a test knows which file the failed call was about.
 class TracingFileOps : public FaultyFileOps {
  public:
-  int OpenAt(int dir_fd, const char* path, int flags, mode_t mode) override {
+  std::vector<std::string> opens;
+  std::vector<std::string> closes;
+  std::vector<std::string> stats;  // the path for a stat made by an open, else ""
+  std::vector<std::string> flag_changes;
+  std::map<int, std::string> paths;
+  std::set<int> fresh;  // opened and not yet looked at
+
+ protected:
+  int SystemOpenAt(int dir_fd, const char* path, int flags, mode_t mode) override {
     opens.emplace_back(path);
-    const int fd = FaultyFileOps::OpenAt(dir_fd, path, flags, mode);
+    const int fd = FaultyFileOps::SystemOpenAt(dir_fd, path, flags, mode);
     if (fd >= 0) {
       paths[fd] = path;
       fresh.insert(fd);
     }
     return fd;
   }
-  // The first stat of a descriptor is the open's own check for a directory.
-  int FStat(int fd, struct stat* status) override {
+  // The first stat of a descriptor is the open's own check of its type.
+  int SystemFStat(int fd, struct stat* status) override {
     stats.push_back(fresh.erase(fd) != 0 ? paths[fd] : "");
-    return FaultyFileOps::FStat(fd, status);
+    return FaultyFileOps::SystemFStat(fd, status);
   }
-  int Close(int fd) override {
+  int SystemSetStatusFlags(int fd, int flags) override {
+    flag_changes.push_back(paths[fd]);
+    return FaultyFileOps::SystemSetStatusFlags(fd, flags);
+  }
+  int SystemClose(int fd) override {
     closes.push_back(paths.count(fd) != 0 ? paths[fd] : "?");
     paths.erase(fd);
     fresh.erase(fd);
-    return FaultyFileOps::Close(fd);
+    return FaultyFileOps::SystemClose(fd);
   }
-
-  std::vector<std::string> opens;
-  std::vector<std::string> closes;
-  std::vector<std::string> stats;  // the path for a stat made by an open, else ""
-  std::map<int, std::string> paths;
-  std::set<int> fresh;  // opened and not yet looked at
 };
 
 int OpenDescriptors() {
@@ -83,6 +93,7 @@ struct Outcome {
 };
 
 const std::string kOldList = "an older list\r\n";
+const std::string kStaleTemp = "a stale copy\r\n";
 
 class FaultInjection : public ::testing::TestWithParam<bool> {
  protected:
@@ -110,6 +121,8 @@ class FaultInjection : public ::testing::TestWithParam<bool> {
     state.Environment = environment;
     state.ListDirectory = list_dir.Path();
     board::WriteFile(list_dir / "VESTORN.LST", kOldList);
+    // A stale copy from an earlier run, which the first write-out removes.
+    board::WriteFile(list_dir / "VESTORN.$$$", kStaleTemp);
 
     char* report = nullptr;
     std::size_t report_size = 0;
@@ -122,7 +135,8 @@ class FaultInjection : public ::testing::TestWithParam<bool> {
     outcome.console = recording->console_text;
     outcome.listed = board::FileExists(list_dir / "VESTORN.LST");
     if (outcome.listed) outcome.list = board::ReadFile(list_dir / "VESTORN.LST");
-    outcome.temp_left = board::FileExists(list_dir / "VESTORN.$$$");
+    outcome.temp_left = board::FileExists(list_dir / "VESTORN.$$$") &&
+                        board::ReadFile(list_dir / "VESTORN.$$$") != kStaleTemp;
     outcome.list_directory = list_dir.Path();
     return outcome;
   }
@@ -144,20 +158,23 @@ TEST_P(FaultInjection, EveryFailedFileOperationEndsTheRunCleanly) {
 
   // The errnos each kind of call can meet, and the report code of each.
   const std::map<int, int> codes = {{ENOSPC, 101}, {EIO, 162}, {EACCES, 5}, {EROFS, 150}, {EMFILE, 4}};
+  // EINTR, which any call may meet when a signal arrives, is made again: the
+  // run is the clean one.
   const struct {
     FileCall call;
     const char* name;
     std::vector<int> errors;
   } kinds[] = {
-      {FileCall::Open, "open", {ENOSPC, EIO, EACCES, EROFS, EMFILE}},
-      {FileCall::Read, "read", {EIO}},
-      {FileCall::Write, "write", {ENOSPC, EIO}},
-      {FileCall::FSync, "fsync", {ENOSPC, EIO, EROFS}},
-      {FileCall::Close, "close", {ENOSPC, EIO}},
-      {FileCall::Stat, "stat", {EIO}},
-      {FileCall::Rename, "rename", {ENOSPC, EIO, EACCES, EROFS}},
-      {FileCall::Unlink, "unlink", {EIO, EACCES, EROFS}},
-      {FileCall::List, "list", {EIO, EACCES, EMFILE}},
+      {FileCall::Open, "open", {ENOSPC, EIO, EACCES, EROFS, EMFILE, EINTR}},
+      {FileCall::Read, "read", {EIO, EINTR}},
+      {FileCall::Write, "write", {ENOSPC, EIO, EINTR}},
+      {FileCall::FSync, "fsync", {ENOSPC, EIO, EROFS, EINTR}},
+      {FileCall::Close, "close", {ENOSPC, EIO, EINTR}},
+      {FileCall::Stat, "stat", {EIO, EINTR}},
+      {FileCall::Flags, "fcntl", {EIO, EINTR}},
+      {FileCall::Rename, "rename", {ENOSPC, EIO, EACCES, EROFS, EINTR}},
+      {FileCall::Unlink, "unlink", {EIO, EACCES, EROFS, EINTR}},
+      {FileCall::List, "list", {EIO, EACCES, EMFILE, EINTR}},
   };
 
   const int descriptors = OpenDescriptors();
@@ -174,19 +191,40 @@ TEST_P(FaultInjection, EveryFailedFileOperationEndsTheRunCleanly) {
         TracingFileOps files;
         files.FailNth(kind.call, n, error);
         const Outcome got = Run(files);
+        if (error == EINTR) {
+          SCOPED_TRACE(std::string(kind.name) + " call " + std::to_string(n) + " interrupted");
+          EXPECT_EQ(got.status, clean.status) << got.report << got.console;
+          EXPECT_EQ(got.report, "");
+          EXPECT_EQ(got.console, clean.console);
+          EXPECT_EQ(got.list, clean.list);
+          EXPECT_FALSE(got.temp_left);
+          EXPECT_EQ(OpenDescriptors(), descriptors) << "a descriptor left open";
+          continue;
+        }
         const int code = codes.at(error);
         std::string about;
         if (kind.call == FileCall::Open) about = files.opens.at(static_cast<std::size_t>(n - 1));
         if (kind.call == FileCall::Close) about = files.closes.at(static_cast<std::size_t>(n - 1));
         if (kind.call == FileCall::Stat) about = files.stats.at(static_cast<std::size_t>(n - 1));
+        if (kind.call == FileCall::Flags) about = files.flag_changes.at(static_cast<std::size_t>(n - 1));
         SCOPED_TRACE(std::string(kind.name) + " call " + std::to_string(n) + " (" + about + ") fails with " +
                      std::to_string(error) + "; report \"" + got.report + "\", console \"" + got.console + "\"");
 
-        const bool record_open = (kind.call == FileCall::Open || kind.call == FileCall::Stat) &&
+        const bool record_open =
+            (kind.call == FileCall::Open || kind.call == FileCall::Stat || kind.call == FileCall::Flags) &&
                                  (EndsWith(about, "CONFIG.RA") || EndsWith(about, "FILES.RA") || EndsWith(about, ".Idx"));
         // Closing the directory descriptor of a write-out, which was only
         // read, may go unchecked: the list is safe by then.
         const bool directory_close = kind.call == FileCall::Close && about == got.list_directory;
+        // Only the first area's own index is merely skipped: the run ends
+        // normally, its list finished, but with the status of a failed open.
+        // A directory that cannot be listed leaves every index unfound, and
+        // each area is skipped in turn.
+        const bool every_area_skipped = got.console.find("FDB1.Idx\r\n") != std::string::npos &&
+                                        got.console.find("FDB2.Idx\r\n") != std::string::npos &&
+                                        got.console.find("FDB3.Idx\r\n") != std::string::npos;
+        const bool skipped_area = (record_open && EndsWith(about, "FDB1.Idx")) ||
+                                  (kind.call == FileCall::List && every_area_skipped);
         if (kind.call == FileCall::List) {
           // A directory that cannot be listed leaves a name in another letter
           // case unfound; a listing of a directory whose names are exact does
@@ -196,17 +234,16 @@ TEST_P(FaultInjection, EveryFailedFileOperationEndsTheRunCleanly) {
             EXPECT_EQ(got.status, 0);
             EXPECT_EQ(got.list, clean.list);
           } else {
-            EXPECT_TRUE(got.status == 0 || got.status == 1) << got.status;
+            EXPECT_EQ(got.status, 1);
           }
         } else if (record_open) {
-          // A record file that cannot be opened gets its "Cannot Open " line;
-          // only the first area's own index is merely skipped.
+          // A record file that cannot be opened gets its "Cannot Open " line.
           // The line shows the path as built, which differs in letter case from
           // the one opened where the index directory is "idx".
           const std::string file_name = about.substr(about.rfind('/') + 1);
           EXPECT_NE(got.console.find("Cannot Open "), std::string::npos);
           EXPECT_NE(got.console.find("/" + file_name + "\r\n"), std::string::npos);
-          EXPECT_EQ(got.status, EndsWith(about, "FDB1.Idx") ? 0 : 1);
+          EXPECT_EQ(got.status, 1);
           EXPECT_EQ(got.report, "");
         } else if (directory_close && got.status == 0) {
           EXPECT_EQ(got.list, clean.list);
@@ -230,8 +267,8 @@ TEST_P(FaultInjection, EveryFailedFileOperationEndsTheRunCleanly) {
           // directory after the last rename.
           const bool after_last_rename = got.report.find("flushing the directory") != std::string::npos &&
                                          got.list == clean.list;
-          EXPECT_EQ(list.has_footer, got.status == 0 || after_last_rename);
-          if (!(record_open && got.status == 0)) {
+          EXPECT_EQ(list.has_footer, got.status == 0 || skipped_area || after_last_rename);
+          if (!skipped_area) {
             EXPECT_EQ(IsEarlierStateOf(list, clean_list), "") << got.list;
           }
         }
@@ -239,6 +276,72 @@ TEST_P(FaultInjection, EveryFailedFileOperationEndsTheRunCleanly) {
     }
   }
   std::printf("fault points: %d failing runs\n", points);
+}
+
+// Raises a signal in the middle of the first read of one file, as if it had
+// arrived then, and notes the calls made after it.
+class SignallingFileOps : public TracingFileOps {
+ public:
+  SignallingFileOps(std::string file, int signal) : file_(std::move(file)), signal_(signal) {}
+  std::vector<std::string> opens_after;
+  int reads_after = 0;
+
+ protected:
+  int SystemOpenAt(int dir_fd, const char* path, int flags, mode_t mode) override {
+    if (raised_) opens_after.emplace_back(path);
+    return TracingFileOps::SystemOpenAt(dir_fd, path, flags, mode);
+  }
+  ssize_t SystemPRead(int fd, void* buffer, size_t size, off_t offset) override {
+    if (raised_) ++reads_after;
+    const ssize_t got = TracingFileOps::SystemPRead(fd, buffer, size, offset);
+    if (!raised_ && EndsWith(paths[fd], file_)) {
+      raised_ = true;
+      std::raise(signal_);
+    }
+    return got;
+  }
+
+ private:
+  std::string file_;
+  int signal_;
+  bool raised_ = false;
+};
+
+// Break, SIGTERM, SIGHUP and SIGQUIT while the board is being loaded are
+// acted on at the next run of records, not once the whole board is in: no
+// later read of a long index, no later file opened but the list's own.
+TEST_P(FaultInjection, SignalsWhileLoadingEndTheRunAtTheNextRecords) {
+  // Area 1's index of 5,000 records takes several reads.
+  board::BoardSpec plan;
+  plan.areas = {board::Area("ONE"), board::Area("TWO", {"FOO.ZIP"}), board::Area("THREE", {"FOO.ZIP"})};
+  for (int k = 0; k < 5000; ++k) plan.areas[0].files.push_back("N" + std::to_string(k) + ".ZIP");
+  plan.lower_case_idx_dir = GetParam();
+  std::filesystem::remove_all(dir / "ra");
+  board::WriteBoard(plan, dir / "ra");
+  InstallSignalHandlers();
+
+  const struct {
+    int signal;
+    int status;
+  } signals[] = {{SIGINT, 255}, {SIGTERM, 143}, {SIGHUP, 129}, {SIGQUIT, 131}};
+  for (const char* file : {"FILES.RA", "FDB1.Idx", "FDB2.Idx"}) {
+    for (const auto& s : signals) {
+      SCOPED_TRACE(std::string(strsignal(s.signal)) + " while reading " + file);
+      SignallingFileOps files(file, s.signal);
+      const Outcome got = Run(files);
+      ClearBreak();
+      ClearTermination();
+      EXPECT_EQ(got.status, s.status);
+      EXPECT_EQ(got.report, "");
+      EXPECT_EQ(got.console, s.signal == SIGINT ? "^C\r\n" : "");
+      EXPECT_EQ(files.reads_after, 0);
+      for (const std::string& opened : files.opens_after) EXPECT_EQ(opened, ".") << "opened after the signal";
+      ParsedList list;
+      ASSERT_EQ(ParseList(got.list, list), "") << got.list;
+      EXPECT_FALSE(list.has_footer);
+      EXPECT_TRUE(list.lines.empty());
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Boards, FaultInjection, ::testing::Values(false, true),

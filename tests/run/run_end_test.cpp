@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
+#include <map>
 
 #include "run/run_end.h"
 
@@ -24,12 +26,21 @@ TEST(RunEnd, ReportLineHasThreeDigitsAndTheLocation) {
   EXPECT_EQ(Raised(162).report, "Runtime error 162 at opening FILES.RA.");
 }
 
-TEST(RunEnd, ErrnoMapsToReportCodes) {
-  const struct {
-    int error;
-    int code;
-  } cases[] = {{ENOENT, 2}, {ENOTDIR, 3}, {EMFILE, 4}, {EACCES, 5}, {ENOSPC, 101}, {EROFS, 150}, {EIO, 162}};
-  for (const auto& c : cases) EXPECT_EQ(qb::ErrorCode(c.error), c.code) << c.error;
+// Every errno a file call can give, with the DOS number of its meaning; any
+// other value is a general failure, so no errno ever stands for itself (a
+// directory named VESTORN.LST once gave 021, DOS's "drive not ready").
+TEST(RunEnd, ErrnoMapsToTheReportCodeOfTheSameMeaning) {
+  const std::map<int, int> meanings = {
+      {ENOENT, 2},    {ENOTDIR, 3}, {ENAMETOOLONG, 3}, {ELOOP, 3},   {EMFILE, 4},   {ENFILE, 4},
+      {EACCES, 5},    {EPERM, 5},   {EISDIR, 5},       {EEXIST, 5},  {ETXTBSY, 5},  {EBUSY, 5},
+      {ENOTEMPTY, 5}, {EBADF, 6},   {ENOMEM, 8},       {EXDEV, 17},  {ENOSPC, 101}, {EDQUOT, 101},
+      {EFBIG, 101},   {EROFS, 150}, {ENOMEDIUM, 152},  {ENXIO, 152}, {ENODEV, 152},
+  };
+  for (const auto& [error, code] : meanings) EXPECT_EQ(qb::ErrorCode(error), code) << std::strerror(error);
+  for (int error = -1; error < 4096; ++error) {
+    if (meanings.count(error) != 0) continue;
+    EXPECT_EQ(qb::ErrorCode(error), 162) << error << " " << std::strerror(error);
+  }
 }
 
 }  // namespace

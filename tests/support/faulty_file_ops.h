@@ -1,6 +1,7 @@
-// File operations that fail on demand: a test makes the n-th call of a kind
-// (counted from when the failure is armed) fail with a chosen errno. Every
-// other call goes to the system.
+// File operations that fail on demand: a test makes the n-th system call of a
+// kind (counted from when the failure is armed) fail with a chosen errno.
+// Every other call goes to the system. A call failed with EINTR is made again
+// by FileOps and counted again.
 #pragma once
 
 #include <array>
@@ -9,7 +10,7 @@
 
 namespace qb::testing {
 
-enum class FileCall { Open, Read, Write, FSync, Close, Stat, Rename, Unlink, List, kCount };
+enum class FileCall { Open, Read, Write, FSync, Close, Stat, Flags, Rename, Unlink, List, kCount };
 
 class FaultyFileOps : public qb::FileOps {
  public:
@@ -18,16 +19,18 @@ class FaultyFileOps : public qb::FileOps {
   // Calls of `call` made so far (failed ones included).
   int Count(FileCall call) const { return counts_[Index(call)]; }
 
-  int OpenAt(int dir_fd, const char* path, int flags, mode_t mode) override;
-  ssize_t PRead(int fd, void* buffer, size_t size, off_t offset) override;
-  ssize_t Read(int fd, void* buffer, size_t size) override;
-  ssize_t Write(int fd, const void* buffer, size_t size) override;
-  int FSync(int fd) override;
-  int Close(int fd) override;
-  int FStat(int fd, struct stat* status) override;
-  int RenameAt(int old_dir_fd, const char* old_path, int new_dir_fd, const char* new_path) override;
-  int UnlinkAt(int dir_fd, const char* path, int flags) override;
-  bool ListDirectory(const std::string& path, std::vector<std::string>& names) override;
+ protected:
+  int SystemOpenAt(int dir_fd, const char* path, int flags, mode_t mode) override;
+  ssize_t SystemPRead(int fd, void* buffer, size_t size, off_t offset) override;
+  ssize_t SystemRead(int fd, void* buffer, size_t size) override;
+  ssize_t SystemWrite(int fd, const void* buffer, size_t size) override;
+  int SystemFSync(int fd) override;
+  int SystemClose(int fd) override;
+  int SystemFStat(int fd, struct stat* status) override;
+  int SystemSetStatusFlags(int fd, int flags) override;
+  int SystemRenameAt(int old_dir_fd, const char* old_path, int new_dir_fd, const char* new_path) override;
+  int SystemUnlinkAt(int dir_fd, const char* path, int flags) override;
+  bool SystemListDirectory(const std::string& path, std::vector<std::string>& names) override;
 
  private:
   static constexpr std::size_t Index(FileCall call) { return static_cast<std::size_t>(call); }

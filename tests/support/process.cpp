@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,9 +28,36 @@ void WriteFailure(const char* what) {
   (void)!write(STDERR_FILENO, " failed\n", 8);
 }
 
+// Points `target` at what `stream` asks for; `captured` is the test's pipe.
+bool SetUpStream(Stream stream, int captured, int target) {
+  switch (stream) {
+    case Stream::Captured:
+      return dup2(captured, target) >= 0;
+    case Stream::Closed:
+      return close(target) == 0 || errno == EBADF;
+    case Stream::BrokenPipe: {
+      int ends[2];
+      if (pipe(ends) != 0) return false;
+      close(ends[0]);
+      if (dup2(ends[1], target) < 0) return false;
+      close(ends[1]);
+      return true;
+    }
+  }
+  return false;
+}
+
 [[noreturn]] void RunChild(const char* binary, char* const* argv, char* const* envp, const char* directory,
-                           int out_fd, int err_fd) {
-  if (dup2(out_fd, STDOUT_FILENO) < 0 || dup2(err_fd, STDERR_FILENO) < 0) _exit(126);
+                           int out_fd, int err_fd, const ChildSetup& setup) {
+  // Standard input first, so that a closed stream is not taken by /dev/null;
+  // standard error last, so a failure before it can still be told.
+  const int null_fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (null_fd < 0 || dup2(null_fd, STDIN_FILENO) < 0) {
+    WriteFailure("/dev/null");
+    _exit(126);
+  }
+  if (!SetUpStream(setup.standard_output, out_fd, STDOUT_FILENO)) _exit(126);
+  if (!SetUpStream(setup.standard_error, err_fd, STDERR_FILENO)) _exit(126);
   // A new session has no controlling terminal, so the program runs headless.
   if (setsid() < 0) {
     WriteFailure("setsid");
@@ -39,16 +67,20 @@ void WriteFailure(const char* what) {
     WriteFailure("chdir");
     _exit(126);
   }
-  int null_fd = open("/dev/null", O_RDONLY);
-  if (null_fd < 0 || dup2(null_fd, STDIN_FILENO) < 0) {
-    WriteFailure("/dev/null");
-    _exit(126);
+  if (setup.file_size_limit >= 0) {
+    const rlimit limit{static_cast<rlim_t>(setup.file_size_limit),
+                       static_cast<rlim_t>(setup.file_size_limit)};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+      WriteFailure("setrlimit");
+      _exit(126);
+    }
   }
   // The test process may ignore or block signals; the program starts clean.
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
   signal(SIGPIPE, SIG_DFL);
+  signal(SIGXFSZ, SIG_DFL);
   execve(binary, argv, envp);
   WriteFailure("execve");
   _exit(127);
@@ -86,7 +118,8 @@ void Drain(int out_fd, int err_fd, ProcessResult& result) {
 }  // namespace
 
 ProcessResult RunProgramBinary(const std::string& binary, const std::vector<std::string>& arguments,
-                               const std::string& directory, const std::vector<std::string>& environment) {
+                               const std::string& directory, const std::vector<std::string>& environment,
+                               const ChildSetup& setup) {
   ProcessResult result;
   std::vector<std::string> argv_texts{binary};
   argv_texts.insert(argv_texts.end(), arguments.begin(), arguments.end());
@@ -105,7 +138,7 @@ ProcessResult RunProgramBinary(const std::string& binary, const std::vector<std:
 
   pid_t pid = fork();
   if (pid == 0)
-    RunChild(binary.c_str(), argv.data(), envp.data(), directory.c_str(), out_pipe[1], err_pipe[1]);
+    RunChild(binary.c_str(), argv.data(), envp.data(), directory.c_str(), out_pipe[1], err_pipe[1], setup);
   close(out_pipe[1]);
   close(err_pipe[1]);
   if (pid < 0) {

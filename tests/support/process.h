@@ -6,6 +6,20 @@
 
 namespace qb::testing {
 
+// What a child's standard output or standard error is.
+enum class Stream {
+  Captured,    // a pipe read into ProcessResult
+  Closed,      // no descriptor at all
+  BrokenPipe,  // a pipe whose reading end is closed: a write fails (or raises SIGPIPE)
+};
+
+// How the child is set up beyond its arguments and environment.
+struct ChildSetup {
+  Stream standard_output = Stream::Captured;
+  Stream standard_error = Stream::Captured;
+  long file_size_limit = -1;  // RLIMIT_FSIZE in bytes, -1: unchanged
+};
+
 struct ProcessResult {
   int exit_status = -1;  // the exit status, or 128 + signal when killed by one
   std::string standard_output;
@@ -17,14 +31,16 @@ struct ProcessResult {
 // `environment` ("NAME=value" entries) and no standard input. exit_status stays
 // -1 when the process could not be started at all.
 ProcessResult RunProgramBinary(const std::string& binary, const std::vector<std::string>& arguments,
-                               const std::string& directory, const std::vector<std::string>& environment);
+                               const std::string& directory, const std::vector<std::string>& environment,
+                               const ChildSetup& setup = {});
 
 #ifdef QUELLBRAND_BINARY
 // The same for the built program; QUELLBRAND_BINARY is defined for the test
 // binaries only.
 inline ProcessResult RunQuellbrand(const std::vector<std::string>& arguments, const std::string& directory,
-                                   const std::vector<std::string>& environment) {
-  return RunProgramBinary(QUELLBRAND_BINARY, arguments, directory, environment);
+                                   const std::vector<std::string>& environment,
+                                   const ChildSetup& setup = {}) {
+  return RunProgramBinary(QUELLBRAND_BINARY, arguments, directory, environment, setup);
 }
 #endif
 

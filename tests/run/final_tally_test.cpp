@@ -1,0 +1,81 @@
+// The screen's tally field agrees with the list's tally at the end of a run:
+// at a normal end (written before the closing line end scrolls the screen) and
+// at an ESC end.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "platform/file_ops.h"
+#include "ra_board.h"
+#include "recording_backend.h"
+#include "run/run.h"
+#include "run/run_state.h"
+#include "screen/screen_platform.h"
+
+namespace qb::testing {
+namespace {
+
+struct Ended {
+  int status = -1;
+  std::int64_t tally = -1;
+  std::string tally_field;  // what stands where the tally field is at the end
+};
+
+Ended RunWithKeys(const std::string& board_dir, std::deque<int> keys, int tally_row) {
+  board::TempDir list_dir;
+  auto recording = std::make_shared<Recording>();
+  recording->keys = std::move(keys);
+  ScreenPlatform platform(std::make_unique<RecordingBackend>(recording));
+  RunState state;
+  state.Files = &SystemFileOps();
+  state.Platform = &platform;
+  const std::string variable = "RA=" + board_dir;
+  const char* environment[] = {variable.c_str(), nullptr};
+  state.Environment = environment;
+  state.ListDirectory = list_dir.Path();
+  std::FILE* report_out = std::tmpfile();
+  Ended ended;
+  ended.status = RunProgram(state, {}, report_out);
+  std::fclose(report_out);
+  ended.tally = state.DupCount;
+  for (int column = 26; column <= 80; ++column) {
+    const char c = static_cast<char>(platform.Screen().At(tally_row, column).character);
+    if (c == ' ') break;
+    ended.tally_field += c;
+  }
+  return ended;
+}
+
+TEST(FinalTally, TheScreenShowsTheListsTallyAtTheEnd) {
+  board::TempDir board_dir;
+  board::BoardSpec plan;
+  plan.areas = {board::Area("One", {"FOO.ZIP", "BAR.ZIP"}), board::Area("Two", {"FOO.ZIP", "BAR.ZIP"}),
+                board::Area("Three", {"FOO.ZIP"})};
+  board::WriteBoard(plan, board_dir.Path());
+
+  // The closing line end moves the screen up one row: the field is on row 13.
+  const Ended normal = RunWithKeys(board_dir.Path(), {}, 13);
+  EXPECT_EQ(normal.status, 0);
+  EXPECT_EQ(normal.tally, 3);
+  EXPECT_EQ(normal.tally_field, "3");
+
+  // ESC at the first key poll: whatever the tally is by then, the field shows it.
+  const Ended escaped = RunWithKeys(board_dir.Path(), {27}, 14);
+  EXPECT_EQ(escaped.status, 0);
+  EXPECT_EQ(escaped.tally_field, std::to_string(escaped.tally));
+}
+
+TEST(FinalTally, ZeroWhenNothingWasFound) {
+  board::TempDir board_dir;
+  board::BoardSpec plan;
+  plan.areas = {board::Area("One", {"FOO.ZIP"}), board::Area("Two", {"BAR.ZIP"})};
+  board::WriteBoard(plan, board_dir.Path());
+  EXPECT_EQ(RunWithKeys(board_dir.Path(), {}, 13).tally_field, "0");
+  EXPECT_EQ(RunWithKeys(board_dir.Path(), {27}, 14).tally_field, "0");
+}
+
+}  // namespace
+}  // namespace qb::testing
