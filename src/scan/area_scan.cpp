@@ -248,7 +248,8 @@ void EnterMatches(ScanContext& context, std::uint32_t index, std::uint32_t partn
     Queue(context, index, PartnerRunFrom(entry, entry.next_run + 1));
 }
 
-// One pairing: the queued entries' matches in entry order, and every entry's key poll.
+// One pairing: the queued entries' matches in entry order, with the key polls
+// of the entries before and between them.
 void ScanPairing(ScanContext& context, std::uint32_t partner) {
   context.last_partner = partner;
   std::uint32_t polled = 0;
