@@ -3,17 +3,11 @@
 // at an ESC end.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <memory>
+#include <deque>
 #include <string>
 
-#include "platform/file_ops.h"
+#include "program_run.h"
 #include "ra_board.h"
-#include "recording_backend.h"
-#include "run/run.h"
-#include "run/run_state.h"
-#include "screen/screen_platform.h"
 
 namespace qb::testing {
 namespace {
@@ -25,24 +19,12 @@ struct Ended {
 };
 
 Ended RunWithKeys(const std::string& board_dir, std::deque<int> keys, int tally_row) {
-  board::TempDir list_dir;
-  auto recording = std::make_shared<Recording>();
-  recording->keys = std::move(keys);
-  ScreenPlatform platform(std::make_unique<RecordingBackend>(recording));
-  RunState state;
-  state.Files = &SystemFileOps();
-  state.Platform = &platform;
-  const std::string variable = "RA=" + board_dir;
-  const char* environment[] = {variable.c_str(), nullptr};
-  state.Environment = environment;
-  state.ListDirectory = list_dir.Path();
-  std::FILE* report_out = std::tmpfile();
+  ProgramRun run(board_dir, std::move(keys));
   Ended ended;
-  ended.status = RunProgram(state, {}, report_out);
-  std::fclose(report_out);
-  ended.tally = state.DupCount;
+  ended.status = run.Run();
+  ended.tally = run.state.DupCount;
   for (int column = 26; column <= 80; ++column) {
-    const char c = static_cast<char>(platform.Screen().At(tally_row, column).character);
+    const char c = static_cast<char>(run.platform.Screen().At(tally_row, column).character);
     if (c == ' ') break;
     ended.tally_field += c;
   }

@@ -12,13 +12,9 @@
 #include <unistd.h>
 
 #include "list_check.h"
-#include "platform/file_ops.h"
 #include "process.h"
+#include "program_run.h"
 #include "ra_board.h"
-#include "recording_backend.h"
-#include "run/run.h"
-#include "run/run_state.h"
-#include "screen/screen_platform.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -63,32 +59,16 @@ struct Outcome {
 // One in-process run of the program on the board in `board_dir`; with
 // `fail_at` >= 0 the allocation of that number (from 0) fails.
 Outcome RunWithFailingAllocation(const std::string& board_dir, long fail_at) {
-  board::TempDir list_dir;
-  board::WriteFile(list_dir / "VESTORN.LST", kOldList);
-  auto recording = std::make_shared<Recording>();
-  ScreenPlatform platform(std::make_unique<RecordingBackend>(recording));
-  RunState state;
-  state.Files = &SystemFileOps();
-  state.Platform = &platform;
-  const std::string variable = "RA=" + board_dir;
-  const char* environment[] = {variable.c_str(), nullptr};
-  state.Environment = environment;
-  state.ListDirectory = list_dir.Path();
-  char* report = nullptr;
-  std::size_t report_size = 0;
-  std::FILE* report_out = open_memstream(&report, &report_size);
-
+  ProgramRun run(board_dir);
+  board::WriteFile(run.list_dir / "VESTORN.LST", kOldList);
   allocations_made = 0;
   allocations_left = fail_at;
   Outcome outcome;
-  outcome.status = RunProgram(state, {}, report_out);
+  outcome.status = run.Run();
   allocations_left = -1;
-
-  std::fclose(report_out);
-  outcome.report.assign(report, report_size);
-  std::free(report);
-  outcome.restored = recording->restored;
-  outcome.list = board::ReadFile(list_dir / "VESTORN.LST");
+  outcome.report = run.report;
+  outcome.restored = run.recording->restored;
+  outcome.list = run.List();
   return outcome;
 }
 

@@ -1,0 +1,56 @@
+// The whole program run in process on a board: RunProgram with a recording
+// screen backend, the list written to a directory of the run's own and the
+// report line caught.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "platform/file_ops.h"
+#include "ra_board.h"
+#include "recording_backend.h"
+#include "run/run.h"
+#include "run/run_state.h"
+#include "screen/screen_platform.h"
+
+namespace qb::testing {
+
+struct ProgramRun {
+  explicit ProgramRun(const std::string& board_dir, std::deque<int> keys = {})
+      : environment_("RA=" + board_dir), platform(std::make_unique<RecordingBackend>(recording)) {
+    recording->keys = std::move(keys);
+    state.Files = &SystemFileOps();
+    state.Platform = &platform;
+    state.Environment = pointers_;
+    state.ListDirectory = list_dir.Path();
+  }
+
+  // Runs the program once; gives its exit status.
+  int Run() {
+    char* bytes = nullptr;
+    std::size_t size = 0;
+    std::FILE* report_out = open_memstream(&bytes, &size);
+    const int status = RunProgram(state, {}, report_out);
+    std::fclose(report_out);
+    report.assign(bytes, size);
+    std::free(bytes);
+    return status;
+  }
+  std::string List() const { return board::ReadFile(list_dir / "VESTORN.LST"); }
+
+ private:
+  std::string environment_;
+  const char* pointers_[2] = {environment_.c_str(), nullptr};
+
+ public:
+  board::TempDir list_dir;
+  std::shared_ptr<Recording> recording = std::make_shared<Recording>();
+  ScreenPlatform platform;
+  RunState state;
+  std::string report;  // what the run wrote to standard output
+};
+
+}  // namespace qb::testing
