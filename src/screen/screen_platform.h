@@ -75,6 +75,10 @@ class ScreenPlatform {
     }
     return PollQuietlyWithLooks(polls);
   }
+  // Ends the run on a pending break key (the break action) or termination
+  // signal; returns when none is pending. For work that polls no keys, such
+  // as loading the board, once it has stopped at StopRequested().
+  void ActOnSignals();
   // The last frame and the terminal's modes back; called at every end.
   void Finish();
   // The clock that frames and key reads are timed by; tests give one that
@@ -84,7 +88,6 @@ class ScreenPlatform {
  private:
   std::uint64_t PollQuietlyWithLooks(std::uint64_t polls);
   [[noreturn]] void BreakAction();
-  void ActOnSignals();
   void ReadKeysWhenDue();
 
   VirtualScreen screen_;

@@ -14,6 +14,9 @@ void ClearBreak();
 // The pending SIGTERM or SIGHUP, or 0.
 int TerminationPending();
 void ClearTermination();
+// A signal is pending that ends the run. Safe to ask on any thread: work that
+// runs off the main thread stops at it and leaves the main thread to act.
+bool StopRequested();
 
 // The terminal whose modes a second SIGTERM or SIGHUP puts back before it ends
 // the process at once (the run did not act on the first one: it is stuck

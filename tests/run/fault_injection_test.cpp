@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -32,10 +33,13 @@ bool EndsWith(const std::string& text, const std::string& tail) {
 }
 
 // FaultyFileOps that also notes the path of every open and of every close,
-// so a test knows which file the failed call was about.
+// so a test knows which file the failed call was about. The board's files are
+// opened on several threads: each call is noted and made under one lock, so
+// the n-th noted is the n-th counted.
 class TracingFileOps : public FaultyFileOps {
  public:
   int OpenAt(int dir_fd, const char* path, int flags, mode_t mode) override {
+    const std::lock_guard<std::mutex> lock(mutex);
     opens.emplace_back(path);
     const int fd = FaultyFileOps::OpenAt(dir_fd, path, flags, mode);
     if (fd >= 0) {
@@ -46,10 +50,12 @@ class TracingFileOps : public FaultyFileOps {
   }
   // The first stat of a descriptor is the open's own check for a directory.
   int FStat(int fd, struct stat* status) override {
+    const std::lock_guard<std::mutex> lock(mutex);
     stats.push_back(fresh.erase(fd) != 0 ? paths[fd] : "");
     return FaultyFileOps::FStat(fd, status);
   }
   int Close(int fd) override {
+    const std::lock_guard<std::mutex> lock(mutex);
     closes.push_back(paths.count(fd) != 0 ? paths[fd] : "?");
     paths.erase(fd);
     fresh.erase(fd);
@@ -61,6 +67,7 @@ class TracingFileOps : public FaultyFileOps {
   std::vector<std::string> stats;  // the path for a stat made by an open, else ""
   std::map<int, std::string> paths;
   std::set<int> fresh;  // opened and not yet looked at
+  std::mutex mutex;
 };
 
 int OpenDescriptors() {
