@@ -56,6 +56,7 @@ const std::vector<std::string>* PathResolver::Listing(FileOps& files, const std:
 }
 
 std::string PathResolver::Resolve(FileOps& files, const std::string& path) {
+  const std::lock_guard<std::mutex> lock(mutex_);
   const std::string whole = path.substr(0, path.find('\0'));
   std::string resolved;
   std::size_t start = 0;

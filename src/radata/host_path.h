@@ -2,6 +2,7 @@
 #pragma once
 
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -19,13 +20,15 @@ std::string HostPath(const std::string& dos_path, const char* const* environment
 // directory; an exact match wins, and among several matches the one that sorts
 // first by bytes. Directory listings are cached for the run. The path is cut at
 // its first NUL byte. Returns the path to open (unchanged when nothing better
-// is found, so the open then fails with the system's own error).
+// is found, so the open then fails with the system's own error). Safe to use
+// from several threads at once.
 class PathResolver {
  public:
   std::string Resolve(FileOps& files, const std::string& path);
 
  private:
   const std::vector<std::string>* Listing(FileOps& files, const std::string& directory);
+  std::mutex mutex_;                                          // the index files are opened on several threads
   std::map<std::string, std::vector<std::string>> listings_;  // directory -> sorted names
   std::map<std::string, bool> missing_;                       // directories that cannot be read
 };

@@ -14,14 +14,15 @@
 
 #include "run/run_end.h"
 #include "scan/name_pool.h"
+#include "scan/unwritten_vector.h"
 
 namespace qb {
 
 struct RunState;
+class TaskTeam;
 
 inline constexpr std::uint32_t kNoName = UINT32_MAX;
 inline constexpr std::uint32_t kNoArea = UINT32_MAX;
-inline constexpr std::uint32_t kNotLookedUp = UINT32_MAX - 1;
 
 struct IndexSnapshot {
   bool loaded = false;  // false: the index was never asked for
@@ -67,13 +68,13 @@ struct BoardSnapshot {
   NamePool names;
   std::uint32_t empty_name = names.Intern("");
   // Where /NOEXT, --ignore-case or --exclude may change a name's comparable
-  // form, by stored-name id: the id of that form (kNoName: never compared;
-  // kNotLookedUp: not met as a stored name). Otherwise a name is its own
-  // comparable form.
+  // form (NeedsComparableForms), by stored-name id: the id of that form, or
+  // kNoName for a name never compared (excluded) and for an id that is only a
+  // comparable form. Otherwise a name is its own comparable form.
   std::vector<std::uint32_t> comparable_of;
   // By comparable id: the runs of the areas holding that name, for names held
   // by two areas or more; no runs for any other.
-  std::vector<std::uint32_t> run_starts;  // plus the end
+  UnwrittenVector<std::uint32_t> run_starts;  // plus the end
   std::vector<AreaRun> runs;
 
   // The comparable id of stored name `name`; kNoName for the empty name.
@@ -91,13 +92,26 @@ struct BoardSnapshot {
 
 // Reads FILES.RA and the indexes the walk will need. A FILES.RA that cannot
 // be opened gives its "Cannot Open " line and ends the run here, as the walk's
-// first open would; every other failure is recorded, not raised.
+// first open would; every other failure is recorded, not raised. The indexes
+// are read and their names interned on LoadThreads threads, and the snapshot
+// comes out the same for any number of them. A break or termination signal
+// stops the threads, and the run ends here.
 BoardSnapshot LoadBoard(RunState& state);
 
-// Building blocks of LoadBoard, also used to build snapshots in tests.
+// QUELLBRAND_THREADS from the run's environment (1 to kMostLoadThreads), or
+// else the processors the process may run on, at most kDefaultLoadThreads.
+inline constexpr unsigned kDefaultLoadThreads = 16;
+inline constexpr unsigned kMostLoadThreads = 64;
+unsigned LoadThreads(const RunState& state);
+
+// Building blocks of a snapshot, used to build snapshots in tests: adding the
+// entries one by one gives the ids that LoadBoard gives.
 void AddArea(BoardSnapshot& board, std::string name);
 void AddIndexEntry(const RunState& state, BoardSnapshot& board, IndexSnapshot& index, std::string_view name);
-// Fills the runs, the shared entries and table_ends once every index is in.
+// Fills the runs, the shared entries and table_ends once every index is in,
+// on the team's threads. Stops early, leaving them unfinished, at
+// StopRequested().
+void FinishBoard(BoardSnapshot& board, TaskTeam& team);
 void FinishBoard(BoardSnapshot& board);
 
 }  // namespace qb

@@ -1,5 +1,6 @@
 #include "scan/name_pool.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -20,6 +21,12 @@ std::uint64_t Mix(std::uint64_t h) {
 
 // The ring of names being fetched ahead of their probe.
 constexpr std::size_t kAhead = 16;
+
+// Grows as push_back would, so that the push_back that follows cannot fail.
+template <typename Vector>
+void RoomForOneMore(Vector& v) {
+  if (v.size() == v.capacity()) v.reserve(std::max<std::size_t>(16, v.size() * 2));
+}
 
 }  // namespace
 
@@ -51,8 +58,13 @@ std::uint32_t NamePool::Find(std::string_view name, std::uint32_t hash) {
     const std::uint32_t found = slots_[slot];
     if (found == kFree) {
       const std::uint32_t new_id = Size();
-      bytes_.append(name);
-      if (bytes_.size() > UINT32_MAX) throw std::length_error("NamePool: more than 4 GiB of names");
+      if (bytes_.size() + name.size() > UINT32_MAX)
+        throw std::length_error("NamePool: more than 4 GiB of names");
+      // Room first: memory running out then leaves the pool as it was, so
+      // other threads still loading may go on with it until they stop.
+      RoomForOneMore(starts_);
+      RoomForOneMore(hashes_);
+      bytes_.insert(bytes_.end(), name.begin(), name.end());
       starts_.push_back(static_cast<std::uint32_t>(bytes_.size()));
       hashes_.push_back(hash);
       slots_[slot] = tag | new_id;
@@ -64,10 +76,28 @@ std::uint32_t NamePool::Find(std::string_view name, std::uint32_t hash) {
 }
 
 std::uint32_t NamePool::Intern(std::string_view name) {
-  return Find(name, Hash(name));
+  return Intern(name, Hash(name));
+}
+
+std::uint32_t NamePool::Intern(std::string_view name, std::uint32_t hash) {
+  if (slots_.empty()) BuildTable();
+  return Find(name, hash);
 }
 
 void NamePool::InternEach(std::span<const std::string_view> names, std::uint32_t* ids) {
+  InternEachWith(
+      names, [&](std::size_t k) { return Hash(names[k]); }, ids);
+}
+
+void NamePool::InternEach(std::span<const std::string_view> names, const std::uint32_t* hashes,
+                          std::uint32_t* ids) {
+  InternEachWith(
+      names, [&](std::size_t k) { return hashes[k]; }, ids);
+}
+
+template <typename HashOf>
+void NamePool::InternEachWith(std::span<const std::string_view> names, HashOf hash_of, std::uint32_t* ids) {
+  if (slots_.empty()) BuildTable();
   // Three steps ahead of each probe: the name's home slot is fetched, then
   // the offset of the name it holds (when its hash bits agree), then that
   // name's bytes, so that a name met before costs no wait either.
@@ -78,7 +108,7 @@ void NamePool::InternEach(std::span<const std::string_view> names, std::uint32_t
   const std::size_t count = names.size();
   const auto mask = [&] { return static_cast<std::uint32_t>(slots_.size() - 1); };
   const auto fetch_slot = [&](std::size_t k) {
-    const std::uint32_t hash = Hash(names[k]);
+    const std::uint32_t hash = hash_of(k);
     hashes[k % kAhead] = hash;
     __builtin_prefetch(&slots_[hash & mask()]);
   };
@@ -122,6 +152,36 @@ void NamePool::Reserve(std::size_t names, std::size_t bytes) {
     hashes_.reserve(hashes_.size() + names);
   } catch (const std::exception&) {
     // Only a hint.
+  }
+}
+
+void NamePool::AddNames(std::span<const std::uint8_t> lengths) {
+  std::size_t bytes = bytes_.size();
+  for (const std::uint8_t length : lengths) bytes += length;
+  if (bytes > UINT32_MAX) throw std::length_error("NamePool: more than 4 GiB of names");
+  if (Size() + lengths.size() >= UINT32_MAX) throw std::length_error("NamePool: too many names");
+  starts_.reserve(starts_.size() + lengths.size());
+  for (const std::uint8_t length : lengths) starts_.push_back(starts_.back() + length);
+  bytes_.resize(bytes);
+  slots_.clear();
+  slots_.shrink_to_fit();
+}
+
+void NamePool::BuildTable() {
+  hashes_.reserve(Size());
+  for (std::uint32_t id = static_cast<std::uint32_t>(hashes_.size()); id < Size(); ++id)
+    hashes_.push_back(Hash(Name(id)));
+  std::size_t size = 1024;
+  while (static_cast<std::size_t>(Size()) * 10 > size * 7) size *= 2;
+  if (size > std::size_t{UINT32_MAX} / 2 + 1) throw std::length_error("NamePool: too many names");
+  slots_.assign(size, kFree);
+  const auto mask = static_cast<std::uint32_t>(size - 1);
+  const auto count = static_cast<std::uint32_t>(hashes_.size());
+  for (std::uint32_t id = 0; id < count; ++id) {
+    if (id + kAhead < count) __builtin_prefetch(&slots_[hashes_[id + kAhead] & mask]);
+    std::uint32_t slot = hashes_[id] & mask;
+    while (slots_[slot] != kFree) slot = (slot + 1) & mask;
+    slots_[slot] = (hashes_[id] & ~mask) | id;
   }
 }
 

@@ -2,6 +2,7 @@
 // and looks up numbers instead of strings.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -9,17 +10,26 @@
 #include <string_view>
 #include <vector>
 
+#include "scan/unwritten_vector.h"
+
 namespace qb {
 
 class NamePool {
  public:
   NamePool();
 
+  // The hash a pool keeps of each name.
+  static std::uint32_t Hash(std::string_view name);
+
   // The id of `name`, adding it when it is new. Ids count up from 0.
   std::uint32_t Intern(std::string_view name);
+  // The same for a name whose Hash is known.
+  std::uint32_t Intern(std::string_view name, std::uint32_t hash);
   // ids[k] := Intern(names[k]) for each k in turn. The table slots of the
   // names are fetched ahead, so a long run of names waits less on memory.
   void InternEach(std::span<const std::string_view> names, std::uint32_t* ids);
+  // The same with each name's Hash given.
+  void InternEach(std::span<const std::string_view> names, const std::uint32_t* hashes, std::uint32_t* ids);
   // Views stay valid until the next Intern call.
   std::string_view Name(std::uint32_t id) const {
     return {bytes_.data() + starts_[id], starts_[id + 1] - starts_[id]};
@@ -30,6 +40,16 @@ class NamePool {
   // as it goes instead.
   void Reserve(std::size_t names, std::size_t bytes);
   std::size_t Bytes() const { return bytes_.size(); }
+
+  // Adds lengths.size() names of these lengths, whose bytes Place then puts
+  // in, in any order and from several threads at once (each id once). They
+  // must differ from each other and from the names held. The lookup table is
+  // built again, hashes and all, only when Intern next needs it, so that a
+  // pool that is only read costs no table.
+  void AddNames(std::span<const std::uint8_t> lengths);
+  void Place(std::uint32_t id, std::string_view name) {
+    std::copy(name.begin(), name.end(), bytes_.begin() + starts_[id]);
+  }
   // Starts fetching what Name(id) reads.
   void Prefetch(std::uint32_t id) const { __builtin_prefetch(&starts_[id]); }
   std::uint32_t Size() const { return static_cast<std::uint32_t>(starts_.size() - 1); }
@@ -42,17 +62,23 @@ class NamePool {
   // never looks like a used one.
   static constexpr std::uint32_t kFree = UINT32_MAX;
 
-  static std::uint32_t Hash(std::string_view name);
   std::uint32_t Find(std::string_view name, std::uint32_t hash);
+  template <typename HashOf>
+  void InternEachWith(std::span<const std::string_view> names, HashOf hash_of, std::uint32_t* ids);
   void Grow();
+  // Builds the table for the names held (after AddNames), as large as adding
+  // them one by one would have made it.
+  void BuildTable();
 
-  std::string bytes_;  // all names, back to back
+  UnwrittenVector<char> bytes_;  // all names, back to back
   // id -> offset in bytes_, plus the end. Four bytes an offset halve what
   // the largest table of a run costs; 4 GiB of distinct names would take
   // more than that of index files and many times that of memory.
-  std::vector<std::uint32_t> starts_;
-  std::vector<std::uint32_t> hashes_;  // id -> hash, so growing never hashes a name again
-  std::vector<std::uint32_t> slots_;   // open addressing, at most 70 % full
+  UnwrittenVector<std::uint32_t> starts_;
+  // id -> hash, so growing never hashes a name again; short of the names
+  // added by AddNames until the table is built again.
+  std::vector<std::uint32_t> hashes_;
+  std::vector<std::uint32_t> slots_;  // open addressing, at most 70 % full; empty after AddNames
 };
 
 }  // namespace qb

@@ -24,6 +24,12 @@ inline bool ComparableFormDiffers(const RunState& state) {
   return state.IgnoreExtensions || state.IgnoreCase;
 }
 
+// Whether a name's comparable form may be other than the name, or the name
+// never compared: then the snapshot keeps each name's form.
+inline bool NeedsComparableForms(const RunState& state) {
+  return ComparableFormDiffers(state) || !state.ExcludePatterns.empty();
+}
+
 // The name that area `number` of FILES.RA has in this run: empty (an unused
 // slot) when it is to be skipped. Noted for the JSON and CSV forms.
 std::string AreaNameForRun(RunState& state, std::uint32_t number, std::string name);

@@ -10,8 +10,9 @@
 namespace qb {
 namespace {
 
-volatile std::sig_atomic_t break_flag = 0;
-volatile std::sig_atomic_t termination_signal = 0;
+// Atomics rather than volatile flags: the loader's threads read them too.
+std::atomic<int> break_flag{0};
+std::atomic<int> termination_signal{0};
 volatile std::sig_atomic_t continued_flag = 0;
 
 std::atomic<int> saved_terminal_fd{-1};
@@ -131,6 +132,9 @@ void InstallSignalHandlers() {
 
 bool BreakPending() {
   return break_flag != 0;
+}
+bool StopRequested() {
+  return BreakPending() || TerminationPending() != 0;
 }
 void ClearBreak() {
   break_flag = 0;

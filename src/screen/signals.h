@@ -23,6 +23,9 @@ void ClearTermination();
 bool TakeContinued();
 // Whether SIGCONT has come and not been taken yet.
 bool ContinuedPending();
+// A signal is pending that ends the run. Safe to ask on any thread: work that
+// runs off the main thread stops at it and leaves the main thread to act.
+bool StopRequested();
 
 // The terminal that a handler gives back (saved modes, colours, visible
 // cursor on the line below the screen) before the process stops or ends in

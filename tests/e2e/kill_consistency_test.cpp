@@ -27,6 +27,7 @@
 
 #include "list_check.h"
 #include "long_board.h"
+#include "process.h"
 #include "ra_board.h"
 #include "shell.h"
 
@@ -45,7 +46,10 @@ void WriteLongBoard(const std::string& directory, int areas) {
 // The program in its own session (so headless) in `directory`.
 pid_t Start(const std::string& directory, const std::string& ra) {
   const std::string binary = QUELLBRAND_BINARY;
-  const std::string variable = "RA=" + ra;
+  std::vector<std::string> environment = WithTestThreads({"RA=" + ra});
+  std::vector<char*> envp;
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
   const pid_t pid = fork();
   if (pid != 0) return pid;
   setsid();
@@ -58,8 +62,7 @@ pid_t Start(const std::string& directory, const std::string& ra) {
   sigprocmask(SIG_SETMASK, &none, nullptr);
   if (chdir(directory.c_str()) != 0) _exit(126);
   char* argv[] = {const_cast<char*>(binary.c_str()), nullptr};
-  char* envp[] = {const_cast<char*>(variable.c_str()), nullptr};
-  execve(binary.c_str(), argv, envp);
+  execve(binary.c_str(), argv, envp.data());
   _exit(127);
 }
 

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -36,7 +37,9 @@ bool EndsWith(const std::string& text, const std::string& tail) {
 }
 
 // FaultyFileOps that also notes the path of every open and of every close,
-// so a test knows which file the failed call was about.
+// so a test knows which file the failed call was about. The board's files are
+// opened on several threads: each call is noted and made under one lock, so
+// the n-th noted is the n-th counted.
 class TracingFileOps : public FaultyFileOps {
  public:
   std::vector<std::string> opens;
@@ -45,9 +48,11 @@ class TracingFileOps : public FaultyFileOps {
   std::vector<std::string> flag_changes;
   std::map<int, std::string> paths;
   std::set<int> fresh;  // opened and not yet looked at
+  std::mutex mutex;
 
  protected:
   int SystemOpenAt(int dir_fd, const char* path, int flags, mode_t mode) override {
+    const std::lock_guard<std::mutex> lock(mutex);
     opens.emplace_back(path);
     const int fd = FaultyFileOps::SystemOpenAt(dir_fd, path, flags, mode);
     if (fd >= 0) {
@@ -58,14 +63,17 @@ class TracingFileOps : public FaultyFileOps {
   }
   // The first stat of a descriptor is the open's own check of its type.
   int SystemFStat(int fd, struct stat* status) override {
+    const std::lock_guard<std::mutex> lock(mutex);
     stats.push_back(fresh.erase(fd) != 0 ? paths[fd] : "");
     return FaultyFileOps::SystemFStat(fd, status);
   }
   int SystemSetStatusFlags(int fd, int flags) override {
+    const std::lock_guard<std::mutex> lock(mutex);
     flag_changes.push_back(paths[fd]);
     return FaultyFileOps::SystemSetStatusFlags(fd, flags);
   }
   int SystemClose(int fd) override {
+    const std::lock_guard<std::mutex> lock(mutex);
     closes.push_back(paths.count(fd) != 0 ? paths[fd] : "?");
     paths.erase(fd);
     fresh.erase(fd);
@@ -117,7 +125,7 @@ class FaultInjection : public ::testing::TestWithParam<bool> {
     RunState state;
     state.Files = &files;
     state.Platform = &platform;
-    const char* environment[] = {environment_.c_str(), nullptr};
+    const char* environment[] = {environment_.c_str(), threads.empty() ? nullptr : threads.c_str(), nullptr};
     state.Environment = environment;
     state.ListDirectory = list_dir.Path();
     board::WriteFile(list_dir / "VESTORN.LST", kOldList);
@@ -142,6 +150,7 @@ class FaultInjection : public ::testing::TestWithParam<bool> {
   }
 
   board::TempDir dir;
+  std::string threads;  // QUELLBRAND_THREADS=N for the run, or empty
 
  private:
   std::string environment_;
@@ -208,11 +217,12 @@ TEST_P(FaultInjection, EveryFailedFileOperationEndsTheRunCleanly) {
         if (kind.call == FileCall::Stat) about = files.stats.at(static_cast<std::size_t>(n - 1));
         if (kind.call == FileCall::Flags) about = files.flag_changes.at(static_cast<std::size_t>(n - 1));
         SCOPED_TRACE(std::string(kind.name) + " call " + std::to_string(n) + " (" + about + ") fails with " +
-                     std::to_string(error) + "; report \"" + got.report + "\", console \"" + got.console + "\"");
+                     std::to_string(error) + "; report \"" + got.report + "\", console \"" + got.console +
+                     "\"");
 
         const bool record_open =
             (kind.call == FileCall::Open || kind.call == FileCall::Stat || kind.call == FileCall::Flags) &&
-                                 (EndsWith(about, "CONFIG.RA") || EndsWith(about, "FILES.RA") || EndsWith(about, ".Idx"));
+            (EndsWith(about, "CONFIG.RA") || EndsWith(about, "FILES.RA") || EndsWith(about, ".Idx"));
         // Closing the directory descriptor of a write-out, which was only
         // read, may go unchecked: the list is safe by then.
         const bool directory_close = kind.call == FileCall::Close && about == got.list_directory;
@@ -265,8 +275,8 @@ TEST_P(FaultInjection, EveryFailedFileOperationEndsTheRunCleanly) {
           ASSERT_EQ(ParseList(got.list, list), "") << got.list;
           // The one failure after which the finished list may stand: syncing the
           // directory after the last rename.
-          const bool after_last_rename = got.report.find("flushing the directory") != std::string::npos &&
-                                         got.list == clean.list;
+          const bool after_last_rename =
+              got.report.find("flushing the directory") != std::string::npos && got.list == clean.list;
           EXPECT_EQ(list.has_footer, got.status == 0 || skipped_area || after_last_rename);
           if (!skipped_area) {
             EXPECT_EQ(IsEarlierStateOf(list, clean_list), "") << got.list;
@@ -296,7 +306,8 @@ class SignallingFileOps : public TracingFileOps {
     const ssize_t got = TracingFileOps::SystemPRead(fd, buffer, size, offset);
     if (!raised_ && EndsWith(paths[fd], file_)) {
       raised_ = true;
-      std::raise(signal_);
+      // To the process, as from outside: a loader's thread blocks signals.
+      kill(getpid(), signal_);
     }
     return got;
   }
@@ -324,24 +335,33 @@ TEST_P(FaultInjection, SignalsWhileLoadingEndTheRunAtTheNextRecords) {
     int signal;
     int status;
   } signals[] = {{SIGINT, 255}, {SIGTERM, 143}, {SIGHUP, 129}, {SIGQUIT, 131}};
-  for (const char* file : {"FILES.RA", "FDB1.Idx", "FDB2.Idx"}) {
-    for (const auto& s : signals) {
-      SCOPED_TRACE(std::string(strsignal(s.signal)) + " while reading " + file);
-      SignallingFileOps files(file, s.signal);
-      const Outcome got = Run(files);
-      ClearBreak();
-      ClearTermination();
-      EXPECT_EQ(got.status, s.status);
-      EXPECT_EQ(got.report, "");
-      EXPECT_EQ(got.console, s.signal == SIGINT ? "^C\r\n" : "");
-      EXPECT_EQ(files.reads_after, 0);
-      for (const std::string& opened : files.opens_after) EXPECT_EQ(opened, ".") << "opened after the signal";
-      ParsedList list;
-      ASSERT_EQ(ParseList(got.list, list), "") << got.list;
-      EXPECT_FALSE(list.has_footer);
-      EXPECT_TRUE(list.lines.empty());
+  // One thread reads the files in turn, so nothing more is read once the
+  // signal is seen; on several, the others stop at their next records.
+  for (const char* threads_for_run : {"QUELLBRAND_THREADS=1", "QUELLBRAND_THREADS=4"})
+    for (const char* file : {"FILES.RA", "FDB1.Idx", "FDB2.Idx"}) {
+      for (const auto& s : signals) {
+        SCOPED_TRACE(std::string(strsignal(s.signal)) + " while reading " + file + ", " + threads_for_run);
+        threads = threads_for_run;
+        const bool one_thread = threads == "QUELLBRAND_THREADS=1";
+        SignallingFileOps files(file, s.signal);
+        const Outcome got = Run(files);
+        ClearBreak();
+        ClearTermination();
+        EXPECT_EQ(got.status, s.status);
+        EXPECT_EQ(got.report, "");
+        EXPECT_EQ(got.console, s.signal == SIGINT ? "^C\r\n" : "");
+        if (one_thread) {
+          EXPECT_EQ(files.reads_after, 0);
+          for (const std::string& opened : files.opens_after)
+            EXPECT_EQ(opened, ".") << "opened after the signal";
+        }
+        ParsedList list;
+        ASSERT_EQ(ParseList(got.list, list), "") << got.list;
+        EXPECT_FALSE(list.has_footer);
+        EXPECT_TRUE(list.lines.empty());
+      }
     }
-  }
+  threads.clear();
 }
 
 INSTANTIATE_TEST_SUITE_P(Boards, FaultInjection, ::testing::Values(false, true),

@@ -3,6 +3,7 @@
 // last recorded match, the terminal given back.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -29,8 +30,9 @@ namespace {
 
 // The allocation that fails: the n-th from arming on, counted down here. The
 // sanitizers keep their own allocator, so there the test does not replace it.
-long allocations_left = -1;  // -1: never fail
-long allocations_made = 0;
+// Atomic: the board is loaded on several threads.
+std::atomic<long> allocations_left{-1};  // -1: never fail
+std::atomic<long> allocations_made{0};
 
 }  // namespace
 
@@ -38,7 +40,7 @@ long allocations_made = 0;
 // The library's operator delete frees with free(), so malloc() pairs with it.
 void* operator new(std::size_t size) {
   ++allocations_made;
-  if (allocations_left >= 0 && allocations_left-- == 0) throw std::bad_alloc();
+  if (allocations_left.load() >= 0 && allocations_left.fetch_sub(1) == 0) throw std::bad_alloc();
   if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
   throw std::bad_alloc();
 }

@@ -11,6 +11,7 @@
 #include "dupelist/dupe_list.h"
 #include "faulty_file_ops.h"
 #include "platform/file_ops.h"
+#include "process.h"
 #include "ra_board.h"
 #include "radata/ra_files.h"
 #include "recording_backend.h"
@@ -22,11 +23,15 @@ namespace qb::testing {
 
 // One run's state, up to the walk: paths loaded and the list header written.
 struct InProcessRun {
-  // `backend` replaces the recording one (whose record then stays empty).
-  explicit InProcessRun(const std::string& board_directory, std::unique_ptr<ScreenBackend> backend = nullptr)
+  // `backend` replaces the recording one (whose record then stays empty);
+  // `environment` is added to RA's entry.
+  explicit InProcessRun(const std::string& board_directory, std::unique_ptr<ScreenBackend> backend = nullptr,
+                        std::vector<std::string> environment = {})
       : platform(backend ? std::move(backend) : std::make_unique<RecordingBackend>(recording)) {
-    environment_ = {"RA=" + board_directory};
-    pointers_ = {environment_[0].c_str(), nullptr};
+    environment.insert(environment.begin(), "RA=" + board_directory);
+    environment_ = WithTestThreads(std::move(environment));
+    for (const std::string& entry : environment_) pointers_.push_back(entry.c_str());
+    pointers_.push_back(nullptr);
     state.Files = &files;
     state.Platform = &platform;
     state.Environment = pointers_.data();

@@ -153,10 +153,11 @@ void ModelWalk(RunState& state, Observed& observed, const BoardSnapshot& board) 
   if (board.area_close_end) Raise(*board.area_close_end);
 }
 
-// A file operation the walk makes that fails: the n-th of its kind.
+// A file operation the walk makes that fails: the n-th of its kind on `file`.
 struct Fault {
   qb::testing::FileCall call = qb::testing::FileCall::Open;
   int n = 0;  // 0: none
+  std::string file;
 };
 
 // Gives the end of the walked run. `phase` shifts the calls at which the
@@ -181,7 +182,7 @@ qb::EndKind ExpectSameRun(const BoardSpec& plan, std::uint16_t single_area, bool
   }
   Observe(modelled.state, observed);
   const auto arm = [&](InProcessRun& run) {
-    if (fault.n != 0) run.files.FailNth(fault.call, fault.n, EIO);
+    if (fault.n != 0) run.files.FailNth(fault.call, fault.n, EIO, fault.file);
   };
   const qb::RunEnd walked_end = walked.RunWalk([&](RunState& state) {
     arm(walked);
@@ -362,15 +363,17 @@ TEST(ScanModel, DamagedFilesEndTheRunAtTheSameMoment) {
   }
 }
 
-// Failed reads and closes (EIO) of FILES.RA and of the indexes, one at a time.
+// Failed reads and closes (EIO) of FILES.RA and of each index, one at a time.
 TEST(ScanModel, FailedReadsAndClosesEndTheRunAtTheSameMoment) {
   const BoardSpec plan = Generated(3, 6, 4);
+  std::vector<std::string> files = {"/FILES.RA"};
+  for (int area = 1; area <= 6; ++area) files.push_back("/FDB" + std::to_string(area) + ".Idx");
   int failures = 0;
   for (qb::testing::FileCall call : {qb::testing::FileCall::Read, qb::testing::FileCall::Close}) {
-    for (int n = 1; n <= 8; ++n) {
-      SCOPED_TRACE((call == qb::testing::FileCall::Read ? "read " : "close ") + std::to_string(n));
+    for (const std::string& file : files) {
+      SCOPED_TRACE((call == qb::testing::FileCall::Read ? "read of " : "close of ") + file);
       for (std::uint16_t single_area : {0, 2})
-        failures += ExpectSameRun(plan, single_area, false, {call, n}) == qb::EndKind::Failure;
+        failures += ExpectSameRun(plan, single_area, false, {call, 1, file}) == qb::EndKind::Failure;
     }
   }
   EXPECT_GT(failures, 16);  // most of the faults are met

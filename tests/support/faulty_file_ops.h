@@ -1,10 +1,14 @@
 // File operations that fail on demand: a test makes the n-th system call of a
-// kind (counted from when the failure is armed) fail with a chosen errno.
-// Every other call goes to the system. A call failed with EINTR is made again
-// by FileOps and counted again.
+// kind (counted from when the failure is armed) fail with a chosen errno, or
+// the n-th such call on one file. Every other call goes to the system. A call
+// failed with EINTR is made again by FileOps and counted again. Calls may come
+// from several threads at once, as when the board is loaded.
 #pragma once
 
 #include <array>
+#include <map>
+#include <mutex>
+#include <string>
 
 #include "platform/file_ops.h"
 
@@ -14,10 +18,14 @@ enum class FileCall { Open, Read, Write, FSync, Close, Stat, Flags, Rename, Unli
 
 class FaultyFileOps : public qb::FileOps {
  public:
-  // The n-th next call (1-based) of `call` fails with `error`.
-  void FailNth(FileCall call, int n, int error);
+  // The n-th next call (1-based) of `call` fails with `error`. With `file`,
+  // the n-th of those on a file whose path ends in `file`: an open's own path,
+  // or the path the descriptor was opened with. Which of the board's files
+  // comes n-th varies when they are read on several threads; which call on
+  // one file does not.
+  void FailNth(FileCall call, int n, int error, std::string file = "");
   // Calls of `call` made so far (failed ones included).
-  int Count(FileCall call) const { return counts_[Index(call)]; }
+  int Count(FileCall call) const;
 
  protected:
   int SystemOpenAt(int dir_fd, const char* path, int flags, mode_t mode) override;
@@ -34,13 +42,18 @@ class FaultyFileOps : public qb::FileOps {
 
  private:
   static constexpr std::size_t Index(FileCall call) { return static_cast<std::size_t>(call); }
-  // Counts the call; true (errno set) when this one is to fail.
-  bool Fails(FileCall call);
+  // Counts the call, about `path`; true (errno set) when this one is to fail.
+  bool Fails(FileCall call, const std::string& path);
+  std::string PathOf(int fd);
 
   static constexpr std::size_t kKinds = static_cast<std::size_t>(FileCall::kCount);
+  mutable std::mutex mutex_;
   std::array<int, kKinds> counts_{};
-  std::array<int, kKinds> fail_at_{};  // absolute call number that fails, 0: none
+  std::array<int, kKinds> file_counts_{};  // calls on the armed file
+  std::array<int, kKinds> fail_at_{};      // call number that fails, 0: none
   std::array<int, kKinds> error_{};
+  std::array<std::string, kKinds> fail_file_{};
+  std::map<int, std::string> paths_;  // open descriptors
 };
 
 }  // namespace qb::testing

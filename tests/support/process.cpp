@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace qb::testing {
@@ -117,13 +118,22 @@ void Drain(int out_fd, int err_fd, ProcessResult& result) {
 
 }  // namespace
 
+std::vector<std::string> WithTestThreads(std::vector<std::string> environment) {
+  const char* threads = std::getenv("QUELLBRAND_THREADS");
+  if (threads == nullptr) return environment;
+  for (const std::string& entry : environment)
+    if (entry.rfind("QUELLBRAND_THREADS=", 0) == 0) return environment;
+  environment.push_back(std::string("QUELLBRAND_THREADS=") + threads);
+  return environment;
+}
+
 ProcessResult RunProgramBinary(const std::string& binary, const std::vector<std::string>& arguments,
                                const std::string& directory, const std::vector<std::string>& environment,
                                const ChildSetup& setup) {
   ProcessResult result;
   std::vector<std::string> argv_texts{binary};
   argv_texts.insert(argv_texts.end(), arguments.begin(), arguments.end());
-  std::vector<std::string> env_texts = environment;
+  std::vector<std::string> env_texts = WithTestThreads(environment);
   std::vector<char*> argv = NullTerminated(argv_texts);
   std::vector<char*> envp = NullTerminated(env_texts);
 

@@ -1,0 +1,60 @@
+// Work shared out over a few threads while the board is loaded: the only
+// threads the program has besides its main one, and none outlives its team.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace qb {
+
+// The processors this process may run on (its affinity mask), at least 1.
+unsigned AvailableProcessors();
+
+using Task = std::function<void(std::size_t task, unsigned worker)>;
+
+// The calling thread and threads - 1 started with the team, which wait
+// between the batches of tasks that Run hands them. Starting threads costs
+// more than a short batch, so one team serves a whole load.
+class TaskTeam {
+ public:
+  // The started threads block every signal, so the handlers keep running on
+  // the calling thread. A thread that cannot be started leaves its share to
+  // the others.
+  explicit TaskTeam(unsigned threads);
+  ~TaskTeam();  // ends and joins the started threads
+  TaskTeam(const TaskTeam&) = delete;
+  TaskTeam& operator=(const TaskTeam&) = delete;
+
+  unsigned Threads() const { return static_cast<unsigned>(started_.size()) + 1; }
+
+  // Runs task(0, worker), ..., task(count - 1, worker), each once, the
+  // threads taking them in order as they come free; `worker` (0 for the
+  // calling thread, 1 and up for the others) lets a task use room kept for
+  // its thread. Returns once every task has run. The first exception a task
+  // throws stops the handing out of tasks and is rethrown here after that.
+  void Run(std::size_t count, const Task& task);
+
+ private:
+  void Serve(unsigned worker);
+  void Work(unsigned worker);
+
+  std::vector<std::jthread> started_;
+  std::mutex mutex_;  // guards all below
+  std::condition_variable batch_ready_;
+  std::condition_variable batch_done_;
+  const Task* task_ = nullptr;
+  std::size_t count_ = 0;
+  std::size_t next_ = 0;
+  std::uint64_t batch_ = 0;  // counts the batches handed out
+  unsigned busy_ = 0;        // started threads still working on the batch
+  bool ending_ = false;
+  std::exception_ptr failure_;
+};
+
+}  // namespace qb

@@ -1,0 +1,216 @@
+// LoadBoard on several threads against one: the snapshot, every id and every
+// recorded failure included, must come out the same for 1, 2 and 8 threads, on
+// whole boards and on damaged ones, in every mode. A pending break or
+// termination signal stops the loading and ends the run, and no thread is
+// left behind.
+#include <dirent.h>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ra_board.h"
+#include "run/run_end.h"
+#include "run/run_state.h"
+#include "scan/board_snapshot.h"
+#include "scan_fixture.h"
+#include "screen/signals.h"
+
+namespace qb::testing {
+namespace {
+
+using board::BoardSpec;
+
+void Put(std::ostringstream& out, const char* what, const std::optional<RunEnd>& end) {
+  if (end)
+    out << what << ' ' << static_cast<int>(end->kind) << ' ' << end->status << ' ' << end->report << '\n';
+}
+
+template <typename Numbers>
+void Put(std::ostringstream& out, const char* what, const Numbers& numbers) {
+  out << what;
+  for (const auto number : numbers) out << ' ' << number;
+  out << '\n';
+}
+
+// Everything the walk reads of a snapshot, as text.
+std::string Described(const BoardSnapshot& board) {
+  std::ostringstream out;
+  for (std::size_t area = 1; area <= board.area_names.size(); ++area) {
+    const IndexSnapshot& index = board.Index(static_cast<std::uint32_t>(area));
+    out << "area " << area << " [" << board.AreaName(static_cast<std::uint32_t>(area)) << "] loaded "
+        << index.loaded << " opened " << index.opened << " named " << index.named << '\n';
+    Put(out, " names", index.names);
+    Put(out, " shared", index.shared);
+    Put(out, " read_end", index.read_end);
+    Put(out, " close_end", index.close_end);
+  }
+  Put(out, "areas_in_use", board.areas_in_use);
+  Put(out, "area_read_end", board.area_read_end);
+  Put(out, "area_close_end", board.area_close_end);
+  Put(out, "single_area_end", board.single_area_end);
+  Put(out, "table_ends", board.table_ends);
+  out << "empty_name " << board.empty_name << '\n';
+  for (std::uint32_t id = 0; id < board.names.Size(); ++id)
+    out << "name " << id << " [" << board.names.Name(id) << "]\n";
+  Put(out, "comparable_of", board.comparable_of);
+  Put(out, "run_starts", board.run_starts);
+  for (const AreaRun& run : board.runs) out << "run " << run.area << ' ' << run.before << '\n';
+  return out.str();
+}
+
+// "" when the texts are the same, else the first line where they differ.
+std::string FirstDifference(const std::string& got, const std::string& expected) {
+  std::istringstream got_lines(got), expected_lines(expected);
+  std::string got_line, expected_line;
+  for (int line = 1;; ++line) {
+    const bool more_got = static_cast<bool>(std::getline(got_lines, got_line));
+    const bool more_expected = static_cast<bool>(std::getline(expected_lines, expected_line));
+    if (!more_got && !more_expected) return "";
+    if (!more_got || !more_expected || got_line != expected_line)
+      return "line " + std::to_string(line) + ": [" + (more_got ? got_line : "(end)") + "] instead of [" +
+             (more_expected ? expected_line : "(end)") + "]";
+  }
+}
+
+struct Loaded {
+  std::string snapshot;  // empty when the loading ended the run
+  RunEnd end;
+  std::string console;
+};
+
+Loaded Load(const std::string& board_dir, unsigned threads, std::uint16_t single_area,
+            bool ignore_extensions) {
+  InProcessRun run(board_dir, nullptr, {"QUELLBRAND_THREADS=" + std::to_string(threads)});
+  run.state.SingleArea = single_area;
+  run.state.IgnoreExtensions = ignore_extensions;
+  Loaded loaded;
+  loaded.end = run.RunWalk([&](RunState& state) { loaded.snapshot = Described(LoadBoard(state)); });
+  loaded.console = run.recording->console_text;
+  return loaded;
+}
+
+// Names with extensions, many of them in other areas too, and an index of
+// more records than are decoded between two looks at the signal flags.
+BoardSpec Board(std::uint64_t seed) {
+  BoardSpec plan = board::GenerateBoard({.areas = 30, .names = 40, .dupes = 0.4, .seed = seed});
+  std::vector<std::string> many;
+  for (int k = 0; k < 9000; ++k)
+    many.push_back(k % 7 == 0 ? "" : "N" + std::to_string(k % 3000) + (k % 2 ? ".ZIP" : ".ARJ"));
+  for (const std::size_t area : {3, 12, 20})
+    if (plan.areas[area].name.empty()) plan.areas[area].name = "AREA " + std::to_string(area + 1);
+  plan.areas[3].files = many;
+  plan.areas[12].files.insert(plan.areas[12].files.end(), many.begin(), many.begin() + 500);
+  plan.areas[20].files.push_back("N7");
+  return plan;
+}
+
+TEST(BoardLoad, TheSnapshotIsTheSameForAnyNumberOfThreads) {
+  struct Damaged {
+    const char* title;
+    void (*damage)(BoardSpec&);
+  };
+  const Damaged cases[] = {
+      {"whole", [](BoardSpec&) {}},
+      {"first index missing", [](BoardSpec& s) { s.areas[0].index.missing = true; }},
+      {"later index partial", [](BoardSpec& s) { s.areas[9].index.extra = 7; }},
+      {"large index cut", [](BoardSpec& s) { s.areas[3].index.cut = 3; }},
+      {"FILES.RA partial", [](BoardSpec& s) { s.files_ra.extra = 20; }},
+      {"a missing index, a partial index and a partial FILES.RA",
+       [](BoardSpec& s) {
+         s.areas[5].index.missing = true;
+         s.areas[7].index.extra = 1;
+         s.files_ra.extra = 1;
+       }},
+  };
+  const struct {
+    std::uint16_t single_area;
+    bool ignore_extensions;
+  } modes[] = {{0, false}, {0, true}, {4, false}, {13, true}, {6, false}, {99, false}};
+  for (const Damaged& c : cases) {
+    for (std::uint64_t seed = 1; seed <= 2; ++seed) {
+      board::TempDir dir;
+      BoardSpec plan = Board(seed);
+      c.damage(plan);
+      board::WriteBoard(plan, dir.Path());
+      for (const auto& mode : modes) {
+        SCOPED_TRACE(std::string(c.title) + ", seed " + std::to_string(seed) + ", /S " +
+                     std::to_string(mode.single_area) + (mode.ignore_extensions ? ", /NOEXT" : ""));
+        const Loaded one = Load(dir.Path(), 1, mode.single_area, mode.ignore_extensions);
+        for (unsigned threads : {2u, 8u}) {
+          SCOPED_TRACE(std::to_string(threads) + " threads");
+          const Loaded many = Load(dir.Path(), threads, mode.single_area, mode.ignore_extensions);
+          EXPECT_EQ(FirstDifference(many.snapshot, one.snapshot), "");
+          EXPECT_EQ(many.end.kind, one.end.kind);
+          EXPECT_EQ(many.end.report, one.end.report);
+          EXPECT_EQ(many.console, one.console);
+        }
+      }
+    }
+  }
+}
+
+// The ids count up in the order the names first occur, index by index.
+TEST(BoardLoad, IdsFollowTheFirstOccurrences) {
+  board::TempDir dir;
+  board::WriteBoard(Board(3), dir.Path());
+  for (unsigned threads : {1u, 8u}) {
+    InProcessRun run(dir.Path(), nullptr, {"QUELLBRAND_THREADS=" + std::to_string(threads)});
+    run.RunWalk([&](RunState& state) {
+      const BoardSnapshot board = LoadBoard(state);
+      std::uint32_t next = board.empty_name + 1;
+      for (const std::uint32_t area : board.areas_in_use)
+        for (const std::uint32_t id : board.Index(area).names) {
+          if (id == board.empty_name || id < next) continue;
+          ASSERT_EQ(id, next) << threads << " threads, area " << area;
+          ++next;
+        }
+      EXPECT_EQ(next, board.names.Size());
+    });
+  }
+}
+
+int ThreadsOfProcess() {
+  int count = 0;
+  DIR* tasks = opendir("/proc/self/task");
+  if (tasks == nullptr) return -1;
+  while (const dirent* entry = readdir(tasks))
+    if (entry->d_name[0] != '.') ++count;
+  closedir(tasks);
+  return count;
+}
+
+TEST(BoardLoad, APendingSignalStopsTheLoadingAndEndsTheRun) {
+  InstallSignalHandlers();
+  board::TempDir dir;
+  board::WriteBoard(Board(1), dir.Path());
+  const int threads_before = ThreadsOfProcess();
+  const struct {
+    int signal;
+    EndKind kind;
+    int status;
+  } cases[] = {{SIGINT, EndKind::Break, 255},
+               {SIGTERM, EndKind::Signal, 128 + SIGTERM},
+               {SIGHUP, EndKind::Signal, 128 + SIGHUP}};
+  for (unsigned threads : {1u, 4u}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE("signal " + std::to_string(c.signal) + ", " + std::to_string(threads) + " threads");
+      InProcessRun run(dir.Path(), nullptr, {"QUELLBRAND_THREADS=" + std::to_string(threads)});
+      const RunEnd end = run.RunWalk([&](RunState& state) {
+        std::raise(c.signal);
+        LoadBoard(state);
+        ADD_FAILURE() << "the board was loaded";
+      });
+      EXPECT_EQ(end.kind, c.kind);
+      EXPECT_EQ(end.status, c.status);
+      EXPECT_FALSE(StopRequested());
+      EXPECT_EQ(ThreadsOfProcess(), threads_before);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qb::testing
