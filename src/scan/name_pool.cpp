@@ -46,7 +46,8 @@ std::uint32_t NamePool::Hash(std::string_view name) {
     left -= 8;
   }
   std::uint64_t word = 0;
-  std::memcpy(&word, bytes, left);
+  // The empty name may have no bytes at all to point at.
+  if (left != 0) std::memcpy(&word, bytes, left);
   h = Mix(h ^ word);
   return static_cast<std::uint32_t>(h);
 }

@@ -63,8 +63,9 @@ struct Outcome {
 };
 
 // One in-process run of the program on the board in `board_dir`; with
-// `fail_at` >= 0 the allocation of that number (from 0) fails.
-Outcome RunWithFailingAllocation(const std::string& board_dir, long fail_at) {
+// `fail_at` >= 0 the allocation of that number (from 0) fails. Unused under
+// the sanitizers, which keep their own allocator.
+[[maybe_unused]] Outcome RunWithFailingAllocation(const std::string& board_dir, long fail_at) {
   board::TempDir list_dir;
   board::WriteFile(list_dir / "VESTORN.LST", kOldList);
   auto recording = std::make_shared<Recording>();
