@@ -73,7 +73,7 @@ struct BoardSnapshot {
   // By comparable id: the runs of the areas holding that name, for names held
   // by two areas or more; no runs for any other.
   UnwrittenVector<std::uint32_t> run_starts;  // plus the end
-  std::vector<AreaRun> runs;
+  UnwrittenVector<AreaRun> runs;
 
   // The comparable id of stored name `name`; kNoName for the empty name.
   std::uint32_t Comparable(std::uint32_t name) const {
