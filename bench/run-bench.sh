@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
 # Holds the program to the input's floor: for each board size it times, in
-# turns, `cat` of every file the program reads (the floor) and a headless run
-# of the program, and prints the medians, their ratio, the peak memory and the
+# turns, `cat` of every file the program reads (the floor) and headless runs
+# of the program with its default number of loading threads, with one
+# (QUELLBRAND_THREADS=1) and on two cores (taskset -c 0,1), and prints the
+# medians, the ratio of the default run to the floor, the peak memory and the
 # list's size; then it times the large board in an 80 x 25 tmux terminal
 # against headless runs in the same terminal.
 #
 #   bench/run-bench.sh [--build DIR] [--work DIR] [--runs N] [--sizes "small medium ..."] [--no-terminal]
+#                      [--baseline PROGRAM]
+#
+# --baseline times an earlier build of the program with one thread too, in the
+# same turns, for the target that one thread is no slower than it.
 #
 # DIR defaults to build/bench (made by `cmake --workflow --preset bench`); it
 # must hold quellbrand, bench/bench_measure and bench/bench_board. Boards are
@@ -21,6 +27,7 @@ work=""
 runs=7
 sizes="small medium large wide double twin crowd overflow"
 terminal=1
+baseline=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --build) build=$2; shift 2 ;;
@@ -28,7 +35,9 @@ while [ $# -gt 0 ]; do
     --runs) runs=$2; shift 2 ;;
     --sizes) sizes=$2; shift 2 ;;
     --no-terminal) terminal=0; shift ;;
-    *) echo "usage: $0 [--build DIR] [--work DIR] [--runs N] [--sizes LIST] [--no-terminal]" >&2; exit 2 ;;
+    --baseline) baseline=$(cd "$(dirname "$2")" && pwd)/$(basename "$2"); shift 2 ;;
+    *) echo "usage: $0 [--build DIR] [--work DIR] [--runs N] [--sizes LIST] [--no-terminal] [--baseline PROGRAM]" >&2
+       exit 2 ;;
   esac
 done
 build=$(cd "$build" && pwd)
@@ -43,6 +52,12 @@ for tool in "$program" "$measure" "$board_tool"; do
   [ -x "$tool" ] || { echo "run-bench: $tool is missing; build the bench preset first" >&2; exit 1; }
 done
 [ "$runs" -ge 5 ] || { echo "run-bench: at least 5 runs" >&2; exit 2; }
+[ -z "$baseline" ] || [ -x "$baseline" ] || { echo "run-bench: $baseline is not a program" >&2; exit 1; }
+two_cores=(taskset -c 0,1)
+if ! command -v taskset >/dev/null || ! taskset -c 0,1 true 2>/dev/null; then
+  echo "run-bench: taskset -c 0,1 is not available; the two-core column stays empty" >&2
+  two_cores=()
+fi
 
 . "$here/boards.sh"
 
@@ -53,10 +68,13 @@ measure_floor() {
   local board=$1
   result=$(cd "$board" && "$measure" --headless --stdout /dev/null -- cat CONFIG.RA FILES.RA Idx/*)
 }
+# measure_program BOARD RUN_DIR [PROGRAM [THREADS [COMMAND PREFIX...]]]: THREADS
+# empty for the program's default.
 measure_program() {
-  local board=$1 run_dir=$2
-  result=$(cd "$run_dir" && RA=$board "$measure" --headless --stdout "$run_dir/stdout" --stderr "$run_dir/stderr" \
-    -- "$program")
+  local board=$1 run_dir=$2 binary=${3:-$program} threads=${4:-}
+  shift $(($# < 4 ? $# : 4))
+  result=$(cd "$run_dir" && env -u QUELLBRAND_THREADS RA="$board" ${threads:+QUELLBRAND_THREADS=$threads} "$@" \
+    "$measure" --headless --stdout "$run_dir/stdout" --stderr "$run_dir/stderr" -- "$binary")
   set -- $result
   if [ "$3" != 0 ]; then
     echo "run-bench: the program ended with status $3 on $board:" >&2
@@ -85,11 +103,14 @@ for i in $(seq 0 "$runs"); do
 done
 startup=$(printf '%s\n' "${startup_runs[@]}" | median)
 
-declare -A floor_ms program_ms ratio rss_kib input_bytes records
-printf '\nQuellbrand against the floor: median of %d runs each, after one warm-up; start-up %s ms\n\n' \
+declare -A floor_ms program_ms one_ms two_ms base_ms ratio rss_kib input_bytes records
+printf '\nQuellbrand against the floor: median of %d runs each, after one warm-up; start-up %s ms\n' \
   "$runs" "$(ms "$startup")"
-printf '%-7s %11s %9s %11s %7s %9s %10s %12s %9s %11s\n' \
-  size areas×names "floor ms" "program ms" ratio "RSS MiB" "limit MiB" "input bytes" matches "list bytes"
+printf 'default: the default loading threads (%s here); 1 thread: QUELLBRAND_THREADS=1; 2 cores: taskset -c 0,1\n\n' \
+  "$(n=$(nproc); echo $((n < 16 ? n : 16)))"
+printf '%-7s %11s %9s %10s %7s %9s %9s %9s %9s %10s %12s %9s %11s\n' \
+  size areas×names "floor ms" "default ms" ratio "1 thread" "2 cores" baseline "RSS MiB" "limit MiB" \
+  "input bytes" matches "list bytes"
 for size in $sizes; do
   read -r areas names <<<"$(size_of "$size")"
   board="$work/boards/$size"
@@ -98,10 +119,24 @@ for size in $sizes; do
   mkdir -p "$run_dir"
   floors=()
   programs=()
+  ones=()
+  twos=()
+  bases=()
   peak=0
   for i in $(seq 0 "$runs"); do
     measure_floor "$board"
     floor_result=$result
+    if [ ${#two_cores[@]} -gt 0 ]; then
+      measure_program "$board" "$run_dir" "$program" "" "${two_cores[@]}"
+      [ "$i" = 0 ] || twos+=("${result%% *}")
+    fi
+    if [ -n "$baseline" ]; then
+      measure_program "$board" "$run_dir" "$baseline" 1
+      [ "$i" = 0 ] || bases+=("${result%% *}")
+    fi
+    measure_program "$board" "$run_dir" "$program" 1
+    [ "$i" = 0 ] || ones+=("${result%% *}")
+    # The default run last, so that its list is the one looked at below.
     measure_program "$board" "$run_dir"
     [ "$i" = 0 ] && continue
     floors+=("${floor_result%% *}")
@@ -115,12 +150,18 @@ for size in $sizes; do
   list_bytes=$(wc -c <"$run_dir/VESTORN.LST")
   floor_ms[$size]=$(printf '%s\n' "${floors[@]}" | median)
   program_ms[$size]=$(printf '%s\n' "${programs[@]}" | median)
+  one_ms[$size]=$(printf '%s\n' "${ones[@]}" | median)
+  two_ms[$size]=""
+  [ ${#twos[@]} -eq 0 ] || two_ms[$size]=$(printf '%s\n' "${twos[@]}" | median)
+  base_ms[$size]=""
+  [ ${#bases[@]} -eq 0 ] || base_ms[$size]=$(printf '%s\n' "${bases[@]}" | median)
   ratio[$size]=$(awk -v p="${program_ms[$size]}" -v f="${floor_ms[$size]}" 'BEGIN { printf "%.2f", p / f }')
   rss_kib[$size]=$peak
   input_bytes[$size]=$bytes
   limit_kib=$(((2 * bytes) / 1024 + 16 * 1024))
-  printf '%-7s %11s %9s %11s %7s %9s %10s %12s %9s %11s\n' "$size" "$areas×$names" \
-    "$(ms "${floor_ms[$size]}")" "$(ms "${program_ms[$size]}")" "${ratio[$size]}" "$(mib "$peak")" \
+  printf '%-7s %11s %9s %10s %7s %9s %9s %9s %9s %10s %12s %9s %11s\n' "$size" "$areas×$names" \
+    "$(ms "${floor_ms[$size]}")" "$(ms "${program_ms[$size]}")" "${ratio[$size]}" "$(ms "${one_ms[$size]}")" \
+    "${two_ms[$size]:+$(ms "${two_ms[$size]}")}" "${base_ms[$size]:+$(ms "${base_ms[$size]}")}" "$(mib "$peak")" \
     "$(mib "$limit_kib")" "$bytes" "${matches:-none}" "$list_bytes"
 done
 
@@ -179,9 +220,9 @@ for size in $sizes; do
   p=${program_ms[$size]}
   f=${floor_ms[$size]}
   case "$size" in
-    large | wide)
-      ok=$(awk -v r="${ratio[$size]}" 'BEGIN { print (r <= 5) }')
-      echo "  $(verdict "$ok") $size: program / floor = ${ratio[$size]} (at most 5)"
+    large | wide | medium)
+      ok=$(awk -v r="${ratio[$size]}" 'BEGIN { print (r <= 3) }')
+      echo "  $(verdict "$ok") $size: program / floor = ${ratio[$size]} with the default threads (at most 3)"
       ;;
     twin | crowd | overflow)
       if [ -n "${program_ms[large]:-}" ]; then
@@ -191,12 +232,17 @@ for size in $sizes; do
         echo "  $(verdict "$ok") $size: $per ns an index record (at most 2 x large's $large_per ns)"
       fi
       ;;
-    small | medium)
+    small)
       limit=$(awk -v s="$startup" -v f="$f" 'BEGIN { print s + 5 * f + 2000 }')
       ok=$(awk -v p="$p" -v l="$limit" 'BEGIN { print (p <= l) }')
       echo "  $(verdict "$ok") $size: $(ms "$p") ms against start-up + 5 x floor + 2 ms = $(ms "$limit") ms"
       ;;
   esac
+  if [ -n "${base_ms[$size]}" ]; then
+    # Runs of the same program spread by a few per cent on a quiet machine.
+    ok=$(awk -v o="${one_ms[$size]}" -v b="${base_ms[$size]}" 'BEGIN { print (o <= 1.05 * b) }')
+    echo "  $(verdict "$ok") $size: 1 thread $(ms "${one_ms[$size]}") ms against the baseline's $(ms "${base_ms[$size]}") ms (at most 5 % more)"
+  fi
   limit_kib=$(((2 * ${input_bytes[$size]}) / 1024 + 16 * 1024))
   ok=$((${rss_kib[$size]} <= limit_kib))
   echo "  $(verdict "$ok") $size: peak RSS $(mib "${rss_kib[$size]}") MiB (at most 2 x input + 16 MiB = $(mib "$limit_kib") MiB)"

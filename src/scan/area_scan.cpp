@@ -99,7 +99,7 @@ struct EntryProgress {
 };
 
 EntryProgress ProgressOf(const ScanContext& context, const ScanEntry& entry, LoopPoint point) {
-  const std::vector<AreaRun>& runs = context.board.runs;
+  const auto& runs = context.board.runs;
   const auto below_area = [](const AreaRun& run, std::uint32_t area) { return run.area < area; };
   // The first run of a partner at or after point.partner.
   auto at = static_cast<std::uint32_t>(

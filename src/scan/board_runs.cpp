@@ -15,10 +15,10 @@ namespace {
 // So many names at least make a part worth a thread of its own.
 constexpr std::uint32_t kLeastNamesAPart = 4096;
 
-// The comparable ids [first, first + count). A part is counted by one thread,
-// which goes through every entry of the board and takes those of its names:
-// the board's entries are read once a part, but a name's counts only ever by
-// one thread.
+// The comparable ids [first, first + count), counted by one thread, so that
+// a name's counts are only ever touched by one. Its entries come to it from
+// every index in area order, sorted out beforehand when there are several
+// parts (IndexParts).
 struct RunPart {
   std::uint32_t first = 0;
   std::uint32_t count = 0;
@@ -32,26 +32,55 @@ std::uint32_t RunsFor(std::uint32_t held) {
   return held >= 2 ? held + 1 : 0;
 }
 
+// With several parts: the comparable ids of one index's named entries, by the
+// part they fall in (the id shifted right by `shift`), each part's in index
+// order at [starts[p], starts[p + 1]). Reading only its own lets a part go
+// through the board at the cost of its own entries, not of all of them.
+struct IndexParts {
+  std::vector<std::uint32_t> comparables;
+  std::vector<std::uint32_t> starts;
+};
+
+void SplitIndex(const BoardSnapshot& board, const IndexSnapshot& index, unsigned shift, std::size_t parts,
+                IndexParts& split) {
+  split.starts.assign(parts + 1, 0);
+  for (const std::uint32_t name : index.names)
+    if (const std::uint32_t comparable = board.Comparable(name); comparable != kNoName)
+      ++split.starts[(comparable >> shift) + 1];
+  for (std::size_t p = 0; p < parts; ++p) split.starts[p + 1] += split.starts[p];
+  std::vector<std::uint32_t> next(split.starts.begin(), split.starts.end() - 1);
+  split.comparables.resize(split.starts[parts]);
+  for (const std::uint32_t name : index.names)
+    if (const std::uint32_t comparable = board.Comparable(name); comparable != kNoName)
+      split.comparables[next[comparable >> shift]++] = comparable;
+}
+
 // Calls visit(area, comparable id - part.first) for each entry whose name's
-// comparable id falls in `part`, by area and then position; false when it
-// stopped at StopRequested().
+// comparable id falls in part `p`, by area and then position; false when it
+// stopped at StopRequested(). `splits` is empty when there is one part.
 template <typename Visit>
-bool EachEntryOf(const BoardSnapshot& board, const RunPart& part, Visit visit) {
+bool EachEntryOf(const BoardSnapshot& board, const std::vector<IndexParts>& splits, std::size_t p,
+                 const RunPart& part, Visit visit) {
   for (std::uint32_t area = 1; area <= board.indexes.size(); ++area) {
     if (StopRequested()) return false;
-    for (const std::uint32_t name : board.indexes[area - 1].names) {
-      // kNoName, the empty name's, lies past every part.
-      const std::uint32_t k = board.Comparable(name) - part.first;
-      if (k < part.count) visit(area, k);
+    if (!splits.empty()) {
+      const IndexParts& split = splits[area - 1];
+      for (std::uint32_t k = split.starts[p]; k < split.starts[p + 1]; ++k)
+        visit(area, split.comparables[k] - part.first);
+      continue;
     }
+    for (const std::uint32_t name : board.indexes[area - 1].names)
+      if (const std::uint32_t comparable = board.Comparable(name); comparable != kNoName)
+        visit(area, comparable - part.first);
   }
   return true;
 }
 
-void CountHolders(const BoardSnapshot& board, RunPart& part) {
+void CountHolders(const BoardSnapshot& board, const std::vector<IndexParts>& splits, std::size_t p,
+                  RunPart& part) {
   part.last_area.assign(part.count, 0);
   part.held.assign(part.count, 0);
-  EachEntryOf(board, part, [&](std::uint32_t area, std::uint32_t k) {
+  EachEntryOf(board, splits, p, part, [&](std::uint32_t area, std::uint32_t k) {
     if (part.last_area[k] == area) return;
     part.last_area[k] = area;
     ++part.held[k];
@@ -66,16 +95,18 @@ void NumberRuns(BoardSnapshot& board, RunPart& part, std::uint32_t first_run) {
   std::uint32_t run = first_run;
   for (std::uint32_t k = 0; k < part.count; ++k) {
     board.run_starts[part.first + k] = run;
-    run += RunsFor(std::exchange(part.held[k], run));
+    const std::uint32_t runs = RunsFor(std::exchange(part.held[k], run));
+    std::fill_n(board.runs.begin() + run, runs, AreaRun{kNoArea, 0});
+    run += runs;
   }
 }
 
 // Each run's count first, in `before`, which then becomes the occurrences in
 // the runs before it.
-void FillRuns(BoardSnapshot& board, RunPart& part) {
+void FillRuns(BoardSnapshot& board, const std::vector<IndexParts>& splits, std::size_t p, RunPart& part) {
   const UnwrittenVector<std::uint32_t>& starts = board.run_starts;
   std::fill(part.last_area.begin(), part.last_area.end(), 0);
-  const bool whole = EachEntryOf(board, part, [&](std::uint32_t area, std::uint32_t k) {
+  const bool whole = EachEntryOf(board, splits, p, part, [&](std::uint32_t area, std::uint32_t k) {
     const std::uint32_t id = part.first + k;
     if (starts[id] == starts[id + 1]) return;
     if (part.last_area[k] != area) {
@@ -109,25 +140,34 @@ void FinishBoard(BoardSnapshot& board, TaskTeam& team) {
   for (const IndexSnapshot& index : board.indexes) board.table_ends.push_back(index.FailsAsTable() ? 1 : 0);
   if (!board.comparable_of.empty()) board.comparable_of.resize(board.names.Size(), kNoName);
 
+  // Parts of a power of two ids each, so that an id's part is a shift away.
   const std::uint32_t ids = board.names.Size();
-  const std::uint32_t parts = std::clamp(ids / kLeastNamesAPart, 1u, team.Threads());
+  const std::uint32_t wanted = std::clamp(ids / kLeastNamesAPart, 1u, team.Threads());
+  unsigned shift = 0;
+  while ((std::uint64_t{1} << shift) * wanted < ids) ++shift;
+  const std::size_t parts = ids == 0 ? 1 : ((std::uint64_t{ids} - 1) >> shift) + 1;
+  std::vector<IndexParts> splits(parts > 1 ? board.indexes.size() : 0);
+  if (parts > 1)
+    team.Run(splits.size(),
+             [&](std::size_t k, unsigned) { SplitIndex(board, board.indexes[k], shift, parts, splits[k]); });
   std::vector<RunPart> counted(parts);
-  for (std::uint32_t p = 0; p < parts; ++p) {
+  for (std::size_t p = 0; p < parts; ++p) {
     RunPart& part = counted[p];
-    part.first = static_cast<std::uint32_t>(std::uint64_t{ids} * p / parts);
-    part.count = static_cast<std::uint32_t>(std::uint64_t{ids} * (p + 1) / parts) - part.first;
+    part.first = static_cast<std::uint32_t>(p << shift);
+    part.count =
+        static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{p + 1} << shift, ids)) - part.first;
     // Taken here, filled by the part's thread: the memory then comes from this
     // thread's heap, where the walk finds it again once it is freed.
     part.last_area.reserve(part.count);
     part.held.reserve(part.count);
   }
-  team.Run(parts, [&](std::size_t p, unsigned) { CountHolders(board, counted[p]); });
+  team.Run(parts, [&](std::size_t p, unsigned) { CountHolders(board, splits, p, counted[p]); });
   if (StopRequested()) return;
 
   // A name held by two areas or more gets a run each and the closing one.
   std::vector<std::uint32_t> first_runs(parts);
   std::uint64_t runs = 0;
-  for (std::uint32_t p = 0; p < parts; ++p) {
+  for (std::size_t p = 0; p < parts; ++p) {
     first_runs[p] = static_cast<std::uint32_t>(runs);
     runs += counted[p].runs;
   }
@@ -135,11 +175,11 @@ void FinishBoard(BoardSnapshot& board, TaskTeam& team) {
   // Filled by the parts, each its own.
   board.run_starts.resize(std::size_t{ids} + 1);
   board.run_starts[ids] = static_cast<std::uint32_t>(runs);
-  board.runs.assign(runs, {kNoArea, 0});
+  board.runs.resize(runs);
   // Every part's starts before any part's runs: a part's last name ends where
   // the next part begins.
   team.Run(parts, [&](std::size_t p, unsigned) { NumberRuns(board, counted[p], first_runs[p]); });
-  team.Run(parts, [&](std::size_t p, unsigned) { FillRuns(board, counted[p]); });
+  team.Run(parts, [&](std::size_t p, unsigned) { FillRuns(board, splits, p, counted[p]); });
   if (StopRequested()) return;
 
   team.Run(board.indexes.size(), [&](std::size_t k, unsigned) { FindShared(board, board.indexes[k]); });

@@ -1,5 +1,6 @@
 #include "scan/board_snapshot.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <utility>
@@ -79,13 +80,15 @@ void ActOnStop(RunState& state) {
 
 }  // namespace
 
-unsigned LoadThreads(const RunState& state) {
+unsigned LoadThreads(const RunState& state, std::size_t indexes) {
   const std::string value = EnvValue("QUELLBRAND_THREADS", state.Environment);
   unsigned threads = 0;
   const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), threads);
   if (error == std::errc() && end == value.data() + value.size() && threads >= 1)
     return std::min(threads, kMostLoadThreads);
-  return std::min(AvailableProcessors(), kDefaultLoadThreads);
+  threads = std::min({AvailableProcessors(), kDefaultLoadThreads,
+                      static_cast<unsigned>(std::min<std::size_t>(indexes / kIndexesAThread, kDefaultLoadThreads))});
+  return threads >= kLeastLoadThreads ? threads : 1;
 }
 
 void AddArea(BoardSnapshot& board, std::string name) {
@@ -106,7 +109,7 @@ void AddIndexEntry(const RunState& state, BoardSnapshot& board, IndexSnapshot& i
 BoardSnapshot LoadBoard(RunState& state) {
   BoardSnapshot board;
   ReadAreaFile(state, board);
-  const unsigned threads = LoadThreads(state);
+  const unsigned threads = LoadThreads(state, board.areas_in_use.size());
   if (threads == 1) {
     InOrderLoad load(state, board);
     if (!ReadNeededIndexes(state, board,

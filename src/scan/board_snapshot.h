@@ -75,7 +75,7 @@ struct BoardSnapshot {
   // By comparable id: the runs of the areas holding that name, for names held
   // by two areas or more; no runs for any other.
   UnwrittenVector<std::uint32_t> run_starts;  // plus the end
-  std::vector<AreaRun> runs;
+  UnwrittenVector<AreaRun> runs;
 
   // The comparable id of stored name `name`; kNoName for the empty name.
   std::uint32_t Comparable(std::uint32_t name) const {
@@ -98,11 +98,17 @@ struct BoardSnapshot {
 // stops the threads, and the run ends here.
 BoardSnapshot LoadBoard(RunState& state);
 
-// QUELLBRAND_THREADS from the run's environment (1 to kMostLoadThreads), or
-// else the processors the process may run on, at most kDefaultLoadThreads.
+// The threads that read `indexes` index files: QUELLBRAND_THREADS from the
+// run's environment (1 to kMostLoadThreads); else one for each processor the
+// process may run on, at most kDefaultLoadThreads and one for every
+// kIndexesAThread indexes, and one alone where that leaves fewer than
+// kLeastLoadThreads. Fewer threads than that cost more than they share out
+// (bench/run-bench.sh).
 inline constexpr unsigned kDefaultLoadThreads = 16;
 inline constexpr unsigned kMostLoadThreads = 64;
-unsigned LoadThreads(const RunState& state);
+inline constexpr unsigned kIndexesAThread = 25;
+inline constexpr unsigned kLeastLoadThreads = 3;
+unsigned LoadThreads(const RunState& state, std::size_t indexes);
 
 // Building blocks of a snapshot, used to build snapshots in tests: adding the
 // entries one by one gives the ids that LoadBoard gives.

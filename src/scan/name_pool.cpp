@@ -46,6 +46,7 @@ std::uint32_t NamePool::Hash(std::string_view name) {
     left -= 8;
   }
   std::uint64_t word = 0;
+  // The empty name may have no bytes at all to point at.
   if (left != 0) std::memcpy(&word, bytes, left);
   h = Mix(h ^ word);
   return static_cast<std::uint32_t>(h);
@@ -155,14 +156,13 @@ void NamePool::Reserve(std::size_t names, std::size_t bytes) {
   }
 }
 
-void NamePool::AddNames(std::span<const std::uint8_t> lengths) {
-  std::size_t bytes = bytes_.size();
-  for (const std::uint8_t length : lengths) bytes += length;
-  if (bytes > UINT32_MAX) throw std::length_error("NamePool: more than 4 GiB of names");
-  if (Size() + lengths.size() >= UINT32_MAX) throw std::length_error("NamePool: too many names");
-  starts_.reserve(starts_.size() + lengths.size());
-  for (const std::uint8_t length : lengths) starts_.push_back(starts_.back() + length);
-  bytes_.resize(bytes);
+void NamePool::AddNames(std::size_t names, std::size_t bytes) {
+  if (bytes_.size() + bytes > UINT32_MAX) throw std::length_error("NamePool: more than 4 GiB of names");
+  if (Size() + names >= UINT32_MAX) throw std::length_error("NamePool: too many names");
+  // Left unwritten until Place: the threads that place the names take the
+  // page faults of the room they fill.
+  starts_.resize(starts_.size() + names);
+  bytes_.resize(bytes_.size() + bytes);
   slots_.clear();
   slots_.shrink_to_fit();
 }

@@ -41,14 +41,17 @@ class NamePool {
   void Reserve(std::size_t names, std::size_t bytes);
   std::size_t Bytes() const { return bytes_.size(); }
 
-  // Adds lengths.size() names of these lengths, whose bytes Place then puts
-  // in, in any order and from several threads at once (each id once). They
-  // must differ from each other and from the names held. The lookup table is
-  // built again, hashes and all, only when Intern next needs it, so that a
-  // pool that is only read costs no table.
-  void AddNames(std::span<const std::uint8_t> lengths);
-  void Place(std::uint32_t id, std::string_view name) {
-    std::copy(name.begin(), name.end(), bytes_.begin() + starts_[id]);
+  // Adds `names` names of `bytes` bytes in all, which Place then puts in, in
+  // any order and from several threads at once (each id once). They must
+  // differ from each other and from the names held. The lookup table is built
+  // again, hashes and all, only when Intern next needs it, so that a pool that
+  // is only read costs no table.
+  void AddNames(std::size_t names, std::size_t bytes);
+  // Name `id`, one of those added, is `name`, at `offset` in the pool's bytes:
+  // the sizes of the names before it, added up.
+  void Place(std::uint32_t id, std::size_t offset, std::string_view name) {
+    std::copy(name.begin(), name.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(offset));
+    starts_[id + 1] = static_cast<std::uint32_t>(offset + name.size());
   }
   // Starts fetching what Name(id) reads.
   void Prefetch(std::uint32_t id) const { __builtin_prefetch(&starts_[id]); }

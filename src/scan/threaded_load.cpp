@@ -45,6 +45,9 @@ std::uint64_t StepOf(std::size_t index, unsigned kind, std::uint32_t record) {
 }
 constexpr std::uint64_t kFormStep = std::uint64_t{1} << 32;  // added to a name's step
 
+// The bytes of a typical name, for reserving room.
+constexpr std::size_t kNameBytesGuess = 16;
+
 void KeepFirstStep(NameShard& shard, std::uint32_t local, std::uint64_t step) {
   shard.first_steps[local] = std::min(shard.first_steps[local], step);
 }
@@ -118,6 +121,23 @@ void AddRecords(ThreadedLoad& load, ThreadReading& reading, std::size_t index, I
   EmptyQueues(load, reading, index, read);
 }
 
+// The first index read with names tells about what the others hold: room
+// for that many in each shard saves the shards from growing by copies, which
+// on many threads wait on one another in the system's memory map. Room not
+// used costs address space only.
+void ReserveShards(ThreadedLoad& load, const IndexSnapshot& first) {
+  constexpr std::size_t kMostNamesGuessed = std::size_t{1} << 26;
+  const std::size_t names = std::min(load.areas.size() * first.named, kMostNamesGuessed) / kNameShards;
+  for (NameShard& shard : load.shards) {
+    const std::lock_guard<std::mutex> lock(shard.mutex);
+    shard.pool.Reserve(names, names * kNameBytesGuess);
+    try {
+      shard.first_steps.reserve(names);
+    } catch (const std::exception&) {
+    }
+  }
+}
+
 // Index k of load.areas, read by the thread whose room is `reading`. Gives
 // false when it stopped at StopRequested().
 bool ReadIndexOnThread(ThreadedLoad& load, std::size_t k, ThreadReading& reading) {
@@ -133,6 +153,7 @@ bool ReadIndexOnThread(ThreadedLoad& load, std::size_t k, ThreadReading& reading
       AddRecords(load, reading, k, read, records);
     });
     if (!whole) return false;
+    if (read.named > 0 && !load.reserved.exchange(true)) ReserveShards(load, read);
   }
   load.board.indexes[area - 1] = std::move(read);
   return true;
@@ -249,17 +270,17 @@ void FillComparableOf(ThreadedLoad& load, std::size_t s) {
   }
 }
 
-// Calls each(first, end) for parts of [0, count) on the load's threads: as
-// many parts as threads, so that each thread writes memory of its own.
+// Calls each(part, first, end) for parts of [0, count) on the load's
+// threads: as many parts as threads, so that each thread writes memory of its
+// own. Pages written by several at once fault over and over.
 template <typename Each>
 void EachPart(ThreadedLoad& load, std::size_t count, Each each) {
   const std::size_t parts = load.team.Threads();
-  load.team.Run(parts, [&](std::size_t p, unsigned) { each(count * p / parts, count * (p + 1) / parts); });
+  load.team.Run(parts, [&](std::size_t p, unsigned) { each(p, count * p / parts, count * (p + 1) / parts); });
 }
 
-// The pool takes the shards' names in the order of their ids. Each of its
-// parts is written by one thread: pages written by several at once fault
-// over and over.
+// The pool takes the shards' names in the order of their ids, each part of
+// the ids placed by one thread once the bytes before each part are known.
 void FillPool(ThreadedLoad& load, const Ids& ids) {
   NamePool& pool = load.board.names;
   const std::uint32_t first = pool.Size();
@@ -272,15 +293,20 @@ void FillPool(ThreadedLoad& load, const Ids& ids) {
   const auto name_of = [&](std::uint32_t source) {
     return load.shards[ShardOfRef(source)].pool.Name(LocalOfRef(source));
   };
-  std::vector<std::uint8_t> lengths(sources.size());
-  EachPart(load, sources.size(), [&](std::size_t begin, std::size_t end) {
-    for (std::size_t k = begin; k < end; ++k)
-      lengths[k] = static_cast<std::uint8_t>(name_of(sources[k]).size());
+  std::vector<std::size_t> offsets(load.team.Threads() + 1, 0);  // by part, then its first byte
+  EachPart(load, sources.size(), [&](std::size_t p, std::size_t begin, std::size_t end) {
+    for (std::size_t k = begin; k < end; ++k) offsets[p + 1] += name_of(sources[k]).size();
   });
-  pool.AddNames(lengths);
-  EachPart(load, sources.size(), [&](std::size_t begin, std::size_t end) {
-    for (std::size_t k = begin; k < end; ++k)
-      pool.Place(static_cast<std::uint32_t>(first + k), name_of(sources[k]));
+  offsets[0] = pool.Bytes();
+  for (std::size_t p = 1; p < offsets.size(); ++p) offsets[p] += offsets[p - 1];
+  pool.AddNames(sources.size(), offsets.back() - offsets.front());
+  EachPart(load, sources.size(), [&](std::size_t p, std::size_t begin, std::size_t end) {
+    std::size_t offset = offsets[p];
+    for (std::size_t k = begin; k < end; ++k) {
+      const std::string_view name = name_of(sources[k]);
+      pool.Place(static_cast<std::uint32_t>(first + k), offset, name);
+      offset += name.size();
+    }
   });
 }
 

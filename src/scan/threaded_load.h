@@ -5,6 +5,7 @@
 // that occur before a name then gives it the id ReadInOrder gives it.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -68,14 +69,17 @@ struct ThreadReading {
 
 struct ThreadedLoad {
   ThreadedLoad(RunState& run_state, BoardSnapshot& snapshot, unsigned threads)
-      : state(run_state), board(snapshot), team(threads), readings(threads) {}
+      : state(run_state), board(snapshot), readings(threads), team(threads) {}
 
   RunState& state;
   BoardSnapshot& board;
-  TaskTeam team;
-  std::vector<std::uint32_t> areas;  // of the indexes read, in the order ReadInOrder reads them
+  std::vector<std::uint32_t> areas;   // of the indexes read, in the order ReadInOrder reads them
+  std::atomic<bool> reserved{false};  // room has been made in the shards
   std::vector<NameShard> shards = std::vector<NameShard>(kNameShards);
   std::vector<ThreadReading> readings;  // by thread
+  // Last, so that its threads have ended before the shards are freed: freeing
+  // memory while they run makes the system stop them all to forget it.
+  TaskTeam team;
 };
 
 // Reads the indexes of `areas` into the snapshot, each entry naming its

@@ -6,12 +6,14 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/tasks.h"
 #include "ra_board.h"
 #include "run/run_end.h"
 #include "run/run_state.h"
@@ -173,6 +175,36 @@ TEST(BoardLoad, IdsFollowTheFirstOccurrences) {
   }
 }
 
+TEST(BoardLoad, QuellbrandThreadsChoosesTheThreads) {
+  const unsigned processors = AvailableProcessors();
+  const unsigned by_default = std::min(processors, kDefaultLoadThreads) >= kLeastLoadThreads
+                                  ? std::min(processors, kDefaultLoadThreads)
+                                  : 1;
+  const struct {
+    const char* variable;  // nullptr: not set
+    std::size_t indexes;
+    unsigned threads;
+  } cases[] = {
+      {"QUELLBRAND_THREADS=1", 1000, 1},
+      {"QUELLBRAND_THREADS=4", 1, 4},
+      {"QUELLBRAND_THREADS=64", 5, 64},
+      {"QUELLBRAND_THREADS=65", 5, 64},
+      {nullptr, 1000, by_default},
+      {"QUELLBRAND_THREADS=0", 1000, by_default},
+      {"QUELLBRAND_THREADS=x", 1000, by_default},
+      {"QUELLBRAND_THREADS=", 1000, by_default},
+      {nullptr, 2 * kIndexesAThread - 1, 1},  // one thread a few indexes: too few to share them out
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.variable ? c.variable : "unset") + ", " + std::to_string(c.indexes) +
+                 " indexes");
+    const char* environment[] = {c.variable, nullptr};
+    RunState state;
+    state.Environment = environment;
+    EXPECT_EQ(LoadThreads(state, c.indexes), c.threads);
+  }
+}
+
 int ThreadsOfProcess() {
   int count = 0;
   DIR* tasks = opendir("/proc/self/task");
@@ -187,6 +219,9 @@ TEST(BoardLoad, APendingSignalStopsTheLoadingAndEndsTheRun) {
   InstallSignalHandlers();
   board::TempDir dir;
   board::WriteBoard(Board(1), dir.Path());
+  // A first load, so that a thread a sanitizer starts with the first of
+  // others is counted in.
+  EXPECT_EQ(Load(dir.Path(), 4, 0, false).end.kind, EndKind::Normal);
   const int threads_before = ThreadsOfProcess();
   const struct {
     int signal;

@@ -1,0 +1,75 @@
+// The real program loads the board on several threads: on a board with a
+// missing index, a partial index and a partial FILES.RA, every run gives the
+// same console lines, report line, exit status and list for 1, 2 and 8
+// threads, and the failures surface where the walk meets them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "process.h"
+#include "ra_board.h"
+
+namespace qb::testing {
+namespace {
+
+struct Outcome {
+  ProcessResult result;
+  std::string list;
+};
+
+Outcome RunWithThreads(const std::string& board_dir, const std::vector<std::string>& arguments,
+                       unsigned threads) {
+  board::TempDir run_dir;
+  Outcome outcome;
+  outcome.result = RunQuellbrand(arguments, run_dir.Path(),
+                                 {"RA=" + board_dir, "QUELLBRAND_THREADS=" + std::to_string(threads)});
+  if (board::FileExists(run_dir / "VESTORN.LST")) outcome.list = board::ReadFile(run_dir / "VESTORN.LST");
+  return outcome;
+}
+
+TEST(LoadThreads, ADamagedBoardEndsTheSameWayOnAnyNumberOfThreads) {
+  struct Damaged {
+    const char* title;
+    void (*damage)(board::BoardSpec&);
+    std::vector<std::string> arguments;
+    int status;  // -1: any
+  };
+  // Area 1's index is missing (skipped with its line), area 5's ends in a
+  // partial record (code 100 once a scan reaches it); FILES.RA ends in a
+  // partial record too, met by the walk after the last area.
+  const auto all_three = [](board::BoardSpec& s) {
+    s.areas[0].index.missing = true;
+    s.areas[4].index.extra = 9;
+    s.files_ra.extra = 5;
+  };
+  const Damaged cases[] = {
+      {"all three", all_three, {}, 100},
+      {"all three, /NOEXT", all_three, {"/NOEXT"}, 100},
+      {"all three, /S 3", all_three, {"/S3"}, -1},
+      {"a missing comparison index", [](board::BoardSpec& s) { s.areas[6].index.missing = true; }, {}, 1},
+      {"a partial FILES.RA alone", [](board::BoardSpec& s) { s.files_ra.extra = 5; }, {}, 100},
+  };
+  for (const Damaged& c : cases) {
+    SCOPED_TRACE(c.title);
+    board::TempDir board_dir;
+    board::BoardSpec plan = board::GenerateBoard({.areas = 12, .names = 60, .dupes = 0.3, .seed = 5});
+    c.damage(plan);
+    board::WriteBoard(plan, board_dir.Path());
+    const Outcome one = RunWithThreads(board_dir.Path(), c.arguments, 1);
+    if (c.status >= 0) {
+      EXPECT_EQ(one.result.exit_status, c.status) << one.result.standard_output << one.result.standard_error;
+    }
+    for (unsigned threads : {2u, 8u}) {
+      SCOPED_TRACE(std::to_string(threads) + " threads");
+      const Outcome many = RunWithThreads(board_dir.Path(), c.arguments, threads);
+      EXPECT_EQ(many.result.exit_status, one.result.exit_status);
+      EXPECT_EQ(many.result.standard_output, one.result.standard_output);  // the report line
+      EXPECT_EQ(many.result.standard_error, one.result.standard_error);    // headless: the console lines
+      EXPECT_EQ(many.list, one.list);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qb::testing
