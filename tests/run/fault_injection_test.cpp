@@ -7,6 +7,7 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -294,18 +295,25 @@ class SignallingFileOps : public TracingFileOps {
  public:
   SignallingFileOps(std::string file, int signal) : file_(std::move(file)), signal_(signal) {}
   std::vector<std::string> opens_after;
-  int reads_after = 0;
+  std::atomic<int> reads_after{0};
 
  protected:
   int SystemOpenAt(int dir_fd, const char* path, int flags, mode_t mode) override {
-    if (raised_) opens_after.emplace_back(path);
+    if (raised_) {
+      const std::lock_guard<std::mutex> lock(mutex);
+      opens_after.emplace_back(path);
+    }
     return TracingFileOps::SystemOpenAt(dir_fd, path, flags, mode);
   }
   ssize_t SystemPRead(int fd, void* buffer, size_t size, off_t offset) override {
     if (raised_) ++reads_after;
     const ssize_t got = TracingFileOps::SystemPRead(fd, buffer, size, offset);
-    if (!raised_ && EndsWith(paths[fd], file_)) {
-      raised_ = true;
+    bool ours = false;
+    {
+      const std::lock_guard<std::mutex> lock(mutex);
+      ours = EndsWith(paths[fd], file_);
+    }
+    if (ours && !raised_.exchange(true)) {
       // To the process, as from outside: a loader's thread blocks signals.
       kill(getpid(), signal_);
     }
@@ -315,7 +323,7 @@ class SignallingFileOps : public TracingFileOps {
  private:
   std::string file_;
   int signal_;
-  bool raised_ = false;
+  std::atomic<bool> raised_{false};
 };
 
 // Break, SIGTERM, SIGHUP and SIGQUIT while the board is being loaded are
