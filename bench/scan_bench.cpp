@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <optional>
@@ -90,14 +91,17 @@ void BM_WalkSnapshot(benchmark::State& bench) {
 }
 BENCHMARK(BM_WalkSnapshot)->Apply(Sizes);
 
-// Reading FILES.RA and every index into a snapshot, from the page cache.
+// Reading FILES.RA and every index into a snapshot, from the page cache, on
+// the threads QUELLBRAND_THREADS asks for, else on the default ones.
 void BM_LoadBoard(benchmark::State& bench) {
   std::size_t areas = 0, names = 0;
   SetSize(bench, areas, names);
   qb::board::TempDir board_dir;
   const std::uint64_t bytes = qb::board::WriteBoard(Plan(areas, names), board_dir.Path());
   const std::string variable = "RA=" + board_dir.Path();
-  const char* const environment[] = {variable.c_str(), nullptr};
+  const char* const threads = std::getenv("QUELLBRAND_THREADS");
+  const std::string threads_variable = threads ? std::string("QUELLBRAND_THREADS=") + threads : "";
+  const char* const environment[] = {variable.c_str(), threads ? threads_variable.c_str() : nullptr, nullptr};
   qb::ScreenPlatform platform(qb::MakeHeadlessBackend());
   qb::RunState state;
   state.Files = &qb::SystemFileOps();

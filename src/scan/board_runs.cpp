@@ -55,23 +55,34 @@ void SplitIndex(const BoardSnapshot& board, const IndexSnapshot& index, unsigned
       split.comparables[next[comparable >> shift]++] = comparable;
 }
 
-// Calls visit(area, comparable id - part.first) for each entry whose name's
-// comparable id falls in part `p`, by area and then position; false when it
-// stopped at StopRequested(). `splits` is empty when there is one part.
+// Calls visit(area, comparable id - first) for each entry whose name's
+// comparable id falls in part `p`, which begins at id `first`, by area and then
+// position; false when it stopped at StopRequested(). `splits` is empty when
+// there is one part. The loops here and below read the arrays through plain
+// pointers held in locals: through the structs the compiler reads them again
+// after every store, and the passes, bound by memory as they are, take twice
+// as long.
 template <typename Visit>
 bool EachEntryOf(const BoardSnapshot& board, const std::vector<IndexParts>& splits, std::size_t p,
-                 const RunPart& part, Visit visit) {
+                 std::uint32_t first, Visit visit) {
+  const std::uint32_t empty_name = board.empty_name;
+  const std::uint32_t* const comparable_of =
+      board.comparable_of.empty() ? nullptr : board.comparable_of.data();
   for (std::uint32_t area = 1; area <= board.indexes.size(); ++area) {
     if (StopRequested()) return false;
     if (!splits.empty()) {
       const IndexParts& split = splits[area - 1];
-      for (std::uint32_t k = split.starts[p]; k < split.starts[p + 1]; ++k)
-        visit(area, split.comparables[k] - part.first);
+      const std::uint32_t* const comparables = split.comparables.data();
+      for (std::uint32_t k = split.starts[p], end = split.starts[p + 1]; k < end; ++k)
+        visit(area, comparables[k] - first);
       continue;
     }
-    for (const std::uint32_t name : board.indexes[area - 1].names)
-      if (const std::uint32_t comparable = board.Comparable(name); comparable != kNoName)
-        visit(area, comparable - part.first);
+    // As board.Comparable(name).
+    for (const std::uint32_t name : board.indexes[area - 1].names) {
+      if (name == empty_name) continue;
+      const std::uint32_t comparable = comparable_of != nullptr ? comparable_of[name] : name;
+      if (comparable != kNoName) visit(area, comparable - first);
+    }
   }
   return true;
 }
@@ -80,56 +91,69 @@ void CountHolders(const BoardSnapshot& board, const std::vector<IndexParts>& spl
                   RunPart& part) {
   part.last_area.assign(part.count, 0);
   part.held.assign(part.count, 0);
-  EachEntryOf(board, splits, p, part, [&](std::uint32_t area, std::uint32_t k) {
-    if (part.last_area[k] == area) return;
-    part.last_area[k] = area;
-    ++part.held[k];
+  std::uint32_t* const last_area = part.last_area.data();
+  std::uint32_t* const held = part.held.data();
+  EachEntryOf(board, splits, p, part.first, [last_area, held](std::uint32_t area, std::uint32_t k) {
+    if (last_area[k] == area) return;
+    last_area[k] = area;
+    ++held[k];
   });
-  part.runs = 0;
-  for (const std::uint32_t held : part.held) part.runs += RunsFor(held);
+  std::uint32_t runs = 0;
+  for (const std::uint32_t count : part.held) runs += RunsFor(count);
+  part.runs = runs;
 }
 
 // The part's run_starts, its runs beginning at `first_run`; `held` becomes
 // each name's first run.
 void NumberRuns(BoardSnapshot& board, RunPart& part, std::uint32_t first_run) {
+  std::uint32_t* const starts = board.run_starts.data() + part.first;
+  AreaRun* const runs = board.runs.data();
+  std::uint32_t* const held = part.held.data();
   std::uint32_t run = first_run;
-  for (std::uint32_t k = 0; k < part.count; ++k) {
-    board.run_starts[part.first + k] = run;
-    const std::uint32_t runs = RunsFor(std::exchange(part.held[k], run));
-    std::fill_n(board.runs.begin() + run, runs, AreaRun{kNoArea, 0});
-    run += runs;
+  for (std::uint32_t k = 0, count = part.count; k < count; ++k) {
+    starts[k] = run;
+    const std::uint32_t name_runs = RunsFor(std::exchange(held[k], run));
+    std::fill_n(runs + run, name_runs, AreaRun{kNoArea, 0});
+    run += name_runs;
   }
 }
 
 // Each run's count first, in `before`, which then becomes the occurrences in
 // the runs before it.
 void FillRuns(BoardSnapshot& board, const std::vector<IndexParts>& splits, std::size_t p, RunPart& part) {
-  const UnwrittenVector<std::uint32_t>& starts = board.run_starts;
+  const std::uint32_t* const starts = board.run_starts.data() + part.first;
+  AreaRun* const runs = board.runs.data();
   std::fill(part.last_area.begin(), part.last_area.end(), 0);
-  const bool whole = EachEntryOf(board, splits, p, part, [&](std::uint32_t area, std::uint32_t k) {
-    const std::uint32_t id = part.first + k;
-    if (starts[id] == starts[id + 1]) return;
-    if (part.last_area[k] != area) {
-      part.last_area[k] = area;
-      board.runs[part.held[k]++].area = area;
+  std::uint32_t* const last_area = part.last_area.data();
+  std::uint32_t* const next_run = part.held.data();
+  const auto fill = [starts, runs, last_area, next_run](std::uint32_t area, std::uint32_t k) {
+    if (starts[k] == starts[k + 1]) return;
+    if (last_area[k] != area) {
+      last_area[k] = area;
+      runs[next_run[k]++].area = area;
     }
-    ++board.runs[part.held[k] - 1].before;
-  });
-  if (!whole) return;
-  for (std::uint32_t id = part.first; id < part.first + part.count; ++id) {
+    ++runs[next_run[k] - 1].before;
+  };
+  if (!EachEntryOf(board, splits, p, part.first, fill)) return;
+  for (std::uint32_t k = 0, count = part.count; k < count; ++k) {
     std::uint32_t before = 0;
-    for (std::uint32_t r = starts[id]; r < starts[id + 1]; ++r)
-      before += std::exchange(board.runs[r].before, before);
+    for (std::uint32_t r = starts[k], end = starts[k + 1]; r < end; ++r)
+      before += std::exchange(runs[r].before, before);
   }
 }
 
 void FindShared(const BoardSnapshot& board, IndexSnapshot& index) {
-  const UnwrittenVector<std::uint32_t>& starts = board.run_starts;
+  const std::uint32_t* const starts = board.run_starts.data();
+  const std::uint32_t empty_name = board.empty_name;
+  const std::uint32_t* const comparable_of =
+      board.comparable_of.empty() ? nullptr : board.comparable_of.data();
+  const std::uint32_t* const names = index.names.data();
   index.shared.clear();
-  for (std::uint32_t position = 0; position < index.names.size(); ++position) {
-    const std::uint32_t comparable = board.Comparable(index.names[position]);
-    if (comparable != kNoName && starts[comparable] != starts[comparable + 1])
-      index.shared.push_back(position);
+  for (std::uint32_t position = 0, count = index.Records(); position < count; ++position) {
+    const std::uint32_t name = names[position];
+    if (name == empty_name) continue;
+    const std::uint32_t comparable = comparable_of != nullptr ? comparable_of[name] : name;
+    if (starts[comparable] != starts[comparable + 1]) index.shared.push_back(position);
   }
 }
 

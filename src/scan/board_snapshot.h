@@ -106,7 +106,7 @@ BoardSnapshot LoadBoard(RunState& state);
 // (bench/run-bench.sh).
 inline constexpr unsigned kDefaultLoadThreads = 16;
 inline constexpr unsigned kMostLoadThreads = 64;
-inline constexpr unsigned kIndexesAThread = 25;
+inline constexpr unsigned kIndexesAThread = 16;
 inline constexpr unsigned kLeastLoadThreads = 3;
 unsigned LoadThreads(const RunState& state, std::size_t indexes);
 
