@@ -152,8 +152,10 @@ void FindShared(const BoardSnapshot& board, IndexSnapshot& index) {
   for (std::uint32_t position = 0, count = index.Records(); position < count; ++position) {
     const std::uint32_t name = names[position];
     if (name == empty_name) continue;
+    // An excluded name has no comparable form.
     const std::uint32_t comparable = comparable_of != nullptr ? comparable_of[name] : name;
-    if (starts[comparable] != starts[comparable + 1]) index.shared.push_back(position);
+    if (comparable != kNoName && starts[comparable] != starts[comparable + 1])
+      index.shared.push_back(position);
   }
 }
 
