@@ -1,7 +1,8 @@
 // The seam for every file operation of the program. Production code calls the
 // system through SystemFileOps(); tests substitute a FileOps whose system
 // calls fail on demand. Each operation returns what the POSIX call returns and
-// leaves errno set on failure.
+// leaves errno set on failure. The board is loaded on several threads, so
+// calls may come from several at once.
 #pragma once
 
 #include <string>

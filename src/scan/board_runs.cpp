@@ -14,6 +14,13 @@ namespace {
 
 // So many names at least make a part worth a thread of its own.
 constexpr std::uint32_t kLeastNamesAPart = 4096;
+// The entries gone through between two looks at StopRequested(): a board can
+// hold one index of a hundred million.
+constexpr std::uint32_t kEntriesBetweenStopChecks = 1u << 16;
+
+bool TimeToStop(std::size_t entry) {
+  return entry % kEntriesBetweenStopChecks == 0 && StopRequested();
+}
 
 // The comparable ids [first, first + count), counted by one thread, so that
 // a name's counts are only ever touched by one. Its entries come to it from
@@ -41,18 +48,23 @@ struct IndexParts {
   std::vector<std::uint32_t> starts;
 };
 
+// Stops early, the split unfinished, at StopRequested().
 void SplitIndex(const BoardSnapshot& board, const IndexSnapshot& index, unsigned shift, std::size_t parts,
                 IndexParts& split) {
   split.starts.assign(parts + 1, 0);
-  for (const std::uint32_t name : index.names)
-    if (const std::uint32_t comparable = board.Comparable(name); comparable != kNoName)
+  for (std::uint32_t position = 0; position < index.Records(); ++position) {
+    if (TimeToStop(position)) return;
+    if (const std::uint32_t comparable = board.Comparable(index.names[position]); comparable != kNoName)
       ++split.starts[(comparable >> shift) + 1];
+  }
   for (std::size_t p = 0; p < parts; ++p) split.starts[p + 1] += split.starts[p];
   std::vector<std::uint32_t> next(split.starts.begin(), split.starts.end() - 1);
   split.comparables.resize(split.starts[parts]);
-  for (const std::uint32_t name : index.names)
-    if (const std::uint32_t comparable = board.Comparable(name); comparable != kNoName)
+  for (std::uint32_t position = 0; position < index.Records(); ++position) {
+    if (TimeToStop(position)) return;
+    if (const std::uint32_t comparable = board.Comparable(index.names[position]); comparable != kNoName)
       split.comparables[next[comparable >> shift]++] = comparable;
+  }
 }
 
 // Calls visit(area, comparable id - first) for each entry whose name's
@@ -73,12 +85,17 @@ bool EachEntryOf(const BoardSnapshot& board, const std::vector<IndexParts>& spli
     if (!splits.empty()) {
       const IndexParts& split = splits[area - 1];
       const std::uint32_t* const comparables = split.comparables.data();
-      for (std::uint32_t k = split.starts[p], end = split.starts[p + 1]; k < end; ++k)
+      for (std::uint32_t k = split.starts[p], end = split.starts[p + 1]; k < end; ++k) {
+        if (TimeToStop(k - split.starts[p] + 1)) return false;
         visit(area, comparables[k] - first);
+      }
       continue;
     }
-    // As board.Comparable(name).
-    for (const std::uint32_t name : board.indexes[area - 1].names) {
+    const std::vector<std::uint32_t>& names = board.indexes[area - 1].names;
+    for (std::size_t position = 0; position < names.size(); ++position) {
+      if (TimeToStop(position + 1)) return false;
+      // As board.Comparable(name).
+      const std::uint32_t name = names[position];
       if (name == empty_name) continue;
       const std::uint32_t comparable = comparable_of != nullptr ? comparable_of[name] : name;
       if (comparable != kNoName) visit(area, comparable - first);
@@ -150,6 +167,7 @@ void FindShared(const BoardSnapshot& board, IndexSnapshot& index) {
   const std::uint32_t* const names = index.names.data();
   index.shared.clear();
   for (std::uint32_t position = 0, count = index.Records(); position < count; ++position) {
+    if (TimeToStop(position + 1)) return;
     const std::uint32_t name = names[position];
     if (name == empty_name) continue;
     // An excluded name has no comparable form.
@@ -176,6 +194,7 @@ void FinishBoard(BoardSnapshot& board, TaskTeam& team) {
   if (parts > 1)
     team.Run(splits.size(),
              [&](std::size_t k, unsigned) { SplitIndex(board, board.indexes[k], shift, parts, splits[k]); });
+  if (StopRequested()) return;
   std::vector<RunPart> counted(parts);
   for (std::size_t p = 0; p < parts; ++p) {
     RunPart& part = counted[p];

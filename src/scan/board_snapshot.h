@@ -110,8 +110,10 @@ inline constexpr unsigned kIndexesAThread = 16;
 inline constexpr unsigned kLeastLoadThreads = 3;
 unsigned LoadThreads(const RunState& state, std::size_t indexes);
 
-// Building blocks of a snapshot, used to build snapshots in tests: adding the
-// entries one by one gives the ids that LoadBoard gives.
+// Building blocks of a snapshot, for snapshots built without files in tests
+// and benchmarks. Adding the entries one by one gives the ids LoadBoard gives,
+// except that with /NOEXT a new comparable form comes right after its name
+// rather than after the names of its index.
 void AddArea(BoardSnapshot& board, std::string name);
 void AddIndexEntry(const RunState& state, BoardSnapshot& board, IndexSnapshot& index, std::string_view name);
 // Fills the runs, the shared entries and table_ends once every index is in,

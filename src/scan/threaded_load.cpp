@@ -310,9 +310,15 @@ void FillPool(ThreadedLoad& load, const Ids& ids) {
   });
 }
 
+// Stops early, at StopRequested(), every few thousand entries.
 void PutIds(ThreadedLoad& load, std::size_t k) {
-  for (std::uint32_t& name : load.board.indexes[load.areas[k] - 1].names)
-    name = name == kNoName ? load.board.empty_name : load.shards[ShardOfRef(name)].ids[LocalOfRef(name)];
+  std::vector<std::uint32_t>& names = load.board.indexes[load.areas[k] - 1].names;
+  for (std::size_t position = 0; position < names.size(); ++position) {
+    if (position % kRecordsBetweenStopChecks == 0 && StopRequested()) return;
+    const std::uint32_t name = names[position];
+    names[position] =
+        name == kNoName ? load.board.empty_name : load.shards[ShardOfRef(name)].ids[LocalOfRef(name)];
+  }
 }
 
 }  // namespace
