@@ -27,6 +27,15 @@ std::uint32_t RunCount(const BoardSnapshot& board, std::uint32_t run) {
   return board.runs[run + 1].before - board.runs[run].before;
 }
 
+// The first of the runs [begin, end) whose area is `area` or later.
+std::uint32_t FirstRunFrom(const BoardSnapshot& board, std::uint32_t begin, std::uint32_t end,
+                           std::uint32_t area) {
+  const auto below_area = [](const AreaRun& run, std::uint32_t a) { return run.area < a; };
+  return static_cast<std::uint32_t>(
+      std::lower_bound(board.runs.begin() + begin, board.runs.begin() + end, area, below_area) -
+      board.runs.begin());
+}
+
 // The first run at or after `run` that is a partner's, or kNone.
 std::uint32_t PartnerRunFrom(const ScanEntry& entry, std::uint32_t run) {
   if (run == entry.own) ++run;
@@ -76,17 +85,15 @@ void SortOutEntries(ScanContext& context) {
     const std::uint32_t comparable = board.Comparable(name);
     const std::uint32_t first = board.run_starts[comparable];
     const std::uint32_t closing = board.run_starts[comparable + 1] - 1;
-    const auto below_area = [](const AreaRun& run, std::uint32_t area) { return run.area < area; };
-    const auto own_run = static_cast<std::uint32_t>(
-        std::lower_bound(board.runs.begin() + first, board.runs.begin() + closing, context.area, below_area) -
-        board.runs.begin());
-    ScanEntry entry{position, name, first, own_run, closing, false, kNotCounted, kNone, kNone};
-    const std::uint32_t first_partner = PartnerRunFrom(entry, SingleArea(context) ? first : own_run + 1);
+    const std::uint32_t own_run = FirstRunFrom(board, first, closing, context.area);
+    ScanEntry entry{position, name, first, own_run, closing, kNone, false, kNotCounted, kNone, kNone};
+    entry.first_partner = PartnerRunFrom(entry, SingleArea(context) ? first : own_run + 1);
     // Held by earlier areas only: no partner holds it.
-    if (first_partner == kNone) continue;
+    if (entry.first_partner == kNone) continue;
     entry.quiet = ListedElsewhere(context, name);
     context.entries.push_back(entry);
-    if (!entry.quiet) Queue(context, static_cast<std::uint32_t>(context.entries.size() - 1), first_partner);
+    if (!entry.quiet)
+      Queue(context, static_cast<std::uint32_t>(context.entries.size() - 1), entry.first_partner);
   }
 }
 
@@ -100,17 +107,14 @@ struct EntryProgress {
 
 EntryProgress ProgressOf(const ScanContext& context, const ScanEntry& entry, LoopPoint point) {
   const auto& runs = context.board.runs;
-  const auto below_area = [](const AreaRun& run, std::uint32_t area) { return run.area < area; };
   // The first run of a partner at or after point.partner.
-  auto at = static_cast<std::uint32_t>(
-      std::lower_bound(runs.begin() + entry.runs, runs.begin() + entry.closing, point.partner, below_area) -
-      runs.begin());
-  const std::uint32_t first_partner = PartnerRunFrom(entry, SingleArea(context) ? entry.runs : entry.own + 1);
+  std::uint32_t at = FirstRunFrom(context.board, entry.runs, entry.closing, point.partner);
+  const std::uint32_t first_partner = entry.first_partner;
   const bool matched_now = runs[at].area == point.partner && entry.position <= point.entry;
   if (matched_now) ++at;
   // The partners' runs before `at`.
   EntryProgress progress;
-  if (first_partner == kNone || at <= first_partner) return progress;
+  if (at <= first_partner) return progress;
   progress.matches = runs[at].before - runs[first_partner].before;
   if (entry.own > first_partner && entry.own < at) progress.matches -= RunCount(context.board, entry.own);
   std::uint32_t last = at - 1;
@@ -269,10 +273,12 @@ void BeginScan(ScanContext& context, std::uint32_t area) {
   context.last_partner = 0;
   context.tally_fed = {};
   const std::vector<std::uint32_t>& in_use = board.areas_in_use;
-  context.fed_index =
+  // The partners: with /S every area in use (the scanned one passed over), else those after it.
+  context.first_partner_index =
       SingleArea(context)
           ? 0
           : static_cast<std::size_t>(std::upper_bound(in_use.begin(), in_use.end(), area) - in_use.begin());
+  context.fed_index = context.first_partner_index;
   // A scan takes every entry it queues, so the heads stay free from scan to scan.
   if (context.queue_heads.empty()) context.queue_heads.assign(board.area_names.size() + 1, kNone);
   if (context.first_areas.empty()) context.first_areas.assign(board.names.Size(), 0);
@@ -302,8 +308,8 @@ void ScanArea(ScanContext& context, std::uint32_t area) {
 
   BeginScan(context, area);
   const std::vector<std::uint32_t>& in_use = board.areas_in_use;
-  auto partner = SingleArea(context) ? in_use.begin() : std::upper_bound(in_use.begin(), in_use.end(), area);
-  for (; partner != in_use.end(); ++partner) {
+  for (auto partner = in_use.begin() + static_cast<std::ptrdiff_t>(context.first_partner_index);
+       partner != in_use.end(); ++partner) {
     if (*partner == state.SingleArea) continue;
     LoadNameTable(context, *partner);
     ScanPairing(context, *partner);

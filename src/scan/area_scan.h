@@ -18,11 +18,12 @@ struct RunState;
 // An entry of the scanned area whose comparable name stands in another area
 // too. Its name's runs lie at [runs, closing] in BoardSnapshot::runs.
 struct ScanEntry {
-  std::uint32_t position;  // in the scanned area's index
-  std::uint32_t name;      // the stored name's id
-  std::uint32_t runs;      // the first run of its comparable name
-  std::uint32_t own;       // the scanned area's run
-  std::uint32_t closing;   // the closing run
+  std::uint32_t position;       // in the scanned area's index
+  std::uint32_t name;           // the stored name's id
+  std::uint32_t runs;           // the first run of its comparable name
+  std::uint32_t own;            // the scanned area's run
+  std::uint32_t closing;        // the closing run
+  std::uint32_t first_partner;  // the first run of a partner
   // Listed under another first area when the scan began: its matches change
   // nothing, not even the tally.
   bool quiet;
@@ -59,6 +60,7 @@ struct ScanContext {
   std::vector<ScanEntry> entries;          // by position
   std::vector<std::uint32_t> queue_heads;  // by partner area: the first entry queued for it
   std::vector<std::uint32_t> due;          // the entries of the pairing under way
+  std::size_t first_partner_index = 0;     // in areas_in_use
   std::uint32_t last_partner = 0;          // of the last pairing begun
   // What the display has been given of the scan: the checking areas of the
   // partners before areas_in_use[fed_index], and the last tally write.

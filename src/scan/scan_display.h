@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "run/run_state.h"
-#include "screen/screen_platform.h"
 #include "screen/status_display.h"
 
 namespace qb {
