@@ -15,7 +15,7 @@
 #include "scan/read_records.h"
 #include "scan/threaded_load.h"
 #include "screen/screen_platform.h"
-#include "screen/signals.h"
+#include "platform/signals.h"
 #include "text/text.h"
 
 namespace qb {
