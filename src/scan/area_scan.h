@@ -13,7 +13,8 @@
 
 namespace qb {
 
-struct RunState;
+struct ScanRun;
+struct ScanSettings;
 
 // An entry of the scanned area whose comparable name stands in another area
 // too. Its name's runs lie at [runs, closing] in BoardSnapshot::runs.
@@ -44,10 +45,10 @@ struct LoopPoint {
 };
 
 struct ScanContext {
-  ScanContext(RunState& run_state, const BoardSnapshot& snapshot)
+  ScanContext(ScanRun& run_state, const BoardSnapshot& snapshot)
       : state(run_state), board(snapshot), display(run_state) {}
 
-  RunState& state;
+  ScanRun& state;
   const BoardSnapshot& board;
   ScanDisplay display;
   // By stored-name id: the first area of the name's line once known (a line

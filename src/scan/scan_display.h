@@ -11,14 +11,14 @@
 #include <string_view>
 #include <vector>
 
-#include "run/run_state.h"
+#include "scan/scan_run.h"
 #include "screen/status_display.h"
 
 namespace qb {
 
 class ScanDisplay {
  public:
-  explicit ScanDisplay(RunState& state) : state_(state) {}
+  explicit ScanDisplay(ScanRun& state) : state_(state) {}
 
   void SetCurrentFile(std::string_view name) {
     current_file_ = name;
@@ -63,7 +63,7 @@ class ScanDisplay {
     return width;
   }
 
-  RunState& state_;
+  ScanRun& state_;
   std::string_view current_file_;
   bool current_file_pending_ = false;
   std::vector<std::string_view> checking_areas_;  // each narrower than the one before
