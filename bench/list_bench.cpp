@@ -55,7 +55,7 @@ void BM_RecordDuplicate(benchmark::State& bench) {
     for (std::size_t i = 0; i < count; ++i) {
       qb::RecordDuplicate(*state, matches[i].name, matches[i].area, matches[i].other);
     }
-    benchmark::DoNotOptimize(state->Tally);
+    benchmark::DoNotOptimize(state->DupCount);
   }
   bench.counters["per_match"] =
       benchmark::Counter(static_cast<double>(count),

@@ -84,7 +84,7 @@ void BM_WalkSnapshot(benchmark::State& bench) {
     bench.ResumeTiming();
     qb::WalkSnapshot(run, board);
   }
-  bench.counters["matches"] = static_cast<double>(list->Tally);
+  bench.counters["matches"] = static_cast<double>(list->DupCount);
   bench.counters["pairings"] =
       static_cast<double>(board.areas_in_use.size()) * static_cast<double>(board.areas_in_use.size() - 1) / 2;
 }

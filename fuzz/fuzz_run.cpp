@@ -285,7 +285,7 @@ void CheckRun(const Installation& installation) {
       const bool normal_end = (status == 0 && !escaped) || (status == 1 && dupes.Finished);
       FUZZ_CHECK(parsed.has_footer == normal_end, "footer after an early end, or none after a normal one");
       if (parsed.has_footer) {
-        FUZZ_CHECK(parsed.tally == dupes.Tally, std::to_string(parsed.tally));
+        FUZZ_CHECK(parsed.tally == dupes.DupCount, std::to_string(parsed.tally));
         if (parsed.AnyFull()) {
           FUZZ_CHECK(parsed.tally >= parsed.FieldCount(), std::to_string(parsed.FieldCount()));
         } else {

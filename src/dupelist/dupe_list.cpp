@@ -99,7 +99,7 @@ std::string ListedName(std::string_view name) {
 }
 
 void WriteListHeader(DupeList& list) {
-  list.Tally = 0;
+  list.DupCount = 0;
   list.Finished = false;
   list.WriteFailed = false;
   list.ByName = ListedNames{};
@@ -130,7 +130,7 @@ std::uint32_t RecordMatches(DupeList& list, std::string_view name, std::uint32_t
     line += other.View();
     list.Lines.push_back(std::move(line));
     NoteListLine(list.Machine, line_index, listed, area, other_area);
-    ++list.Tally;
+    ++list.DupCount;
     list.Dirty = true;
     if (count > 1) {
       RecordMatchesOnLine(list, line_index, other_area, count - 1);
@@ -156,7 +156,7 @@ void RecordDuplicate(DupeList& list, std::string_view name, std::uint32_t area, 
 void RecordMatchesOnLine(DupeList& list, std::uint32_t line_index, std::uint32_t other_area,
                          std::uint64_t count) {
   // Every match counts, also those whose field no longer fits on the line.
-  list.Tally += static_cast<std::int64_t>(count);
+  list.DupCount += static_cast<std::int64_t>(count);
   NoteListMatches(list.Machine, line_index, other_area, count);
   std::string& line = list.Lines[line_index];
   const AreaField field(other_area);
@@ -189,7 +189,7 @@ void WriteListOutWhenDue(DupeList& list) {
 void WriteListFooter(DupeList& list) {
   // All the room first: running out of memory half-way must not leave a part
   // of the footer to be written out.
-  std::string tally_line = NumberText(list.Tally) + std::string(kFooterText);
+  std::string tally_line = NumberText(list.DupCount) + std::string(kFooterText);
   list.Lines.reserve(list.Lines.size() + 3);
   list.Lines.emplace_back();
   list.Lines.push_back(std::move(tally_line));

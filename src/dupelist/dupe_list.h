@@ -29,7 +29,7 @@ struct DupeList {
   OutputFile File = ListOutputFile(".");
   MachineLists Machine;  // the JSON and CSV forms, when asked for
 
-  std::int64_t Tally = 0;  // 64 bits: a hostile board can pass 2^31 matches
+  std::int64_t DupCount = 0;  // 64 bits: a hostile board can pass 2^31 matches
   bool Created = false;            // the header has been written
   bool Finished = false;           // the footer has been added
   bool Dirty = false;              // lines changed since the last write-out

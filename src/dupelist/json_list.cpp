@@ -111,7 +111,7 @@ void WriteJsonList(const DupeList& list, const RunEnd* end, BlockWriter& out) {
     out.Append("]}");
   }
   out.Append("],\n");
-  Member(out, "tally", static_cast<std::int64_t>(list.Tally), "}\n");
+  Member(out, "tally", static_cast<std::int64_t>(list.DupCount), "}\n");
 }
 
 }  // namespace qb

@@ -57,11 +57,11 @@ void PrepareList(const RunState& state, const RunHost& host) {
   WriteListHeader(list);
   ScanRun scan{state.Scan, board, list, platform, &doing};
   WalkAreas(scan);
-  CheckAbortKeyAtWalkEnd(platform, list.Tally);
+  CheckAbortKeyAtWalkEnd(platform, list.DupCount);
   doing = "writing VESTORN.LST";
   WriteListFooter(list);
   // The final tally, before the closing line end moves the screen up.
-  ShowDupCount(platform, list.Tally);
+  ShowDupCount(platform, list.DupCount);
   platform.ConsoleWrite("\r\n");
   // A list that lacks a skipped area is complete, but the run did not succeed.
   EndRun(EndKind::Normal, board.CannotOpenReported ? kCannotOpenStatus : 0);

@@ -169,7 +169,7 @@ void ShowLoopState(ScanContext& context, LoopPoint point) {
       last_counts = !entry.quiet;
     }
   }
-  state.list.Tally = tally;
+  state.list.DupCount = tally;
 
   ScanDisplay& display = context.display;
   const std::uint32_t last_entry = own.Records() - 1;
@@ -225,7 +225,7 @@ void PollEntries(ScanContext& context, std::uint32_t partner, std::uint32_t from
   ShowLoopState(context, {partner, to - 1});
   context.display.Flush();
   WriteListOutWhenDue(context.state.list);
-  CheckAbortKey(context.state.platform, context.state.list.Tally);
+  CheckAbortKey(context.state.platform, context.state.list.DupCount);
 }
 
 // The matches of queued entry `index` with `partner`, entered as one step; the
@@ -269,7 +269,7 @@ void ScanPairing(ScanContext& context, std::uint32_t partner) {
 void BeginScan(ScanContext& context, std::uint32_t area) {
   const BoardSnapshot& board = context.board;
   context.area = area;
-  context.tally_at_start = context.state.list.Tally;
+  context.tally_at_start = context.state.list.DupCount;
   context.last_partner = 0;
   context.tally_fed = {};
   const std::vector<std::uint32_t>& in_use = board.areas_in_use;

@@ -35,7 +35,7 @@ TEST(DupeList, WorkedExampleByteForByte) {
   };
   for (const auto& step : steps) {
     RecordDuplicate(run.list, step.call.name, step.call.area, step.call.other);
-    EXPECT_EQ(run.list.Tally, step.tally) << step.call.name << " " << step.call.area;
+    EXPECT_EQ(run.list.DupCount, step.tally) << step.call.name << " " << step.call.area;
   }
   WriteListFooter(run.list);
 
@@ -55,7 +55,7 @@ TEST(DupeList, RunWithoutMatchListsZero) {
   WriteListHeader(run.list);
   WriteListFooter(run.list);
   EXPECT_EQ(run.OnDisk(), CompleteList({}, 0));
-  EXPECT_EQ(run.list.Tally, 0);
+  EXPECT_EQ(run.list.DupCount, 0);
 }
 
 TEST(DupeList, MatchesExtendTheLineOfTheirExactName) {
@@ -104,7 +104,7 @@ TEST(DupeList, MatchesExtendTheLineOfTheirExactName) {
     ListRun run;
     WriteListHeader(run.list);
     Record(run.list, c.calls);
-    EXPECT_EQ(run.list.Tally, c.tally);
+    EXPECT_EQ(run.list.DupCount, c.tally);
     WriteListFooter(run.list);
     EXPECT_EQ(run.OnDisk(), CompleteList(c.lines, c.tally));
   }
@@ -131,7 +131,7 @@ TEST(DupeList, ListedUnderOtherAreaMeansTheMatchChangesNothing) {
     const std::vector<std::string> lines = run.list.Lines;
     RecordDuplicate(run.list, c.name, c.area, 9);
     EXPECT_EQ(run.list.Lines, lines);
-    EXPECT_EQ(run.list.Tally, 2);
+    EXPECT_EQ(run.list.DupCount, 2);
   }
 }
 
@@ -168,7 +168,7 @@ TEST(DupeList, FullLineTakesOnlyWholeFields) {
         EXPECT_EQ(line_index, 5u);  // the first data line, after the header's five
       }
       EXPECT_LE(line.size(), 255u);
-      EXPECT_EQ(run.list.Tally, 41);
+      EXPECT_EQ(run.list.DupCount, 41);
       WriteListFooter(run.list);
       EXPECT_EQ(run.OnDisk(), CompleteList({line}, 41));
     }
@@ -199,7 +199,7 @@ TEST(DupeList, MatchesEnteredTogetherEqualSingleMatches) {
       RecordMatches(together.list, group.name, group.area, group.other, group.count);
     }
     EXPECT_EQ(together.list.Lines, single.list.Lines);
-    EXPECT_EQ(together.list.Tally, single.list.Tally);
+    EXPECT_EQ(together.list.DupCount, single.list.DupCount);
   }
 }
 

@@ -119,12 +119,12 @@ void ModelScan(ScanRun& state, Observed& observed, const BoardSnapshot& board, s
       if (own_comparable != qb::kNoName) {
         for (std::uint32_t comparable : table) {
           if (comparable != own_comparable) continue;
-          qb::ShowDupCount(state.platform, state.list.Tally);
+          qb::ShowDupCount(state.platform, state.list.DupCount);
           qb::RecordDuplicate(state.list, name, area, partner);
         }
       }
       Observe(state, observed);
-      qb::CheckAbortKey(state.platform, state.list.Tally);
+      qb::CheckAbortKey(state.platform, state.list.DupCount);
     }
     if (own.read_end) Raise(*own.read_end);
   }
@@ -197,7 +197,7 @@ qb::EndKind ExpectSameRun(const BoardSpec& plan, std::uint16_t single_area, bool
   EXPECT_EQ(walked_end.status, modelled_end.status);
   EXPECT_EQ(walked_end.report, modelled_end.report);
   EXPECT_EQ(walked.list.Lines, modelled.list.Lines);
-  EXPECT_EQ(walked.list.Tally, modelled.list.Tally);
+  EXPECT_EQ(walked.list.DupCount, modelled.list.DupCount);
   EXPECT_EQ(walked_frames.console_text, modelled_frames.console_text);
   std::size_t seen = 0;
   for (std::size_t frame = 0; frame < walked_frames.digests.size(); ++frame) {

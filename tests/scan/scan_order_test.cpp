@@ -94,7 +94,7 @@ TEST(ScanOrder, MatchesComeByPartnerThenCurrentEntryThenTableEntry) {
     const qb::RunEnd end = run.RunWalk(qb::WalkAreas);
     EXPECT_EQ(end.kind, qb::EndKind::Normal) << end.report;
     EXPECT_EQ(run.DataLines(), c.lines);
-    EXPECT_EQ(run.list.Tally, c.tally);
+    EXPECT_EQ(run.list.DupCount, c.tally);
   }
 }
 
