@@ -46,7 +46,7 @@ struct LoopPoint {
 
 struct ScanContext {
   ScanContext(ScanRun& run_state, const BoardSnapshot& snapshot)
-      : state(run_state), board(snapshot), display(run_state) {}
+      : state(run_state), board(snapshot), display(run_state.platform) {}
 
   ScanRun& state;
   const BoardSnapshot& board;
