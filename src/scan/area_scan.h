@@ -10,6 +10,7 @@
 
 #include "scan/board_snapshot.h"
 #include "scan/scan_display.h"
+#include "scan/scan_run.h"
 
 namespace qb {
 
