@@ -14,7 +14,7 @@
 #include "radata/records.h"
 #include "scan/board_snapshot.h"
 #include "scan/read_records.h"
-#include "screen/signals.h"
+#include "platform/signals.h"
 
 namespace qb {
 

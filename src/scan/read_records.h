@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "radata/record_file.h"
-#include "run/run_end.h"
+#include "platform/run_end.h"
 
 namespace qb {
 

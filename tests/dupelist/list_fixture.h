@@ -7,22 +7,21 @@
 #include "dupelist/dupe_list.h"
 #include "platform/file_ops.h"
 #include "ra_board.h"
-#include "run/run_state.h"
-#include "screen/status_display.h"
+#include "text/program_texts.h"
 
 namespace qb::testing {
 
 // A run's list kept in a fresh directory.
 struct ListRun {
   explicit ListRun(FileOps& files = SystemFileOps()) {
-    state.Files = &files;
-    state.ListDirectory = dir.Path();
+    list.Files = &files;
+    list.File.directory = dir.Path();
   }
   std::string OnDisk() const { return board::ReadFile(dir / "VESTORN.LST"); }
   bool TempLeft() const { return board::FileExists(dir / "VESTORN.$$$"); }
 
   board::TempDir dir;
-  RunState state;
+  DupeList list;
 };
 
 inline std::string HeaderBytes() {

@@ -17,12 +17,12 @@
 #include "process.h"
 #include "ra_board.h"
 #include "recording_backend.h"
-#include "run/run_state.h"
-#include "screen/cp437.h"
-#include "screen/renderer.h"
+#include "platform/cp437.h"
+#include "platform/renderer.h"
 #include "screen/screen_platform.h"
 #include "screen/status_display.h"
 #include "shell.h"
+#include "text/program_texts.h"
 
 namespace qb::testing {
 namespace {
@@ -78,14 +78,12 @@ const std::vector<std::string>& HostileNames() {
 TEST(HostileNames, RendererDrawsThemAsGlyphs) {
   auto recording = std::make_shared<Recording>();
   ScreenPlatform platform(std::make_unique<RecordingBackend>(recording));
-  RunState state;
-  state.Platform = &platform;
-  DrawStatusFrame(state);
+  DrawStatusFrame(platform, false, false);
   for (const std::string& name : HostileNames()) {
     SCOPED_TRACE(name);
-    ShowAreaLabel(state, 7, name);
-    ShowCurrentFile(state, name);
-    ShowCheckingArea(state, name + "\x1b");
+    ShowAreaLabel(platform, 7, name);
+    ShowCurrentFile(platform, name);
+    ShowCheckingArea(platform, name + "\x1b");
     for (bool colour : {true, false}) {
       RenderOptions options;
       options.colour = colour;

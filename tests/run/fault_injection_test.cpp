@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "dupelist/dupe_list.h"
 #include "faulty_file_ops.h"
 #include "list_check.h"
 #include "ra_board.h"
@@ -28,7 +29,7 @@
 #include "run/run.h"
 #include "run/run_state.h"
 #include "screen/screen_platform.h"
-#include "screen/signals.h"
+#include "platform/signals.h"
 
 namespace qb::testing {
 namespace {
@@ -124,11 +125,10 @@ class FaultInjection : public ::testing::TestWithParam<bool> {
     backend->SetInteractive(false);
     ScreenPlatform platform(std::move(backend));
     RunState state;
-    state.Files = &files;
-    state.Platform = &platform;
+    DupeList list;
     const char* environment[] = {environment_.c_str(), threads.empty() ? nullptr : threads.c_str(), nullptr};
     state.Environment = environment;
-    state.ListDirectory = list_dir.Path();
+    state.ListFile.directory = list_dir.Path();
     board::WriteFile(list_dir / "VESTORN.LST", kOldList);
     // A stale copy from an earlier run, which the first write-out removes.
     board::WriteFile(list_dir / "VESTORN.$$$", kStaleTemp);
@@ -137,7 +137,7 @@ class FaultInjection : public ::testing::TestWithParam<bool> {
     std::size_t report_size = 0;
     std::FILE* report_out = open_memstream(&report, &report_size);
     Outcome outcome;
-    outcome.status = RunProgram(state, {}, report_out);
+    outcome.status = RunProgram(state, {files, platform, list}, {}, report_out);
     std::fclose(report_out);
     outcome.report.assign(report, report_size);
     std::free(report);

@@ -15,7 +15,7 @@
 #include "dupelist/dupe_list.h"
 #include "ra_board.h"
 #include "radata/ra_files.h"
-#include "run/run_state.h"
+#include "scan/scan_run.h"
 #include "scan/board_snapshot.h"
 #include "scan/scan.h"
 #include "scan_fixture.h"
@@ -26,7 +26,7 @@ namespace {
 
 using qb::BoardSnapshot;
 using qb::IndexSnapshot;
-using qb::RunState;
+using qb::ScanRun;
 using qb::board::BoardSpec;
 using qb::board::TempDir;
 using qb::testing::InProcessRun;
@@ -35,15 +35,15 @@ using qb::testing::InProcessRun;
   throw qb::RunEnd(end);
 }
 
-std::uint64_t Digest(const qb::VirtualScreen& screen) {
+std::uint64_t Digest(const qb::ScreenImage& screen) {
   std::uint64_t digest = 14695981039346656037u;
   const auto mix = [&](std::uint64_t byte) { digest = (digest ^ byte) * 1099511628211u; };
-  for (const qb::Cell& cell : screen.AllCells()) {
+  for (const qb::Cell& cell : screen.cells) {
     mix(cell.character);
     mix(cell.attribute);
   }
-  mix(static_cast<std::uint64_t>(screen.CursorRow()));
-  mix(static_cast<std::uint64_t>(screen.CursorColumn()));
+  mix(static_cast<std::uint64_t>(screen.cursor_row));
+  mix(static_cast<std::uint64_t>(screen.cursor_column));
   return digest;
 }
 
@@ -57,11 +57,11 @@ class FrameBackend final : public qb::ScreenBackend {
  public:
   explicit FrameBackend(Frames& frames) : frames_(frames) {}
   bool Interactive() const override { return true; }
-  void Present(const qb::VirtualScreen& screen) override { frames_.digests.push_back(Digest(screen)); }
+  void Present(const qb::ScreenImage& screen) override { frames_.digests.push_back(Digest(screen)); }
   void ReadKeys(std::deque<int>&) override {}
   void ConsoleText(std::string_view text) override { frames_.console_text.append(text); }
   void Beep() override {}
-  void Restore(const qb::VirtualScreen&) override {}
+  void Restore(const qb::ScreenImage&) override {}
 
  private:
   Frames& frames_;
@@ -77,16 +77,16 @@ qb::ScreenPlatform::Clock::time_point SteppingClock() {
 // The model's screens at the moments the walk may present one.
 using Observed = std::vector<std::uint64_t>;
 
-void Observe(RunState& state, Observed& observed) {
-  observed.push_back(Digest(state.Platform->Screen()));
+void Observe(ScanRun& state, Observed& observed) {
+  observed.push_back(Digest(state.platform.Screen().Image()));
 }
 
-void ReportCannotOpen(RunState& state, Observed& observed, std::uint32_t area) {
-  qb::ReportCannotOpen(state, qb::IndexFilePath(state, area));
+void ReportCannotOpen(ScanRun& state, Observed& observed, std::uint32_t area) {
+  qb::ReportCannotOpen(state.files, qb::IndexFilePath(state.files, area));
   Observe(state, observed);
 }
 
-std::vector<std::uint32_t> LoadTable(RunState& state, Observed& observed, const BoardSnapshot& board,
+std::vector<std::uint32_t> LoadTable(ScanRun& state, Observed& observed, const BoardSnapshot& board,
                                      std::uint32_t area) {
   const IndexSnapshot& index = board.Index(area);
   if (!index.opened) {
@@ -101,30 +101,30 @@ std::vector<std::uint32_t> LoadTable(RunState& state, Observed& observed, const 
   return table;
 }
 
-void ModelScan(RunState& state, Observed& observed, const BoardSnapshot& board, std::uint32_t area) {
+void ModelScan(ScanRun& state, Observed& observed, const BoardSnapshot& board, std::uint32_t area) {
   const IndexSnapshot& own = board.Index(area);
   if (!own.opened) {
     ReportCannotOpen(state, observed, area);
     return;
   }
   const auto records = static_cast<std::uint32_t>(board.area_names.size());
-  for (std::uint32_t partner = state.SingleArea != 0 ? 1 : area + 1; partner <= records; ++partner) {
-    if (board.AreaName(partner).empty() || partner == state.SingleArea) continue;
+  for (std::uint32_t partner = state.settings.SingleArea != 0 ? 1 : area + 1; partner <= records; ++partner) {
+    if (board.AreaName(partner).empty() || partner == state.settings.SingleArea) continue;
     const std::vector<std::uint32_t> table = LoadTable(state, observed, board, partner);
     for (const std::uint32_t name_id : own.names) {
       const std::string name(board.names.Name(name_id));
       const std::uint32_t own_comparable = board.Comparable(name_id);
-      qb::ShowCurrentFile(state, name);
-      qb::ShowCheckingArea(state, board.AreaName(partner));
+      qb::ShowCurrentFile(state.platform, name);
+      qb::ShowCheckingArea(state.platform, board.AreaName(partner));
       if (own_comparable != qb::kNoName) {
         for (std::uint32_t comparable : table) {
           if (comparable != own_comparable) continue;
-          qb::ShowDupCount(state, state.DupCount);
-          qb::RecordDuplicate(state, name, area, partner);
+          qb::ShowDupCount(state.platform, state.list.DupCount);
+          qb::RecordDuplicate(state.list, name, area, partner);
         }
       }
       Observe(state, observed);
-      qb::CheckAbortKey(state);
+      qb::CheckAbortKey(state.platform, state.list.DupCount);
     }
     if (own.read_end) Raise(*own.read_end);
   }
@@ -133,19 +133,19 @@ void ModelScan(RunState& state, Observed& observed, const BoardSnapshot& board, 
   if (own.close_end) Raise(*own.close_end);
 }
 
-void ModelWalk(RunState& state, Observed& observed, const BoardSnapshot& board) {
+void ModelWalk(ScanRun& state, Observed& observed, const BoardSnapshot& board) {
   const auto records = static_cast<std::uint32_t>(board.area_names.size());
-  if (state.SingleArea != 0) {
-    if (state.SingleArea > records)
+  if (state.settings.SingleArea != 0) {
+    if (state.settings.SingleArea > records)
       Raise(board.area_read_end ? *board.area_read_end : *board.single_area_end);
-    if (!board.AreaName(state.SingleArea).empty()) {
-      qb::ShowAreaLabel(state, state.SingleArea, board.AreaName(state.SingleArea));
-      ModelScan(state, observed, board, state.SingleArea);
+    if (!board.AreaName(state.settings.SingleArea).empty()) {
+      qb::ShowAreaLabel(state.platform, state.settings.SingleArea, board.AreaName(state.settings.SingleArea));
+      ModelScan(state, observed, board, state.settings.SingleArea);
     }
   } else {
     for (std::uint32_t area = 1; area <= records; ++area) {
       if (board.AreaName(area).empty()) continue;
-      qb::ShowAreaLabel(state, area, board.AreaName(area));
+      qb::ShowAreaLabel(state.platform, area, board.AreaName(area));
       ModelScan(state, observed, board, area);
     }
     if (board.area_read_end) Raise(*board.area_read_end);
@@ -172,9 +172,9 @@ qb::EndKind ExpectSameRun(const BoardSpec& plan, std::uint16_t single_area, bool
   Observed observed;
   for (InProcessRun* run : {&walked, &modelled}) {
     run->platform.SetClock(SteppingClock);
-    run->state.SingleArea = single_area;
-    run->state.IgnoreExtensions = ignore_extensions;
-    qb::DrawStatusFrame(run->state);
+    run->settings.SingleArea = single_area;
+    run->settings.IgnoreExtensions = ignore_extensions;
+    qb::DrawStatusFrame(run->platform, ignore_extensions, single_area != 0);
     for (int k = 0; k < phase; ++k) {
       run->platform.Tick();
       run->platform.KeyWaiting();
@@ -184,11 +184,11 @@ qb::EndKind ExpectSameRun(const BoardSpec& plan, std::uint16_t single_area, bool
   const auto arm = [&](InProcessRun& run) {
     if (fault.n != 0) run.files.FailNth(fault.call, fault.n, EIO, fault.file);
   };
-  const qb::RunEnd walked_end = walked.RunWalk([&](RunState& state) {
+  const qb::RunEnd walked_end = walked.RunWalk([&](ScanRun& state) {
     arm(walked);
     qb::WalkAreas(state);
   });
-  const qb::RunEnd modelled_end = modelled.RunWalk([&](RunState& state) {
+  const qb::RunEnd modelled_end = modelled.RunWalk([&](ScanRun& state) {
     arm(modelled);
     ModelWalk(state, observed, qb::LoadBoard(state));
   });
@@ -196,8 +196,8 @@ qb::EndKind ExpectSameRun(const BoardSpec& plan, std::uint16_t single_area, bool
   EXPECT_EQ(walked_end.kind, modelled_end.kind);
   EXPECT_EQ(walked_end.status, modelled_end.status);
   EXPECT_EQ(walked_end.report, modelled_end.report);
-  EXPECT_EQ(walked.state.List.Lines, modelled.state.List.Lines);
-  EXPECT_EQ(walked.state.DupCount, modelled.state.DupCount);
+  EXPECT_EQ(walked.list.Lines, modelled.list.Lines);
+  EXPECT_EQ(walked.list.DupCount, modelled.list.DupCount);
   EXPECT_EQ(walked_frames.console_text, modelled_frames.console_text);
   std::size_t seen = 0;
   for (std::size_t frame = 0; frame < walked_frames.digests.size(); ++frame) {
