@@ -5,58 +5,15 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
+// The file operations on POSIX: each one system call.
 namespace qb {
-namespace {
 
-// Makes `call` again for as long as a signal interrupts it.
-template <typename Call>
-auto Uninterrupted(Call call) {
-  for (;;) {
-    const auto result = call();
-    if (result >= 0 || errno != EINTR) return result;
-  }
-}
-
-}  // namespace
-
-int FileOps::OpenAt(int dir_fd, const char* path, int flags, mode_t mode) {
-  return Uninterrupted([&] { return SystemOpenAt(dir_fd, path, flags, mode); });
-}
-ssize_t FileOps::PRead(int fd, void* buffer, size_t size, off_t offset) {
-  return Uninterrupted([&] { return SystemPRead(fd, buffer, size, offset); });
-}
-ssize_t FileOps::Read(int fd, void* buffer, size_t size) {
-  return Uninterrupted([&] { return SystemRead(fd, buffer, size); });
-}
-ssize_t FileOps::Write(int fd, const void* buffer, size_t size) {
-  return Uninterrupted([&] { return SystemWrite(fd, buffer, size); });
-}
-int FileOps::FSync(int fd) {
-  return Uninterrupted([&] { return SystemFSync(fd); });
-}
-int FileOps::Close(int fd) {
-  const int result = SystemClose(fd);
-  return result < 0 && errno == EINTR ? 0 : result;
-}
-int FileOps::FStat(int fd, struct stat* status) {
-  return Uninterrupted([&] { return SystemFStat(fd, status); });
-}
-int FileOps::SetStatusFlags(int fd, int flags) {
-  return Uninterrupted([&] { return SystemSetStatusFlags(fd, flags); });
-}
 int FileOps::RenameAt(int old_dir_fd, const char* old_path, int new_dir_fd, const char* new_path) {
-  return Uninterrupted([&] { return SystemRenameAt(old_dir_fd, old_path, new_dir_fd, new_path); });
-}
-int FileOps::UnlinkAt(int dir_fd, const char* path, int flags) {
-  return Uninterrupted([&] { return SystemUnlinkAt(dir_fd, path, flags); });
-}
-bool FileOps::ListDirectory(const std::string& path, std::vector<std::string>& names) {
   for (;;) {
-    if (SystemListDirectory(path, names)) return true;
-    if (errno != EINTR) return false;
+    const int result = SystemRenameAt(old_dir_fd, old_path, new_dir_fd, new_path);
+    if (result == 0 || errno != EINTR) return result;
   }
 }
 
@@ -104,11 +61,6 @@ bool FileOps::SystemListDirectory(const std::string& path, std::vector<std::stri
   ::closedir(dir);
   errno = error;
   return error == 0;
-}
-
-FileOps& SystemFileOps() {
-  static FileOps system;
-  return system;
 }
 
 }  // namespace qb

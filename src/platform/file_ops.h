@@ -2,14 +2,14 @@
 // system through SystemFileOps(); tests substitute a FileOps whose system
 // calls fail on demand. Each operation returns what the POSIX call returns and
 // leaves errno set on failure. The board is loaded on several threads, so
-// calls may come from several at once.
+// calls may come from several at once. On Windows the same calls are made of
+// Win32 ones, each failure given as the errno of the same meaning.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include <sys/stat.h>
-#include <sys/types.h>
+#include "platform/system_names.h"
 
 namespace qb {
 
@@ -31,6 +31,9 @@ class FileOps {
   int FStat(int fd, struct stat* status);
   // fcntl(F_SETFL): the file status flags such as O_NONBLOCK.
   int SetStatusFlags(int fd, int flags);
+  // On Windows a file that another program holds open without sharing its
+  // deletion cannot be replaced; the rename is tried a few times over a
+  // second before it fails with EACCES.
   int RenameAt(int old_dir_fd, const char* old_path, int new_dir_fd, const char* new_path);
   int UnlinkAt(int dir_fd, const char* path, int flags);
   // The entry names of a directory (without "." and ".."); false with errno set

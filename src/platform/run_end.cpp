@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/system_names.h"
+
 namespace qb {
 
 void EndRun(EndKind kind, int status) {

@@ -4,6 +4,9 @@
 // key read or console write, and the loading of the board between reads.
 // Every other signal that would end the process gives the terminal back
 // first; SIGTSTP gives it back and stops, and SIGCONT asks for it again.
+// On Windows the console's control events take the signals' places: Ctrl-C
+// and Ctrl-Break are the break key, and closing the console, logging off and
+// shutting down end the run as SIGHUP does; nothing stops or continues.
 #pragma once
 
 #include <csignal>
@@ -46,7 +49,9 @@ class SignalEndsHeld {
   SignalEndsHeld& operator=(const SignalEndsHeld&) = delete;
 
  private:
+#ifndef _WIN32
   sigset_t previous_;
+#endif
 };
 
 // What a handler writes to the terminal it gives back: the end of a frame cut

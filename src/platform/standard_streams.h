@@ -6,7 +6,10 @@ namespace qb {
 // Opens /dev/null on each of standard input, output and error that is closed,
 // so that no file the run opens later takes its number: a line meant for
 // standard output or error could otherwise land in VESTORN.$$$ or on the
-// terminal. Lines written there are then dropped.
+// terminal. Lines written there are then dropped. On Windows a missing
+// standard handle gets NUL in the same way, and standard output and error are
+// set to binary mode, so that they carry the same bytes as on Linux (lines
+// end in LF, which the console shows as it shows CR LF).
 void OpenClosedStandardStreams();
 
 }  // namespace qb

@@ -1,0 +1,82 @@
+#include "platform/tasks.h"
+
+#include <utility>
+
+#include "platform/signals_blocked.h"
+
+namespace qb {
+
+TaskTeam::TaskTeam(unsigned threads) {
+  if (threads <= 1) return;
+  WithSignalsBlocked([&] {
+    try {
+      started_.reserve(threads - 1);
+      for (unsigned worker = 1; worker < threads; ++worker)
+        started_.emplace_back([this, worker] { Serve(worker); });
+    } catch (const std::exception&) {
+      // Out of threads, or of memory for one: those running share the tasks.
+    }
+  });
+}
+
+TaskTeam::~TaskTeam() {
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    ending_ = true;
+  }
+  batch_ready_.notify_all();
+  for (std::jthread& thread : started_) thread.join();
+}
+
+void TaskTeam::Run(std::size_t count, const Task& task) {
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    task_ = &task;
+    count_ = count;
+    next_ = 0;
+    failure_ = nullptr;
+    busy_ = static_cast<unsigned>(started_.size());
+    ++batch_;
+  }
+  batch_ready_.notify_all();
+  Work(0);
+  std::unique_lock<std::mutex> lock(mutex_);
+  batch_done_.wait(lock, [this] { return busy_ == 0; });
+  task_ = nullptr;
+  if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
+}
+
+void TaskTeam::Serve(unsigned worker) {
+  std::uint64_t served = 0;
+  for (;;) {
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      batch_ready_.wait(lock, [&] { return ending_ || batch_ != served; });
+      if (ending_) return;
+      served = batch_;
+    }
+    Work(worker);
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (--busy_ == 0) batch_done_.notify_one();
+  }
+}
+
+// Takes the batch's tasks one at a time until none is left or one has failed.
+void TaskTeam::Work(unsigned worker) {
+  for (;;) {
+    std::size_t k;
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      if (next_ >= count_ || failure_) return;
+      k = next_++;
+    }
+    try {
+      (*task_)(k, worker);
+    } catch (...) {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      if (!failure_) failure_ = std::current_exception();
+    }
+  }
+}
+
+}  // namespace qb
