@@ -1,11 +1,10 @@
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "dupelist/dupe_list.h"
 #include "platform/file_ops.h"
+#include "platform/program_input.h"
 #include "platform/standard_streams.h"
 #include "run/long_options.h"
 #include "run/run.h"
@@ -17,7 +16,7 @@ int main(int argc, char** argv) {
   qb::OpenClosedStandardStreams();
   // The long options are read before anything is drawn or opened for the run:
   // help, version and a bad command line end here.
-  qb::CommandLine command_line = qb::TakeLongOptions(std::vector<std::string>(argv + 1, argv + argc));
+  qb::CommandLine command_line = qb::TakeLongOptions(qb::ProgramArguments(argc, argv));
   qb::ReadOptionFiles(qb::SystemFileOps(), command_line);
   if (qb::EndsBeforeRun(command_line)) return qb::AnswerCommandLine(command_line, stdout, stderr);
 
@@ -28,7 +27,7 @@ int main(int argc, char** argv) {
                                                              : qb::OpenConsoleBackend());
 
   qb::RunState state;
-  state.Environment = environ;
+  state.Environment = qb::ProgramEnvironment();
   qb::ApplyLongOptions(command_line.options, state);
   qb::DupeList list;
 

@@ -7,6 +7,7 @@
 
 #include "dupelist/dupe_list.h"
 #include "platform/file_ops.h"
+#include "platform/native_path.h"
 #include "text/program_texts.h"
 #include "platform/run_end.h"
 #include "platform/signals.h"
@@ -76,11 +77,13 @@ OutputFile ListOutputFile(std::string directory) {
 
 OutputFile OutputFileForPath(const std::string& path) {
   OutputFile file;
-  const std::size_t slash = path.rfind('/');
+  const std::size_t slash = path.find_last_of(kPathDelimiters);
   if (slash == std::string::npos) {
     file.name = path;
   } else {
-    file.directory = slash == 0 ? "/" : path.substr(0, slash);
+    // A root ("/", "C:\\") keeps its delimiter.
+    file.directory = path.substr(0, slash);
+    if (file.directory.empty() || file.directory.back() == ':') file.directory = path.substr(0, slash + 1);
     file.name = path.substr(slash + 1);
   }
   file.temp_name = file.name + ".$$$";

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qb {
 
@@ -14,5 +15,9 @@ std::wstring WideFromCp437(std::string_view bytes);
 // holds, so such a name is never opened as another one (no best fit: 'Ā' does
 // not become the 'A' of another file).
 std::string Cp437FromWide(std::wstring_view text);
+
+// The arguments of a command line as GetCommandLineW gives it, after the
+// program's name, split by the C runtime's rules and in code page 437.
+std::vector<std::string> SplitCommandLine(std::wstring_view line);
 
 }  // namespace qb

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/file_ops.h"
+#include "platform/native_path.h"
 #include "text/text.h"
 
 namespace qb {
@@ -25,6 +26,7 @@ bool EqualIgnoringAsciiCase(const std::string& a, const std::string& b) {
 }  // namespace
 
 std::string HostPath(const std::string& dos_path, const char* const* environment) {
+  if (kDosPathsAreNative) return dos_path;
   std::string path = dos_path;
   std::replace(path.begin(), path.end(), '\\', '/');
   if (path.size() >= 2 && path[1] == ':' && IsAsciiLetter(path[0])) {
@@ -40,6 +42,12 @@ std::string HostPath(const std::string& dos_path, const char* const* environment
     }
   }
   return path;
+}
+
+std::string HostDirectory(std::string_view path) {
+  std::string directory = WithTrailingDelimiter(path);
+  if (directory.size() > path.size()) directory.back() = kPathDelimiter;
+  return directory;
 }
 
 const std::vector<std::string>* PathResolver::Listing(FileOps& files, const std::string& directory) {

@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qb {
@@ -12,8 +13,12 @@ class FileOps;
 
 // Reads '\' as '/' and replaces a leading drive "X:" by the value of
 // QUELLBRAND_DRIVE_X (X upper case) when that variable is set and not empty,
-// with a '/' between the value and the rest when neither supplies one.
+// with a '/' between the value and the rest when neither supplies one. On
+// Windows the DOS path is the system's own and is kept as it is.
 std::string HostPath(const std::string& dos_path, const char* const* environment);
+// WithTrailingDelimiter with this system's delimiter: '/' on Linux, '\' on
+// Windows ("C:\RA" gives "C:\RA\", "C:" stays "C:").
+std::string HostDirectory(std::string_view path);
 
 // Finds the file a built path names. When the exact path does not exist, each
 // missing component is matched without regard to ASCII letter case in its

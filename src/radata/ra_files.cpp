@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "platform/file_ops.h"
+#include "platform/native_path.h"
 #include "radata/host_path.h"
 #include "radata/records.h"
 #include "platform/run_end.h"
@@ -27,9 +28,10 @@ std::string IndexFileName(std::uint32_t area) {
 std::optional<RecordFile> OpenRecordPath(RaFiles& board, const std::string& path, std::size_t record_size) {
   FileOps& files = *board.Files;
   // The name as built is tried first; only a name that is not there is looked
-  // up without regard to letter case. Report lines keep the name as built.
+  // up without regard to letter case (on Windows the system has done that
+  // already). Report lines keep the name as built.
   if (auto file = OpenRecords(files, path, record_size)) return file;
-  if (errno != ENOENT && errno != ENOTDIR) return std::nullopt;
+  if (kDosPathsAreNative || (errno != ENOENT && errno != ENOTDIR)) return std::nullopt;
   const int error = errno;
   const std::string resolved = board.Paths.Resolve(files, path);
   if (resolved == path.substr(0, path.find('\0'))) {
@@ -46,7 +48,7 @@ void ReportCannotOpen(RaFiles& board, const std::string& path) {
 
 void LoadRaPaths(RaFiles& board) {
   board.RaPath = HostPath(EnvValue("RA", board.Environment), board.Environment);
-  if (!board.RaPath.empty()) board.RaPath = WithTrailingDelimiter(board.RaPath);
+  if (!board.RaPath.empty()) board.RaPath = HostDirectory(board.RaPath);
 
   const std::string config_path = ConfigFilePath(board);
   std::optional<RecordFile> config = OpenRecordPath(board, config_path, kConfigRecordSize);
@@ -59,7 +61,7 @@ void LoadRaPaths(RaFiles& board) {
   CloseRecords(*config);
 
   const std::string database = HostPath(DecodeConfigRecord(record).FileDatabasePath, board.Environment);
-  board.IdxPath = WithTrailingDelimiter(database) + "Idx/";
+  board.IdxPath = HostDirectory(database) + "Idx" + kPathDelimiter;
 }
 
 RecordFile OpenAreaFile(RaFiles& board) {

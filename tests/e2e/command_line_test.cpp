@@ -2,9 +2,9 @@
 // each command line's list, outputs and files compared with what it must give.
 #include <dirent.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -60,7 +60,7 @@ std::set<std::string> FilesIn(const std::string& directory) {
 }
 
 void MakeDirectory(const std::string& path) {
-  ASSERT_EQ(mkdir(path.c_str(), 0755), 0) << path;
+  ASSERT_TRUE(std::filesystem::create_directory(path)) << path;
 }
 
 // The board in <dir>/board, the program run in <dir>/work.

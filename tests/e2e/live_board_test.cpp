@@ -4,12 +4,11 @@
 // run must end normally with a list that some picture of the board explains:
 // whole lines, and every area of a line an area in use that holds the name
 // in the board as it stands afterwards.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <string>
@@ -24,11 +23,13 @@
 namespace qb::testing {
 namespace {
 
+// The whole record in one write, as a board adds one.
 void Append(const std::string& path, const std::string& record) {
-  const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-  ASSERT_GE(fd, 0) << path;
-  ASSERT_EQ(write(fd, record.data(), record.size()), static_cast<ssize_t>(record.size()));
-  close(fd);
+  std::FILE* file = std::fopen(path.c_str(), "ab");
+  ASSERT_NE(file, nullptr) << path;
+  std::setvbuf(file, nullptr, _IOFBF, record.size());
+  ASSERT_EQ(std::fwrite(record.data(), 1, record.size(), file), record.size());
+  ASSERT_EQ(std::fclose(file), 0);
 }
 
 // The names of each area in use, by area number, as the files now stand.

@@ -2,9 +2,9 @@
 // same run: every line's name and areas must agree, the JSON keeping the
 // matches the 255-character line has no room for.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -110,7 +110,7 @@ struct Outputs {
 std::unique_ptr<Outputs> RunWithOutputs(const BoardSpec& plan, std::vector<std::string> arguments) {
   auto run = std::make_unique<Outputs>();
   qb::board::WriteBoard(plan, run->dir / "board");
-  EXPECT_EQ(mkdir((run->dir / "work").c_str(), 0755), 0);
+  EXPECT_TRUE(std::filesystem::create_directory(run->dir / "work"));
   run->result = qb::testing::RunQuellbrand(arguments, run->dir / "work", {"RA=" + run->dir / "board"});
   const auto read = [&](const std::string& name) {
     const std::string path = run->dir / "work/" + name;

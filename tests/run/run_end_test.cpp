@@ -5,6 +5,7 @@
 #include <map>
 
 #include "platform/run_end.h"
+#include "platform/system_names.h"
 
 namespace {
 

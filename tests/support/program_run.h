@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "captured_stream.h"
 #include "dupelist/dupe_list.h"
 #include "platform/file_ops.h"
 #include "ra_board.h"
@@ -29,13 +30,9 @@ struct ProgramRun {
 
   // Runs the program once; gives its exit status.
   int Run() {
-    char* bytes = nullptr;
-    std::size_t size = 0;
-    std::FILE* report_out = open_memstream(&bytes, &size);
-    const int status = RunProgram(state, {SystemFileOps(), platform, list}, {}, report_out);
-    std::fclose(report_out);
-    report.assign(bytes, size);
-    std::free(bytes);
+    const CapturedStream report_out;
+    const int status = RunProgram(state, {SystemFileOps(), platform, list}, {}, report_out.Stream());
+    report = report_out.Text();
     return status;
   }
   std::string List() const { return board::ReadFile(list_dir / "VESTORN.LST"); }

@@ -1,10 +1,9 @@
 #include "ra_board.h"
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -290,13 +289,21 @@ BoardSpec GenerateBoard(const GeneratorOptions& options) {
   return plan;
 }
 
+// A new directory under TMPDIR (on Windows TMP or TEMP), or /tmp.
 TempDir::TempDir() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/quellbrand-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) {
-    throw std::system_error(errno, std::generic_category(), "mkdtemp " + pattern);
+  std::random_device seed;
+  std::mt19937_64 random(seed());
+  const fs::path base = fs::temp_directory_path();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const fs::path candidate = base / ("quellbrand-" + std::to_string(random() % 100000000));
+    std::error_code error;
+    if (fs::create_directory(candidate, error)) {
+      path_ = candidate.string();
+      return;
+    }
+    if (error) throw std::system_error(error, "creating " + candidate.string());
   }
-  path_ = pattern;
+  throw std::runtime_error("no new directory under " + base.string());
 }
 
 TempDir::~TempDir() {
