@@ -19,10 +19,16 @@ class CapturedStream {
   CapturedStream& operator=(const CapturedStream&) = delete;
 
   std::FILE* Stream() const { return file_; }
-  // Everything written so far.
-  std::string Text() const {
+  // Everything written so far, into `text`. Only stdio's calls, and no
+  // allocation when `text` has the room already: the out-of-memory test
+  // counts the allocations a run makes.
+  void ReadInto(std::string& text) const {
     std::fflush(file_);
-    return board::ReadFile(directory_ / "stream");
+    const long size = std::ftell(file_);
+    text.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
+    std::rewind(file_);
+    text.resize(std::fread(text.data(), 1, text.size(), file_));
+    std::fseek(file_, 0, SEEK_END);
   }
 
  private:

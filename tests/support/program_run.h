@@ -26,13 +26,13 @@ struct ProgramRun {
     recording->keys = std::move(keys);
     state.Environment = pointers_;
     state.ListFile.directory = list_dir.Path();
+    report.reserve(1 << 16);
   }
 
   // Runs the program once; gives its exit status.
   int Run() {
-    const CapturedStream report_out;
-    const int status = RunProgram(state, {SystemFileOps(), platform, list}, {}, report_out.Stream());
-    report = report_out.Text();
+    const int status = RunProgram(state, {SystemFileOps(), platform, list}, {}, report_out_.Stream());
+    report_out_.ReadInto(report);
     return status;
   }
   std::string List() const { return board::ReadFile(list_dir / "VESTORN.LST"); }
@@ -40,6 +40,7 @@ struct ProgramRun {
  private:
   std::string environment_;
   const char* pointers_[2] = {environment_.c_str(), nullptr};
+  CapturedStream report_out_;
 
  public:
   board::TempDir list_dir;
