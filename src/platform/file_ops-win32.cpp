@@ -150,7 +150,20 @@ int FileOps::SystemOpenAt(int dir_fd, const char* path, int flags, mode_t) {
   const HANDLE handle =
       CreateFileW(whole.c_str(), directory ? GENERIC_READ : Access(flags),
                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, Creation(flags), attributes, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return Fail();
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    // A directory opened as a file is refused as access denied; EISDIR says
+    // what it is, as on Linux (the report code is 5 either way).
+    if (error == ERROR_ACCESS_DENIED && !directory) {
+      const DWORD found = GetFileAttributesW(whole.c_str());
+      if (found != INVALID_FILE_ATTRIBUTES && (found & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        errno = EISDIR;
+        return -1;
+      }
+    }
+    errno = ErrnoForWindowsError(error);
+    return -1;
+  }
   if (directory) {
     BY_HANDLE_FILE_INFORMATION information;
     if (!GetFileInformationByHandle(handle, &information) ||

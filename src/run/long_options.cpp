@@ -76,8 +76,17 @@ std::vector<std::string_view> Candidates(std::string_view given) {
   return found;
 }
 
-// The message for a '?' or ':' from getopt_long about `argument`.
-std::string OptionError(const std::string& argument, int code) {
+// Whether the long option `name` takes a value.
+bool TakesValue(std::string_view name) {
+  for (const option* o = kOptions; o->name != nullptr; ++o)
+    if (name == o->name) return o->has_arg != no_argument;
+  return false;
+}
+
+// The message for a '?' or ':' from getopt_long about `argument`. The option's
+// kind tells a missing value from one it does not take: C libraries differ in
+// which of the two codes they give for which.
+std::string OptionError(const std::string& argument) {
   if (argument.rfind("--", 0) != 0) return "unknown option " + Quoted(argument);
   const std::string_view given = std::string_view(argument).substr(2, argument.find('=') - 2);
   const std::vector<std::string_view> names = Candidates(given);
@@ -88,7 +97,7 @@ std::string OptionError(const std::string& argument, int code) {
     return message;
   }
   const std::string name = "--" + std::string(names.front());
-  if (code == ':') return "option " + Quoted(name) + " requires an argument";
+  if (TakesValue(names.front())) return "option " + Quoted(name) + " requires an argument";
   return "option " + Quoted(name) + " doesn't allow an argument";
 }
 
@@ -188,7 +197,7 @@ CommandLine TakeLongOptions(const std::vector<std::string>& arguments) {
       continue;
     }
     if (code == '?' || code == ':') {
-      result.error = OptionError(original(optind - 1), code);
+      result.error = OptionError(original(optind - 1));
       return result;
     }
     // A value given as the next argument is that argument, as it was.

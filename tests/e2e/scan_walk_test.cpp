@@ -181,22 +181,21 @@ TEST(ScanWalk, MissingIndexOfTheScannedAreaIsSkipped) {
   auto run = RunOn(Board(areas), {});
   EXPECT_EQ(run->result.exit_status, 1);
   EXPECT_EQ(run->result.standard_output, "");
-  EXPECT_EQ(run->result.standard_error, "Cannot Open " + run->dir.Path() + "/Idx/FDB1.Idx\n");
+  EXPECT_EQ(run->result.standard_error, "Cannot Open " + (run->dir / "Idx/FDB1.Idx") + "\n");
   EXPECT_EQ(run->List(), ListOf({Line("FOO.ZIP", {2, 3})}, 1));
 
   // With /S the skipped area is the whole run.
   run = RunOn(Board(areas), {"/S1"});
   EXPECT_EQ(run->result.exit_status, 1);
-  EXPECT_EQ(run->result.standard_error, "Cannot Open " + run->dir.Path() + "/Idx/FDB1.Idx\n");
+  EXPECT_EQ(run->result.standard_error, "Cannot Open " + (run->dir / "Idx/FDB1.Idx") + "\n");
   EXPECT_EQ(run->List(), ListOf({}, 0));
 
   // Every index missing: each area is skipped in turn.
   for (AreaSpec& area : areas) area.index.missing = true;
   run = RunOn(Board(areas), {});
   EXPECT_EQ(run->result.exit_status, 1);
-  EXPECT_EQ(run->result.standard_error, "Cannot Open " + run->dir.Path() + "/Idx/FDB1.Idx\nCannot Open " +
-                                            run->dir.Path() + "/Idx/FDB2.Idx\nCannot Open " + run->dir.Path() +
-                                            "/Idx/FDB3.Idx\n");
+  EXPECT_EQ(run->result.standard_error, "Cannot Open " + (run->dir / "Idx/FDB1.Idx") + "\nCannot Open " +
+                                            (run->dir / "Idx/FDB2.Idx") + "\nCannot Open " + (run->dir / "Idx/FDB3.Idx") + "\n");
   EXPECT_EQ(run->List(), ListOf({}, 0));
 }
 
@@ -207,7 +206,7 @@ TEST(ScanWalk, MissingIndexOfAComparisonAreaEndsTheRun) {
   auto run = RunOn(Board(areas), {});
   EXPECT_EQ(run->result.exit_status, 1);
   EXPECT_EQ(run->result.standard_output, "");
-  EXPECT_EQ(run->result.standard_error, "Cannot Open " + run->dir.Path() + "/Idx/FDB3.Idx\n");
+  EXPECT_EQ(run->result.standard_error, "Cannot Open " + (run->dir / "Idx/FDB3.Idx") + "\n");
   EXPECT_EQ(run->List(), ListOf({Line("FOO.ZIP", {1, 2})}, std::nullopt));
 }
 
@@ -217,7 +216,7 @@ TEST(ScanWalk, ShortReadsEndTheRunWithCode100) {
     auto run = RunOn(Board(ThreeFoos()), {"/S4"});
     EXPECT_EQ(run->result.exit_status, 100);
     EXPECT_EQ(run->result.standard_output,
-              "Runtime error 100 at reading " + run->dir.Path() + "/FILES.RA.\r\n");
+              "Runtime error 100 at reading " + (run->dir / "FILES.RA") + ".\r\n");
     EXPECT_EQ(run->List(), ListOf({}, std::nullopt));
   }
   {
@@ -228,7 +227,7 @@ TEST(ScanWalk, ShortReadsEndTheRunWithCode100) {
     auto run = RunOn(plan, {});
     EXPECT_EQ(run->result.exit_status, 100);
     EXPECT_EQ(run->result.standard_output,
-              "Runtime error 100 at reading " + run->dir.Path() + "/FILES.RA.\r\n");
+              "Runtime error 100 at reading " + (run->dir / "FILES.RA") + ".\r\n");
     EXPECT_EQ(run->List(), ListOf({Line("FOO.ZIP", {1, 2, 3})}, std::nullopt));
   }
   {
@@ -241,8 +240,8 @@ TEST(ScanWalk, ShortReadsEndTheRunWithCode100) {
     auto run = RunOn(plan, {});
     EXPECT_EQ(run->result.exit_status, 100);
     EXPECT_EQ(run->result.standard_output,
-              "Runtime error 100 at reading " + run->dir.Path() + "/FILES.RA.\r\n");
-    EXPECT_EQ(run->result.standard_error, "Cannot Open " + run->dir.Path() + "/Idx/FDB1.Idx\n");
+              "Runtime error 100 at reading " + (run->dir / "FILES.RA") + ".\r\n");
+    EXPECT_EQ(run->result.standard_error, "Cannot Open " + (run->dir / "Idx/FDB1.Idx") + "\n");
   }
   {
     // The scanned area's own index fails in its first pairing, after the
@@ -253,7 +252,7 @@ TEST(ScanWalk, ShortReadsEndTheRunWithCode100) {
     auto run = RunOn(Board(areas), {});
     EXPECT_EQ(run->result.exit_status, 100);
     EXPECT_EQ(run->result.standard_output,
-              "Runtime error 100 at reading " + run->dir.Path() + "/Idx/FDB1.Idx.\r\n");
+              "Runtime error 100 at reading " + (run->dir / "Idx/FDB1.Idx") + ".\r\n");
     EXPECT_EQ(run->List(), ListOf({Line("A", {1, 2}), Line("B", {1, 2}), Line("C", {1, 2})}, std::nullopt));
   }
 }

@@ -20,7 +20,7 @@ TEST(CannotOpenRun, MissingConfigEndsWithStatusOneAndLeavesTheListAlone) {
   const ProcessResult result = RunQuellbrand({}, dir.Path(), {"RA=" + dir.Path() + "\\ra"});
   EXPECT_EQ(result.exit_status, 1);
   EXPECT_EQ(result.standard_output, "");
-  EXPECT_NE(result.standard_error.find("Cannot Open " + dir.Path() + "/ra/CONFIG.RA\n"), std::string::npos)
+  EXPECT_NE(result.standard_error.find("Cannot Open " + (dir / "ra/CONFIG.RA") + "\n"), std::string::npos)
       << result.standard_error;
   EXPECT_EQ(board::ReadFile(dir / "VESTORN.LST"), old_list);
   EXPECT_FALSE(board::FileExists(dir / "VESTORN.$$$"));

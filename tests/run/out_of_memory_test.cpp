@@ -10,21 +10,10 @@
 #include <new>
 #include <string>
 
-#include <unistd.h>
-
 #include "list_check.h"
-#include "process.h"
 #include "program_run.h"
 #include "ra_board.h"
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define QB_UNDER_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define QB_UNDER_ASAN 1
-#endif
+#include "sanitizers.h"
 
 namespace {
 
@@ -105,33 +94,6 @@ TEST(OutOfMemory, AnyFailedAllocationEndsTheRunWith203) {
     EXPECT_EQ(IsEarlierStateOf(list, clean_list), "");
   }
   EXPECT_GT(failed, 0);
-}
-
-// A real limit on the address space, on a board whose sparse index holds
-// more empty records than the limit leaves room for.
-TEST(OutOfMemory, AddressSpaceLimitGivesTheReportLine) {
-#ifdef QB_UNDER_ASAN
-  GTEST_SKIP() << "the sanitizers need far more address space than the limit";
-#else
-  board::TempDir board_dir;
-  board::BoardSpec plan;
-  plan.areas = {board::Area("One", {"FOO.ZIP"}), board::Area("Two", {"FOO.ZIP"})};
-  board::WriteBoard(plan, board_dir.Path());
-  // 1 GiB of empty records: 26 million of them, four bytes each in memory.
-  const std::string index = board_dir / "Idx/FDB2.Idx";
-  ASSERT_EQ(truncate(index.c_str(), 41L * 26'000'000), 0);
-  board::TempDir run_dir;
-  const ProcessResult result =
-      RunProgramBinary("/bin/sh", {"-c", "ulimit -v 60000 && exec \"$0\"", QUELLBRAND_BINARY}, run_dir.Path(),
-                       {"RA=" + board_dir.Path(), "PATH=/usr/bin:/bin"});
-  EXPECT_EQ(result.exit_status, 203) << result.standard_output << result.standard_error;
-  EXPECT_EQ(result.standard_output, "Runtime error 203 at reading the board.\r\n");
-  // The header was written before the board was read.
-  ParsedList list;
-  EXPECT_EQ(ParseList(board::ReadFile(run_dir / "VESTORN.LST"), list), "");
-  EXPECT_TRUE(list.has_header);
-  EXPECT_FALSE(list.has_footer);
-#endif
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include "faulty_file_ops.h"
 
-#include <unistd.h>
-
+#include <algorithm>
 #include <cerrno>
+#include <filesystem>
 
 namespace qb::testing {
 
@@ -19,6 +19,7 @@ void FaultyFileOps::FailNth(FileCall call, int n, int error, std::string file) {
   file_counts_[Index(call)] = 0;
   fail_at_[Index(call)] = (file.empty() ? counts_[Index(call)] : 0) + n;
   error_[Index(call)] = error;
+  std::replace(file.begin(), file.end(), '/', static_cast<char>(std::filesystem::path::preferred_separator));
   fail_file_[Index(call)] = std::move(file);
 }
 
@@ -80,8 +81,9 @@ int FaultyFileOps::SystemClose(int fd) {
     paths_.erase(fd);
   }
   if (Fails(FileCall::Close, path)) {
+    // Released all the same, as Linux releases a descriptor whose close fails.
     int error = errno;
-    ::close(fd);
+    FileOps::SystemClose(fd);
     errno = error;
     return -1;
   }

@@ -20,7 +20,8 @@ class FaultyFileOps : public qb::FileOps {
  public:
   // The n-th next call (1-based) of `call` fails with `error`. With `file`,
   // the n-th of those on a file whose path ends in `file`: an open's own path,
-  // or the path the descriptor was opened with. Which of the board's files
+  // or the path the descriptor was opened with; a '/' in `file` stands for
+  // the system's delimiter ('\\' on Windows). Which of the board's files
   // comes n-th varies when they are read on several threads; which call on
   // one file does not.
   void FailNth(FileCall call, int n, int error, std::string file = "");

@@ -308,15 +308,21 @@ TempDir::TempDir() {
 
 TempDir::~TempDir() {
   std::error_code ignored;
-  // Tests may leave read-only directories behind; give them write access first.
-  for (auto it = fs::recursive_directory_iterator(path_, ignored); it != fs::recursive_directory_iterator();
-       it.increment(ignored)) {
+  // Each entry removed once, the deepest first (remove_all can spin forever on
+  // Windows over a file still open for deletion that a test left behind).
+  // Tests may leave read-only directories behind; they get write access first.
+  std::vector<fs::path> entries;
+  std::error_code walk;
+  for (auto it = fs::recursive_directory_iterator(path_, walk); !walk && it != fs::recursive_directory_iterator();
+       it.increment(walk)) {
     if (it->is_directory(ignored) && !it->is_symlink(ignored)) {
       fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
     }
+    entries.push_back(it->path());
   }
   fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
-  fs::remove_all(path_, ignored);
+  for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) fs::remove(*entry, ignored);
+  fs::remove(path_, ignored);
 }
 
 std::string ReadFile(const std::string& path) {

@@ -3,8 +3,10 @@
 // and Idx/FDB<n>.Idx with named and empty entries, plus ways to damage them.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -84,7 +86,14 @@ class TempDir {
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
   const std::string& Path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+  // `name` in the directory, its '/' written as the system's delimiter (on
+  // Windows '\\'), so that the path reads as the program shows it.
+  std::string operator/(const std::string& name) const {
+    std::string joined = path_ + kDelimiter + name;
+    std::replace(joined.begin() + static_cast<std::ptrdiff_t>(path_.size()), joined.end(), '/', kDelimiter);
+    return joined;
+  }
+  static constexpr char kDelimiter = static_cast<char>(std::filesystem::path::preferred_separator);
 
  private:
   std::string path_;
