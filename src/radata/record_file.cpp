@@ -150,10 +150,6 @@ std::uint64_t RecordsAtLastLook(const RecordFile& file) {
   return file.size_at_last_look_ / file.record_size_;
 }
 
-std::uint32_t RecordIndex(const RecordFile& file) {
-  return static_cast<std::uint32_t>(file.position_ / file.record_size_);
-}
-
 void CloseRecords(RecordFile& file) {
   const int fd = std::exchange(file.fd_, -1);
   file.buffer_length_ = 0;

@@ -33,7 +33,6 @@ class RecordFile {
   friend void GoToRecord(RecordFile&, std::uint32_t);
   friend bool AtEnd(RecordFile&);
   friend std::span<const std::uint8_t> TakeBufferedRecords(RecordFile&);
-  friend std::uint32_t RecordIndex(const RecordFile&);
   friend std::uint64_t RecordsAtLastLook(const RecordFile&);
   friend void CloseRecords(RecordFile&);
 
@@ -67,7 +66,6 @@ bool AtEnd(RecordFile& file);
 // next record is not whole in the buffer (NextRecord then reads it). The bytes
 // stay valid until the next NextRecord.
 std::span<const std::uint8_t> TakeBufferedRecords(RecordFile& file);
-std::uint32_t RecordIndex(const RecordFile& file);
 // The whole records the file held when AtEnd last asked for its size.
 std::uint64_t RecordsAtLastLook(const RecordFile& file);
 // Closes and checks the close; a failure ends the run with its code.

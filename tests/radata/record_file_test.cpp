@@ -39,7 +39,6 @@ TEST_F(RecordFileTest, ReadsWholeRecordsThenFailsOnTheCutOne) {
   for (std::uint32_t area = 1; area <= 3; ++area) {
     ASSERT_FALSE(AtEnd(file));
     EXPECT_EQ(NextName(file), names[area - 1]);
-    EXPECT_EQ(RecordIndex(file), area);
   }
   EXPECT_FALSE(AtEnd(file));  // ten bytes remain
   const RunEnd end = EndOf([&] { NextName(file); });
@@ -59,17 +58,30 @@ TEST_F(RecordFileTest, GoToRecordPositionsAndMayLieBeyondTheEnd) {
   WriteFile("FILES.RA", AreaRecordBytes("ONE") + AreaRecordBytes("TWO"));
   RecordFile file = Open("FILES.RA", kAreaRecordSize);
   GoToRecord(file, 1);
-  EXPECT_EQ(RecordIndex(file), 1u);
   EXPECT_EQ(NextName(file), "TWO");
   GoToRecord(file, 0);
-  EXPECT_EQ(RecordIndex(file), 0u);
   EXPECT_EQ(NextName(file), "ONE");
+  EXPECT_EQ(NextName(file), "TWO");
   GoToRecord(file, 2);
   EXPECT_TRUE(AtEnd(file));
   GoToRecord(file, 65535);
-  EXPECT_EQ(RecordIndex(file), 65535u);
   EXPECT_TRUE(AtEnd(file));
   EXPECT_EQ(EndOf([&] { NextName(file); }).status, 100);
+
+  // The last record a 16-bit area number reaches, in a sparse file.
+  {
+    std::ofstream out("BIG.RA", std::ios::binary);
+    out.seekp(static_cast<std::streamoff>(65535 * kAreaRecordSize));
+    out << AreaRecordBytes("LAST");
+  }
+  RecordFile big = Open("BIG.RA", kAreaRecordSize);
+  GoToRecord(big, 65535);
+  EXPECT_FALSE(AtEnd(big));
+  EXPECT_EQ(NextName(big), "LAST");
+  EXPECT_TRUE(AtEnd(big));
+  GoToRecord(big, 65534);
+  EXPECT_EQ(NextName(big), "");
+  EXPECT_EQ(NextName(big), "LAST");
 }
 
 TEST_F(RecordFileTest, SeesRecordsAppendedWhileOpen) {
@@ -214,9 +226,9 @@ TEST(RecordLayouts, LengthBytesAreClampedToTheRecord) {
 TEST(RecordLayouts, AreaIsInUseByItsLengthByteAlone) {
   std::vector<std::uint8_t> record(kAreaRecordSize, 0xFF);
   record[4] = 0;
-  EXPECT_FALSE(AreaInUse(DecodeAreaRecord(record)));
+  EXPECT_TRUE(DecodeAreaRecord(record).Name.empty());
   record[4] = 1;
-  EXPECT_TRUE(AreaInUse(DecodeAreaRecord(record)));
+  EXPECT_FALSE(DecodeAreaRecord(record).Name.empty());
   EXPECT_EQ(DecodeAreaRecord(record).Name, "\xFF");
 }
 
