@@ -43,9 +43,9 @@ void ReadAreaFile(ScanRun& state, BoardSnapshot& board) {
   if (single != 0 && single > board.area_names.size() && !board.area_read_end) {
     // Past a clean end, let the reader itself tell how the read fails.
     try {
-      GoToRecord(area_file, single - 1);
+      area_file.GoToRecord(single - 1);
       std::array<std::uint8_t, kAreaRecordSize> record;
-      NextRecord(area_file, record);
+      area_file.NextRecord(record);
       // The file grew since it was read; the run keeps the picture it has.
       FailFileOperation(kShortRead, "reading", area_file.Path());
     } catch (RunEnd& end) {
