@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "long_board.h"
 #include "ra_board.h"
 #include "shell.h"
 #include "tmux_pane.h"
@@ -70,13 +71,7 @@ TEST(ScanAbort, EscapeInTheTerminalEndsTheScan) {
   // One name in each of 20,000 areas: two hundred million pairings, each of
   // them quick; still far more than the moment an ESC takes to arrive.
   TempDir dir;
-  BoardSpec plan;
-  for (int area = 1; area <= 20000; ++area) {
-    AreaSpec& slot = plan.areas.emplace_back();
-    slot.name = "AREA " + std::to_string(area);
-    slot.files.push_back("SHARE10.ZIP");
-  }
-  qb::board::WriteBoard(plan, dir.Path());
+  qb::board::WriteBoard(qb::testing::OneNameInEachArea(20000, "SHARE10.ZIP"), dir.Path());
 
   for (int height : {25, 30}) {
     SCOPED_TRACE("a pane of " + std::to_string(height) + " rows");

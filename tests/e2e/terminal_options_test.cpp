@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "list_check.h"
+#include "long_board.h"
 #include "ra_board.h"
 #include "shell.h"
 #include "tmux_pane.h"
@@ -16,8 +17,6 @@
 namespace {
 
 using Json = nlohmann::json;
-using qb::board::AreaSpec;
-using qb::board::BoardSpec;
 using qb::board::TempDir;
 using qb::testing::HaveTmux;
 using qb::testing::TmuxPane;
@@ -28,13 +27,7 @@ TEST(TerminalOptions, EscapeEndsTheJsonAsIncomplete) {
   // One name in each of 20,000 areas: two hundred million pairings keep the
   // scan going far longer than an ESC takes to arrive.
   TempDir dir;
-  BoardSpec plan;
-  for (int area = 1; area <= 20000; ++area) {
-    AreaSpec& slot = plan.areas.emplace_back();
-    slot.name = "AREA " + std::to_string(area);
-    slot.files.push_back("SHARE10.ZIP");
-  }
-  qb::board::WriteBoard(plan, dir.Path());
+  qb::board::WriteBoard(qb::testing::OneNameInEachArea(20000, "SHARE10.ZIP"), dir.Path());
 
   TmuxPane tmux(dir.Path(), "run");
   ASSERT_EQ(tmux.Start("cd " + dir.Path() + " && RA=" + dir.Path() + " " + QUELLBRAND_BINARY +
