@@ -338,7 +338,8 @@ class Pane {
   }
   // The scan is under way once row 8 shows the first area; the cursor is hidden.
   bool Scanning() {
-    return WaitFor([&] { return Screen().find("1) AREA 1") != std::string::npos; }) &&
+    // Any area: under load the first one may pass between two looks.
+    return WaitFor([&] { return Screen().find(") AREA ") != std::string::npos; }) &&
            WaitFor([&] { return !CursorShown(); });
   }
   // The exit status the shell noted, and the modes it then worked in.
