@@ -57,8 +57,8 @@ void LoadRaPaths(RaFiles& board) {
     EndRun(EndKind::CannotOpen, kCannotOpenStatus);
   }
   std::array<std::uint8_t, kConfigRecordSize> record;
-  NextRecord(*config, record);
-  CloseRecords(*config);
+  config->NextRecord(record);
+  config->CloseRecords();
 
   const std::string database = HostPath(DecodeConfigRecord(record).FileDatabasePath, board.Environment);
   board.IdxPath = HostDirectory(database) + "Idx" + kPathDelimiter;

@@ -47,7 +47,7 @@ struct LoopPoint {
 
 struct ScanContext {
   ScanContext(ScanRun& run_state, const BoardSnapshot& snapshot)
-      : state(run_state), board(snapshot), display(run_state.platform) {}
+      : state(run_state), board(snapshot), display(run_state.Platform) {}
 
   ScanRun& state;
   const BoardSnapshot& board;
