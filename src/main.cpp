@@ -23,11 +23,12 @@ int main(int argc, char** argv) {
   // Handlers first, so a signal that arrives while the terminal is in raw mode
   // still gets it restored.
   qb::InstallSignalHandlers();
+  const char* const* environment = qb::ProgramEnvironment();
   qb::ScreenPlatform platform(command_line.options.no_screen ? qb::MakeHeadlessBackend()
-                                                             : qb::OpenConsoleBackend(environ));
+                                                             : qb::OpenConsoleBackend(environment));
 
   qb::RunState state;
-  state.Environment = qb::ProgramEnvironment();
+  state.Environment = environment;
   qb::ApplyLongOptions(command_line.options, state);
   qb::DupeList list;
 

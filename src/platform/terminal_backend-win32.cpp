@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <memory>
 
 #include "platform/console_keys.h"
+#include "platform/console_request.h"
 #include "platform/cp437.h"
 #include "platform/headless_backend.h"
 #include "platform/screen_backend.h"
@@ -159,8 +159,11 @@ HANDLE OpenConsole(const wchar_t* name) {
 }  // namespace
 
 // Headless when the process has no console (started detached, from a service
-// or the scheduler): GetConsoleMode fails on both of its handles then.
-std::unique_ptr<ScreenBackend> OpenConsoleBackend() {
+// or the scheduler): GetConsoleMode fails on its handles then. TERM=dumb asks
+// for it too, as on Linux.
+std::unique_ptr<ScreenBackend> OpenConsoleBackend(const char* const* environment) {
+  const ConsoleRequest request = ConsoleRequestOf(environment);
+  if (request.headless) return MakeHeadlessBackend();
   const HANDLE input = OpenConsole(L"CONIN$");
   const HANDLE output = OpenConsole(L"CONOUT$");
   DWORD input_mode = 0;
@@ -172,8 +175,7 @@ std::unique_ptr<ScreenBackend> OpenConsoleBackend() {
     if (output != INVALID_HANDLE_VALUE) CloseHandle(output);
     return MakeHeadlessBackend();
   }
-  const char* no_colour = std::getenv("NO_COLOR");
-  return std::make_unique<ConsoleBackend>(input, output, input_mode, cursor, no_colour == nullptr || *no_colour == '\0');
+  return std::make_unique<ConsoleBackend>(input, output, input_mode, cursor, request.colour);
 }
 
 }  // namespace qb
