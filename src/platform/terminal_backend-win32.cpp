@@ -29,6 +29,12 @@ class ConsoleBackend final : public ScreenBackend {
                                                         ENABLE_MOUSE_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT)) |
                       ENABLE_PROCESSED_INPUT;
     SetConsoleMode(input_, raw);
+    // A first look at the input, which takes nothing: wine's console puts the
+    // terminal it runs in into raw mode only then, and would echo what is
+    // typed before the first key read.
+    INPUT_RECORD event;
+    DWORD seen = 0;
+    PeekConsoleInputW(input_, &event, 1, &seen);
     CONSOLE_CURSOR_INFO hidden = saved_cursor_;
     hidden.bVisible = FALSE;
     SetConsoleCursorInfo(output_, &hidden);
@@ -100,19 +106,22 @@ class ConsoleBackend final : public ScreenBackend {
 
   void Restore(const ScreenImage& screen) override {
     if (restored_) return;
-    if (drawn_) {
-      DWORD written = 0;
-      if (below_screen_) {
-        // The start of the line below row 25; a buffer of just 25 rows scrolls.
-        SetConsoleCursorPosition(output_, COORD{origin_.X, static_cast<SHORT>(origin_.Y + rows_ - 1)});
-        WriteConsoleW(output_, L"\r\n", 2, &written, nullptr);
-      } else {
-        const int row = std::clamp(screen.cursor_row, 1, std::max(rows_, 1)) - 1;
-        const int column = std::clamp(screen.cursor_column, 1, std::max(columns_, 1)) - 1;
-        SetConsoleCursorPosition(output_, COORD{static_cast<SHORT>(origin_.X + column), static_cast<SHORT>(origin_.Y + row)});
-      }
-    }
+    // The cursor shown first: wine's console draws the scroll below wrong
+    // in a terminal while the cursor is hidden.
     RestoreModes();
+    if (!drawn_) return;
+    if (below_screen_) {
+      // The start of the line below row 25; a buffer of just 25 rows scrolls
+      // for it, as a terminal of 25 rows does.
+      DWORD written = 0;
+      SetConsoleCursorPosition(output_, COORD{origin_.X, static_cast<SHORT>(origin_.Y + rows_ - 1)});
+      WriteConsoleW(output_, L"\r\n", 2, &written, nullptr);
+    } else {
+      const int row = std::clamp(screen.cursor_row, 1, std::max(rows_, 1)) - 1;
+      const int column = std::clamp(screen.cursor_column, 1, std::max(columns_, 1)) - 1;
+      SetConsoleCursorPosition(output_,
+                               COORD{static_cast<SHORT>(origin_.X + column), static_cast<SHORT>(origin_.Y + row)});
+    }
   }
 
  private:

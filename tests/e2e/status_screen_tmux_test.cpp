@@ -12,109 +12,18 @@
 #include <thread>
 #include <vector>
 
-#include "expected_frame.h"
+#include "pane_capture.h"
 #include "ra_board.h"
 #include "shell.h"
 #include "tmux_pane.h"
 
 namespace {
 
+using qb::testing::ExpectedScreen;
 using qb::testing::HaveTmux;
+using qb::testing::ParseCapture;
+using qb::testing::Quoted;
 using qb::testing::TmuxPane;
-
-std::string Quoted(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-struct Cell {
-  char32_t glyph = U'?';
-  int attribute = -1;
-};
-
-// Reads capture-pane -e output: UTF-8 text and SGR colours, line by line.
-std::vector<std::vector<Cell>> ParseCapture(const std::string& capture) {
-  static constexpr int kDosColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-  std::vector<std::vector<Cell>> rows(1);
-  int foreground = -1, background = -1;
-  bool blink = false;
-  for (std::size_t i = 0; i < capture.size();) {
-    const unsigned char c = static_cast<unsigned char>(capture[i]);
-    if (c == '\n') {
-      rows.emplace_back();
-      ++i;
-    } else if (c == 0x1B && i + 1 < capture.size() && capture[i + 1] == '[') {
-      const std::size_t end = capture.find_first_of("ABCDEFGHJKSTfmhl", i + 2);
-      if (end == std::string::npos) break;
-      if (capture[end] == 'm') {
-        std::string parameters = capture.substr(i + 2, end - i - 2);
-        if (parameters.empty()) parameters = "0";
-        std::size_t at = 0;
-        while (at <= parameters.size()) {
-          const std::size_t next = parameters.find(';', at);
-          const int code = std::atoi(parameters.substr(at, next - at).c_str());
-          if (code == 0)
-            foreground = background = -1, blink = false;
-          else if (code == 5)
-            blink = true;
-          else if (code == 25)
-            blink = false;
-          else if (code >= 30 && code <= 37)
-            foreground = kDosColour[code - 30];
-          else if (code >= 90 && code <= 97)
-            foreground = 8 + kDosColour[code - 90];
-          else if (code >= 40 && code <= 47)
-            background = kDosColour[code - 40];
-          else if (code == 39)
-            foreground = -1;
-          else if (code == 49)
-            background = -1;
-          if (next == std::string::npos) break;
-          at = next + 1;
-        }
-      }
-      i = end + 1;
-    } else {
-      char32_t glyph = c;
-      std::size_t length = 1;
-      if (c >= 0xF0)
-        glyph = c & 0x07, length = 4;
-      else if (c >= 0xE0)
-        glyph = c & 0x0F, length = 3;
-      else if (c >= 0xC0)
-        glyph = c & 0x1F, length = 2;
-      for (std::size_t k = 1; k < length && i + k < capture.size(); ++k)
-        glyph = (glyph << 6) | (capture[i + k] & 0x3F);
-      const int attribute =
-          foreground < 0 || background < 0 ? -1 : foreground | background << 4 | (blink ? 0x80 : 0);
-      rows.back().push_back({glyph, attribute});
-      i += length;
-    }
-  }
-  return rows;
-}
-
-// The status frame, then one console line written on row 25 in 0x7F and its
-// line end scrolling everything up, then the move to the line below the
-// screen scrolling it once more.
-std::vector<std::vector<Cell>> ExpectedScreen(bool ignore_extensions, bool single_area,
-                                              const std::string& line) {
-  std::vector<std::vector<Cell>> rows;
-  for (const auto& frame_row : qb::testing::StatusFrame(ignore_extensions, single_area)) {
-    std::vector<Cell>& row = rows.emplace_back();
-    for (const qb::testing::ExpectedCell& cell : frame_row)
-      row.push_back({static_cast<char32_t>(static_cast<unsigned char>(cell.character)), cell.attribute});
-  }
-  for (std::size_t column = 0; column < line.size(); ++column)
-    rows[24][column] = {static_cast<char32_t>(line[column]), 0x7F};
-  // The line end scrolls: row 1 leaves, a blank row 25 comes in. Then the
-  // cursor goes to the line below row 25, in the terminal's own colours: the
-  // 25-row pane scrolls once more.
-  std::vector<std::vector<Cell>> shown(rows.begin() + 2, rows.end());
-  shown.emplace_back(80, Cell{U' ', 0x7F});
-  return shown;
-}
 
 TEST(StatusScreenInTmux, FrameAndCannotOpenLineInARealTerminal) {
   if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";

@@ -1,0 +1,139 @@
+// quellbrand.exe in a real terminal: wine runs it in an 80 x 25 tmux pane,
+// where the console's cells must be the status frame, ESC must end the scan
+// and Ctrl-C must give the break end. The test runs where QUELLBRAND_WINDOWS_BINARY
+// names the .exe and WINEPREFIX a wine prefix (.ci/windows sets both, with the
+// prefix's server kept running); elsewhere it is skipped.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "long_board.h"
+#include "pane_capture.h"
+#include "ra_board.h"
+#include "shell.h"
+#include "tmux_pane.h"
+
+namespace qb::testing {
+namespace {
+
+constexpr char kWine[] = "/usr/lib/wine/wine64";
+
+std::string Variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+// The Unix path as wine's drive Z: names it.
+std::string WinePath(std::string path) {
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return "Z:" + path;
+}
+
+class WindowsScreen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (Variable("QUELLBRAND_WINDOWS_BINARY").empty() || Variable("WINEPREFIX").empty())
+      GTEST_SKIP() << "QUELLBRAND_WINDOWS_BINARY and WINEPREFIX name no .exe and wine prefix";
+    if (!HaveTmux() || !board::FileExists(kWine)) GTEST_SKIP() << "tmux or wine64 is not installed";
+  }
+
+  // Runs the .exe with RA=`ra` in the pane, from a script (the pane's command
+  // line is quoted once more), which writes the exit status to the file
+  // "status" and prints nothing, so the pane stays as the program left it.
+  void Start(const std::string& ra, const std::string& arguments = "") {
+    board::WriteFile(dir / "run.sh", "cd " + Quoted(dir.Path()) + "\nWINEDEBUG=-all WINEPREFIX=" +
+                                         Quoted(Variable("WINEPREFIX")) + " RA=" + Quoted(ra) + " " + kWine +
+                                         " " + Quoted(Variable("QUELLBRAND_WINDOWS_BINARY")) + " " + arguments +
+                                         "\necho $? > status\n");
+    // bash: a Ctrl-C reaches the shell too, and sh would end on it before
+    // it writes the status.
+    ASSERT_EQ(tmux.Start("bash " + dir / "run.sh"), 0);
+  }
+
+  // The exit status, once the shell has written it (a guard against a hang,
+  // not a timing check).
+  std::string Status() const {
+    EXPECT_TRUE(WaitFor([&] { return board::FileExists(dir / "status") && !board::ReadFile(dir / "status").empty(); }));
+    return board::FileExists(dir / "status") ? board::ReadFile(dir / "status") : "";
+  }
+
+  void WaitForTheFrame() const {
+    ASSERT_TRUE(WaitFor([&] { return tmux.Row(8).find("Current Area  :") != std::string::npos; }));
+  }
+
+  board::TempDir dir;
+  // An empty dead-pane notice keeps tmux from writing into the pane at the end.
+  TmuxPane tmux{dir.Path(), "win", "set -g remain-on-exit on\nset -g remain-on-exit-format ''\n"};
+};
+
+// The frame and the "Cannot Open " line of a missing CONFIG.RA, cell by
+// cell: wine draws the console's colour 7 in the terminal's default
+// foreground and colour 0 in its default background, and leaves blanks in
+// those colours at a row's end unwritten.
+TEST_F(WindowsScreen, FrameAndCannotOpenLine) {
+  const std::string ra = WinePath(dir / "ra");
+  ASSERT_TRUE(std::filesystem::create_directory(dir / "ra"));
+  for (const auto& [arguments, ignore_extensions, single_area] :
+       {std::tuple{"", false, false}, std::tuple{"/NOEXT /S2", true, true}}) {
+    SCOPED_TRACE(std::string("arguments: ") + arguments);
+    std::remove((dir / "status").c_str());
+    tmux.Run("kill-session -t win 2>/dev/null");
+    Start(ra, arguments);
+    EXPECT_EQ(Status(), "1\n");
+    ASSERT_TRUE(WaitFor([&] { return tmux.Display("#{pane_dead}") == "1\n"; }));
+    EXPECT_EQ(tmux.Cursor(), "0 24\n");
+
+    auto shown = ParseCapture(tmux.Output("capture-pane -p -e -N -t win"), 7, 0);
+    const auto expected = ExpectedScreen(ignore_extensions, single_area, "Cannot Open " + ra + "\\CONFIG.RA");
+    ASSERT_GE(shown.size(), 24u);
+    for (int row = 0; row < 24; ++row) {
+      ASSERT_LE(shown[row].size(), 80u) << "row " << row + 1;
+      shown[row].resize(80, PaneCell{U' ', 0x07});
+      std::u32string want_text, got_text;
+      for (int column = 0; column < 80; ++column) {
+        want_text += expected[row][column].glyph;
+        got_text += shown[row][column].glyph;
+        EXPECT_EQ(shown[row][column].attribute, expected[row][column].attribute)
+            << "row " << row + 1 << ", column " << column + 1;
+      }
+      EXPECT_TRUE(want_text == got_text) << "row " << row + 1;
+    }
+  }
+}
+
+// ESC and Ctrl-C sent as soon as the frame stands, while the board's 5,000
+// indexes are still being opened: the ESC waits in the console's input for the
+// scan, Ctrl-C is the console's break event. Either end leaves the cursor on
+// the line below the screen, which scrolls the pane by one row; the break's
+// "^C" line on row 25 has scrolled it by one already.
+TEST_F(WindowsScreen, EscapeEndsTheScanAndCtrlCBreaks) {
+  board::WriteBoard(OneNameInEachArea(5000, "SHARE10.ZIP"), dir / "ra");
+  const struct {
+    const char* key;
+    const char* status;
+    int row;  // after the scroll
+    const char* shown;
+    int bar_row;
+  } cases[] = {{"Escape", "0\n", 18, "\u25A0 Aborted From Keyboard", 24}, {"C-c", "255\n", 23, "^C", 23}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    std::remove((dir / "status").c_str());
+    tmux.Run("kill-session -t win 2>/dev/null");
+    Start(WinePath(dir / "ra"));
+    WaitForTheFrame();
+    ASSERT_EQ(tmux.Type(c.key), 0);
+    EXPECT_EQ(Status(), c.status);
+    EXPECT_EQ(tmux.Row(c.row).rfind(c.shown, 0), 0u) << tmux.Screen();
+    EXPECT_NE(tmux.Row(c.bar_row).find("Hit ESCAPE To Abort Scanning"), std::string::npos) << tmux.Screen();
+    EXPECT_EQ(tmux.Cursor(), "0 24\n");
+  }
+}
+
+}  // namespace
+}  // namespace qb::testing
