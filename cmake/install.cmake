@@ -1,4 +1,10 @@
-# Install rules and the Debian package (cpack -G DEB in the build directory).
+# Install rules and the Debian package (cpack -G DEB in the build directory);
+# on Windows the zip a sysop unpacks (cpack -G ZIP).
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/windows_package.cmake)
+  return()
+endif()
+
 include(GNUInstallDirs)
 
 # Installed programs are stripped, as with `cmake --install --strip`: the

@@ -1,0 +1,16 @@
+# The Windows package: a zip holding quellbrand.exe with the manual, the files
+# it links to and the licence, in one folder to unpack where the sysop keeps
+# the board's tools. The board-description tool stays out: its paths follow
+# the Linux rules.
+install(TARGETS quellbrand RUNTIME DESTINATION .)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
+install(FILES ${PROJECT_SOURCE_DIR}/tools/README.md DESTINATION tools)
+install(FILES ${PROJECT_SOURCE_DIR}/docs/screen.png DESTINATION docs)
+
+set(CPACK_GENERATOR "ZIP")
+set(CPACK_PACKAGE_NAME "quellbrand")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "Quellbrand developers")
+set(CPACK_PACKAGE_FILE_NAME "quellbrand-${PROJECT_VERSION}-windows-x64")
+set(CPACK_STRIP_FILES ON)
+include(CPack)
