@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "fuzz_check.h"
-#include "screen/cp437.h"
-#include "screen/renderer.h"
+#include "platform/cp437.h"
+#include "platform/renderer.h"
 #include "screen/virtual_screen.h"
 
 namespace qb::fuzz {

@@ -10,7 +10,7 @@
 #include "run/run.h"
 #include "run/run_state.h"
 #include "screen/screen_platform.h"
-#include "screen/signals.h"
+#include "platform/signals.h"
 
 int main(int argc, char** argv) {
   qb::OpenClosedStandardStreams();

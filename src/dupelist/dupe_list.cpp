@@ -5,7 +5,7 @@
 
 #include "dupelist/list_writer.h"
 #include "run/run_state.h"
-#include "screen/status_display.h"
+#include "text/program_texts.h"
 #include "text/text.h"
 
 namespace qb {
@@ -14,7 +14,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::string_view kListTitle = "Quellbrand v2.00";
 constexpr std::string_view kColumnTitles = "FileName     Found In These Areas";
 constexpr std::string_view kRuleLine =
     "------------ ----- ----- ----- ----- ----- ----- ----- ----- ----- -----";
@@ -105,7 +104,7 @@ std::string ListedName(std::string_view name) {
 void WriteListHeader(RunState& state) {
   DupeList& list = state.List;
   list = DupeList{};
-  list.Lines = {std::string(kListTitle), std::string(kNoticeLine), std::string(), std::string(kColumnTitles),
+  list.Lines = {std::string(kBanner), std::string(kNoticeLine), std::string(), std::string(kColumnTitles),
                 std::string(kRuleLine)};
   list.Created = true;
   list.Dirty = true;

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "dupelist/machine_lists.h"
-#include "run/run_end.h"
+#include "platform/run_end.h"
 #include "run/run_state.h"
-#include "run/version.h"
+#include "text/program_texts.h"
 
 namespace qb {
 

@@ -7,8 +7,8 @@
 
 #include "dupelist/dupe_list.h"
 #include "platform/file_ops.h"
-#include "run/run_end.h"
-#include "screen/signals.h"
+#include "platform/run_end.h"
+#include "platform/signals.h"
 
 namespace qb {
 

@@ -2,9 +2,9 @@
 
 #include "dupelist/csv_list.h"
 #include "dupelist/json_list.h"
-#include "run/run_end.h"
+#include "platform/run_end.h"
 #include "run/run_state.h"
-#include "screen/cp437.h"
+#include "platform/cp437.h"
 
 namespace qb {
 

@@ -6,7 +6,7 @@
 #include "platform/file_ops.h"
 #include "radata/host_path.h"
 #include "radata/records.h"
-#include "run/run_end.h"
+#include "platform/run_end.h"
 #include "run/run_state.h"
 #include "screen/screen_platform.h"
 #include "text/text.h"

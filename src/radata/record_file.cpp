@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "platform/file_ops.h"
-#include "run/run_end.h"
+#include "platform/run_end.h"
 
 namespace qb {
 

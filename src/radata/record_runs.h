@@ -10,9 +10,9 @@
 #include <span>
 #include <utility>
 
+#include "platform/run_end.h"
 #include "radata/record_file.h"
 #include "radata/records.h"
-#include "run/run_end.h"
 
 namespace qb {
 

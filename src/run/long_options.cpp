@@ -13,7 +13,7 @@
 #include "platform/file_ops.h"
 #include "run/run_state.h"
 #include "run/usage.h"
-#include "run/version.h"
+#include "text/program_texts.h"
 
 namespace qb {
 

@@ -10,7 +10,7 @@
 #include "platform/visible_text.h"
 #include "radata/ra_files.h"
 #include "run/options.h"
-#include "run/run_end.h"
+#include "platform/run_end.h"
 #include "run/run_state.h"
 #include "scan/scan.h"
 #include "screen/screen_platform.h"

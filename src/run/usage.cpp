@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "run/version.h"
+#include "text/program_texts.h"
 
 namespace qb {
 

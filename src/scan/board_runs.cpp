@@ -6,7 +6,7 @@
 
 #include "platform/tasks.h"
 #include "scan/board_snapshot.h"
-#include "screen/signals.h"
+#include "platform/signals.h"
 
 namespace qb {
 

@@ -13,7 +13,7 @@
 #include "scan/name_rules.h"
 #include "scan/threaded_load.h"
 #include "screen/screen_platform.h"
-#include "screen/signals.h"
+#include "platform/signals.h"
 #include "text/text.h"
 
 namespace qb {

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "run/run_end.h"
+#include "platform/run_end.h"
 #include "scan/name_pool.h"
 #include "scan/unwritten_vector.h"
 

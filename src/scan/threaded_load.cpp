@@ -12,7 +12,7 @@
 #include "scan/index_reading.h"
 #include "scan/name_rules.h"
 #include "scan/scan.h"
-#include "screen/signals.h"
+#include "platform/signals.h"
 
 namespace qb {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "run/run_end.h"
-#include "screen/signals.h"
+#include "platform/run_end.h"
+#include "platform/signals.h"
 
 namespace qb {
 namespace {
@@ -61,7 +61,7 @@ void ScreenPlatform::Tick() {
   if (now < next_frame_) return;
   next_frame_ = now + kFrameInterval;
   if (presented_once_ && presented_generation_ == screen_.Generation()) return;
-  backend_->Present(screen_);
+  backend_->Present(screen_.Image());
   presented_generation_ = screen_.Generation();
   presented_once_ = true;
 }
@@ -105,10 +105,10 @@ std::uint64_t ScreenPlatform::PollQuietlyWithLooks(std::uint64_t polls) {
 
 void ScreenPlatform::Finish(bool normal_end) {
   if (!normal_end) backend_->LeaveBelowScreen();
-  backend_->Present(screen_);
+  backend_->Present(screen_.Image());
   presented_generation_ = screen_.Generation();
   presented_once_ = true;
-  backend_->Restore(screen_);
+  backend_->Restore(screen_.Image());
 }
 
 void ScreenPlatform::ReadKeysWhenDue() {

@@ -9,37 +9,11 @@
 #include <memory>
 #include <string_view>
 
-#include "screen/signals.h"
+#include "platform/screen_backend.h"
+#include "platform/signals.h"
 #include "screen/virtual_screen.h"
 
 namespace qb {
-
-// What presents the virtual screen and supplies keys. The terminal backend
-// draws on /dev/tty; the headless one draws nothing and has no keys; tests
-// supply their own.
-class ScreenBackend {
- public:
-  virtual ~ScreenBackend() = default;
-  // Whether the screen is drawn at all (false: console lines go to stderr).
-  virtual bool Interactive() const = 0;
-  // Shows the screen's current content (the backend diffs against what it drew).
-  virtual void Present(const VirtualScreen& screen) = 0;
-  // Appends the key codes decoded since the last call (extended keys as 0 and
-  // then the scan code).
-  virtual void ReadKeys(std::deque<int>& keys) = 0;
-  // ReadKeys, but first waiting out a lone ESC held for the rest of a
-  // sequence, so that it is among the keys given.
-  virtual void SettleKeys(std::deque<int>& keys) { ReadKeys(keys); }
-  // A console line for a backend that does not draw (headless: standard error).
-  virtual void ConsoleText(std::string_view text) = 0;
-  virtual void Beep() = 0;
-  // Gives the terminal back its modes and a visible cursor at the screen's
-  // cursor, after one last Present. Safe to call more than once.
-  virtual void Restore(const VirtualScreen& screen) = 0;
-  // Makes Restore leave the cursor at the start of the line below the
-  // screen instead, so a shell prompt never lands inside it.
-  virtual void LeaveBelowScreen() {}
-};
 
 class ScreenPlatform {
  public:
@@ -117,10 +91,5 @@ class ScreenPlatform {
   std::uint64_t presented_generation_ = 0;
   bool presented_once_ = false;
 };
-
-// The terminal backend on /dev/tty, or the headless one when there is no
-// controlling terminal or TERM is "dumb".
-std::unique_ptr<ScreenBackend> OpenConsoleBackend();
-std::unique_ptr<ScreenBackend> MakeHeadlessBackend();
 
 }  // namespace qb

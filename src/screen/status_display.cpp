@@ -2,9 +2,10 @@
 
 #include <cstddef>
 
-#include "run/run_end.h"
+#include "platform/run_end.h"
 #include "run/run_state.h"
 #include "screen/screen_platform.h"
+#include "text/program_texts.h"
 
 namespace qb {
 namespace {

@@ -10,9 +10,6 @@ namespace qb {
 
 struct RunState;
 
-// The notice line on row 2 of the screen and line 2 of the list.
-inline constexpr std::string_view kNoticeLine = "Lists file names found in more than one file area";
-inline constexpr std::string_view kBanner = "Quellbrand v2.00";
 // The width the names of the value fields are filled to; a wider name runs on.
 inline constexpr std::size_t kValueFieldWidth = 50;
 

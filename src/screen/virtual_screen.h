@@ -7,13 +7,9 @@
 #include <cstdint>
 #include <string_view>
 
-namespace qb {
+#include "platform/screen_backend.h"
 
-struct Cell {
-  std::uint8_t character = ' ';
-  std::uint8_t attribute = 0x07;
-  friend bool operator==(const Cell&, const Cell&) = default;
-};
+namespace qb {
 
 class VirtualScreen {
  public:
@@ -33,6 +29,8 @@ class VirtualScreen {
   // Rises with every change of a cell or the cursor, so a renderer can skip
   // frames in which nothing changed.
   std::uint64_t Generation() const { return generation_; }
+  // The cells and the cursor, for a backend.
+  ScreenImage Image() const { return {cells_, cursor_row_, cursor_column_}; }
 
   void ClearScreen();
   void MoveCursor(int column, int row);  // off-screen positions are ignored

@@ -9,6 +9,7 @@
 #include "ra_board.h"
 #include "run/run_state.h"
 #include "screen/status_display.h"
+#include "text/program_texts.h"
 
 namespace qb::testing {
 

@@ -11,7 +11,7 @@
 #include "faulty_file_ops.h"
 #include "list_fixture.h"
 #include "run/long_options.h"
-#include "run/run_end.h"
+#include "platform/run_end.h"
 
 namespace qb::testing {
 namespace {

@@ -17,6 +17,7 @@
 #include "process.h"
 #include "ra_board.h"
 #include "screen/status_display.h"
+#include "text/program_texts.h"
 
 namespace {
 

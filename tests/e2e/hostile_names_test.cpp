@@ -18,11 +18,12 @@
 #include "ra_board.h"
 #include "recording_backend.h"
 #include "run/run_state.h"
-#include "screen/cp437.h"
-#include "screen/renderer.h"
+#include "platform/cp437.h"
+#include "platform/renderer.h"
 #include "screen/screen_platform.h"
 #include "screen/status_display.h"
 #include "shell.h"
+#include "text/program_texts.h"
 
 namespace qb::testing {
 namespace {

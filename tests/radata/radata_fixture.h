@@ -13,7 +13,7 @@
 #include "faulty_file_ops.h"
 #include "ra_board.h"
 #include "recording_backend.h"
-#include "run/run_end.h"
+#include "platform/run_end.h"
 #include "run/run_state.h"
 #include "screen/screen_platform.h"
 

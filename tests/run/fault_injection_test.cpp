@@ -28,7 +28,7 @@
 #include "run/run.h"
 #include "run/run_state.h"
 #include "screen/screen_platform.h"
-#include "screen/signals.h"
+#include "platform/signals.h"
 
 namespace qb::testing {
 namespace {

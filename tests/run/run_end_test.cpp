@@ -4,7 +4,7 @@
 #include <cstring>
 #include <map>
 
-#include "run/run_end.h"
+#include "platform/run_end.h"
 
 namespace {
 

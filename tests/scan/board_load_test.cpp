@@ -15,11 +15,11 @@
 
 #include "platform/tasks.h"
 #include "ra_board.h"
-#include "run/run_end.h"
+#include "platform/run_end.h"
 #include "run/run_state.h"
 #include "scan/board_snapshot.h"
 #include "scan_fixture.h"
-#include "screen/signals.h"
+#include "platform/signals.h"
 
 namespace qb::testing {
 namespace {

@@ -15,7 +15,7 @@
 #include "ra_board.h"
 #include "radata/ra_files.h"
 #include "recording_backend.h"
-#include "run/run_end.h"
+#include "platform/run_end.h"
 #include "run/run_state.h"
 #include "screen/screen_platform.h"
 

@@ -35,15 +35,15 @@ using qb::testing::InProcessRun;
   throw qb::RunEnd(end);
 }
 
-std::uint64_t Digest(const qb::VirtualScreen& screen) {
+std::uint64_t Digest(const qb::ScreenImage& screen) {
   std::uint64_t digest = 14695981039346656037u;
   const auto mix = [&](std::uint64_t byte) { digest = (digest ^ byte) * 1099511628211u; };
-  for (const qb::Cell& cell : screen.AllCells()) {
+  for (const qb::Cell& cell : screen.cells) {
     mix(cell.character);
     mix(cell.attribute);
   }
-  mix(static_cast<std::uint64_t>(screen.CursorRow()));
-  mix(static_cast<std::uint64_t>(screen.CursorColumn()));
+  mix(static_cast<std::uint64_t>(screen.cursor_row));
+  mix(static_cast<std::uint64_t>(screen.cursor_column));
   return digest;
 }
 
@@ -57,11 +57,11 @@ class FrameBackend final : public qb::ScreenBackend {
  public:
   explicit FrameBackend(Frames& frames) : frames_(frames) {}
   bool Interactive() const override { return true; }
-  void Present(const qb::VirtualScreen& screen) override { frames_.digests.push_back(Digest(screen)); }
+  void Present(const qb::ScreenImage& screen) override { frames_.digests.push_back(Digest(screen)); }
   void ReadKeys(std::deque<int>&) override {}
   void ConsoleText(std::string_view text) override { frames_.console_text.append(text); }
   void Beep() override {}
-  void Restore(const qb::VirtualScreen&) override {}
+  void Restore(const qb::ScreenImage&) override {}
 
  private:
   Frames& frames_;
@@ -78,7 +78,7 @@ qb::ScreenPlatform::Clock::time_point SteppingClock() {
 using Observed = std::vector<std::uint64_t>;
 
 void Observe(RunState& state, Observed& observed) {
-  observed.push_back(Digest(state.Platform->Screen()));
+  observed.push_back(Digest(state.Platform->Screen().Image()));
 }
 
 void ReportCannotOpen(RunState& state, Observed& observed, std::uint32_t area) {

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "recording_backend.h"
-#include "run/run_end.h"
+#include "platform/run_end.h"
 #include "run/run_state.h"
 #include "screen/screen_platform.h"
 #include "screen/virtual_screen.h"

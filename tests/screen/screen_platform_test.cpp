@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string>
 
-#include "screen/headless_backend.h"
-#include "screen/signals.h"
+#include "platform/headless_backend.h"
+#include "platform/signals.h"
 #include "screen/status_display.h"
 #include "screen_harness.h"
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "screen_harness.h"
+#include "text/program_texts.h"
 
 namespace {
 

@@ -23,7 +23,7 @@ class RecordingBackend final : public qb::ScreenBackend {
   explicit RecordingBackend(std::shared_ptr<Recording> recording) : recording_(std::move(recording)) {}
   bool Interactive() const override { return interactive_; }
   void SetInteractive(bool interactive) { interactive_ = interactive; }
-  void Present(const qb::VirtualScreen&) override { ++recording_->frames; }
+  void Present(const qb::ScreenImage&) override { ++recording_->frames; }
   void ReadKeys(std::deque<int>& keys) override {
     while (!recording_->keys.empty()) {
       keys.push_back(recording_->keys.front());
@@ -32,7 +32,7 @@ class RecordingBackend final : public qb::ScreenBackend {
   }
   void ConsoleText(std::string_view text) override { recording_->console_text.append(text); }
   void Beep() override { ++recording_->beeps; }
-  void Restore(const qb::VirtualScreen&) override { recording_->restored = true; }
+  void Restore(const qb::ScreenImage&) override { recording_->restored = true; }
 
  private:
   std::shared_ptr<Recording> recording_;

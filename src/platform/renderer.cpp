@@ -1,8 +1,8 @@
-#include "screen/renderer.h"
+#include "platform/renderer.h"
 
 #include <algorithm>
 
-#include "screen/cp437.h"
+#include "platform/cp437.h"
 
 namespace qb {
 namespace {
@@ -39,10 +39,10 @@ void AppendAttribute(std::uint8_t attribute, bool colour, std::string& out) {
   out += 'm';
 }
 
-void RenderFrame(const VirtualScreen::Cells* previous, const VirtualScreen::Cells& current,
+void RenderFrame(const ScreenCells* previous, const ScreenCells& current,
                  const RenderOptions& options, std::string& out) {
-  constexpr int kColumns = VirtualScreen::kColumns;
-  const int rows = std::clamp(options.rows, 0, VirtualScreen::kRows);
+  constexpr int kColumns = kScreenColumns;
+  const int rows = std::clamp(options.rows, 0, kScreenRows);
   const int columns = std::clamp(options.columns, 0, kColumns);
   if (previous != nullptr && *previous == current) return;
 

@@ -1,4 +1,4 @@
-#include "screen/headless_backend.h"
+#include "platform/headless_backend.h"
 
 #include <string>
 
@@ -13,10 +13,10 @@ class HeadlessBackend final : public ScreenBackend {
   ~HeadlessBackend() override { Flush(); }
 
   bool Interactive() const override { return false; }
-  void Present(const VirtualScreen&) override {}
+  void Present(const ScreenImage&) override {}
   void ReadKeys(std::deque<int>&) override {}
   void Beep() override {}
-  void Restore(const VirtualScreen&) override { Flush(); }
+  void Restore(const ScreenImage&) override { Flush(); }
 
   // Whole lines are written as they end; CR only returns to column 1 on the
   // screen, so it is dropped here.

@@ -1,4 +1,4 @@
-#include "screen/signals.h"
+#include "platform/signals.h"
 
 #include <termios.h>
 #include <unistd.h>

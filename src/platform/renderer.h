@@ -1,18 +1,18 @@
-// Turns the virtual screen into ECMA-48 bytes for a terminal: 16-colour SGR,
+// Turns the screen's cells into ECMA-48 bytes for a terminal: 16-colour SGR,
 // each cell's code page 437 byte as its UTF-8 glyph, and only the cells that
 // changed since the last frame.
 #pragma once
 
 #include <string>
 
-#include "screen/virtual_screen.h"
+#include "platform/screen_backend.h"
 
 namespace qb {
 
 struct RenderOptions {
   // The terminal's size: only the top-left part that fits is drawn.
-  int rows = VirtualScreen::kRows;
-  int columns = VirtualScreen::kColumns;
+  int rows = kScreenRows;
+  int columns = kScreenColumns;
   bool colour = true;  // false under NO_COLOR: layout and blink only
 };
 
@@ -20,7 +20,7 @@ struct RenderOptions {
 // showing `current`. With no `previous` the terminal is cleared and every cell
 // drawn from the top-left corner. Nothing is appended when nothing changed;
 // otherwise the frame is one synchronized update with the cursor hidden.
-void RenderFrame(const VirtualScreen::Cells* previous, const VirtualScreen::Cells& current,
+void RenderFrame(const ScreenCells* previous, const ScreenCells& current,
                  const RenderOptions& options, std::string& out);
 
 // SGR 0 and then the attribute's colours and blink, e.g. "\x1b[0;97;41m" for 0x4F.

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "screen/screen_platform.h"
+#include "platform/screen_backend.h"
 
 namespace qb {
 

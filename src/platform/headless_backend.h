@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "screen/screen_platform.h"
+#include "platform/screen_backend.h"
 
 namespace qb {
 

@@ -13,11 +13,11 @@
 #include <string>
 #include <thread>
 
-#include "screen/headless_backend.h"
-#include "screen/key_decoder.h"
-#include "screen/renderer.h"
-#include "screen/signals.h"
-#include "screen/terminal_backend.h"
+#include "platform/headless_backend.h"
+#include "platform/key_decoder.h"
+#include "platform/renderer.h"
+#include "platform/signals.h"
+#include "platform/terminal_backend.h"
 
 namespace qb {
 namespace {
@@ -46,9 +46,9 @@ class TerminalBackend final : public ScreenBackend {
 
   bool Interactive() const override { return true; }
 
-  void Present(const VirtualScreen& screen) override {
+  void Present(const ScreenImage& screen) override {
     if (!TakeTerminal()) return;
-    RenderOptions options{VirtualScreen::kRows, VirtualScreen::kColumns, colour_};
+    RenderOptions options{kScreenRows, kScreenColumns, colour_};
     winsize size{};
     if (ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
       options.rows = size.ws_row;
@@ -59,8 +59,8 @@ class TerminalBackend final : public ScreenBackend {
     rows_ = options.rows;
     columns_ = options.columns;
     buffer_.clear();
-    RenderFrame(same_size ? &drawn_cells_ : nullptr, screen.AllCells(), options, buffer_);
-    drawn_cells_ = screen.AllCells();
+    RenderFrame(same_size ? &drawn_cells_ : nullptr, screen.cells, options, buffer_);
+    drawn_cells_ = screen.cells;
     drawn_ = true;
     Write(buffer_, true);
   }
@@ -102,7 +102,7 @@ class TerminalBackend final : public ScreenBackend {
 
   void LeaveBelowScreen() override { below_screen_ = true; }
 
-  void Restore(const VirtualScreen& screen) override {
+  void Restore(const ScreenImage& screen) override {
     if (restored_) return;
     // Given back at a stop and not taken again: the shell has the terminal.
     if (TakeTerminal()) {
@@ -111,8 +111,8 @@ class TerminalBackend final : public ScreenBackend {
         // The line below row 25; a terminal of just 25 rows scrolls.
         tail += "\x1b[25;1H\r\n";
       } else {
-        const int row = std::min(screen.CursorRow(), rows_ > 0 ? rows_ : VirtualScreen::kRows);
-        const int column = std::min(screen.CursorColumn(), columns_ > 0 ? columns_ : VirtualScreen::kColumns);
+        const int row = std::min(screen.cursor_row, rows_ > 0 ? rows_ : kScreenRows);
+        const int column = std::min(screen.cursor_column, columns_ > 0 ? columns_ : kScreenColumns);
         tail += "\x1b[" + std::to_string(row) + ';' + std::to_string(column) + 'H';
       }
       tail += "\x1b[?25h";
@@ -174,7 +174,7 @@ class TerminalBackend final : public ScreenBackend {
   bool drawn_ = false;
   int rows_ = 0;
   int columns_ = 0;
-  VirtualScreen::Cells drawn_cells_{};
+  ScreenCells drawn_cells_{};
   std::string buffer_;
   KeyDecoder decoder_;
 };

@@ -1,4 +1,4 @@
-#include "run/run_end.h"
+#include "platform/run_end.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "screen/renderer.h"
+#include "platform/renderer.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "screen/cp437.h"
+#include "platform/cp437.h"
+#include "screen/virtual_screen.h"
 
 namespace {
 
