@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "dupelist/dupe_list.h"
+#include "file_exists.h"
+#include "file_helpers.h"
 #include "platform/file_ops.h"
-#include "ra_board.h"
 #include "run/run_state.h"
 #include "screen/status_display.h"
 #include "text/program_texts.h"
@@ -20,7 +21,7 @@ struct ListRun {
     state.ListDirectory = dir.Path();
   }
   std::string OnDisk() const { return board::ReadFile(dir / "VESTORN.LST"); }
-  bool TempLeft() const { return board::FileExists(dir / "VESTORN.$$$"); }
+  bool TempLeft() const { return FileExists(dir / "VESTORN.$$$"); }
 
   board::TempDir dir;
   RunState state;

@@ -12,7 +12,9 @@
 #include <thread>
 #include <vector>
 
-#include "ra_board.h"
+#include "board_plan.h"
+#include "file_exists.h"
+#include "file_helpers.h"
 #include "shell.h"
 
 namespace {
@@ -20,8 +22,8 @@ namespace {
 using qb::testing::Output;
 using qb::testing::WaitFor;
 
-using qb::board::AreaSpec;
-using qb::board::BoardSpec;
+using qb::board::AreaPlan;
+using qb::board::BoardPlan;
 using qb::board::TempDir;
 
 std::vector<std::string> Lines(const std::string& text, const std::string& end) {
@@ -87,9 +89,9 @@ TEST(ScanAbort, EscapeInTheTerminalEndsTheScan) {
   // One name in each of 20,000 areas: two hundred million pairings, each of
   // them quick; still far more than the moment an ESC takes to arrive.
   TempDir dir;
-  BoardSpec plan;
+  BoardPlan plan;
   for (int area = 1; area <= 20000; ++area) {
-    AreaSpec& slot = plan.areas.emplace_back();
+    AreaPlan& slot = plan.areas.emplace_back();
     slot.name = "AREA " + std::to_string(area);
     slot.files.push_back("SHARE10.ZIP");
   }
@@ -112,7 +114,7 @@ TEST(ScanAbort, EscapeInTheTerminalEndsTheScan) {
       return rows.size() > 7 && rows[7].find("Current Area  :") != std::string::npos;
     }));
     ASSERT_EQ(tmux.Run("send-keys -t scan Escape"), 0);
-    ASSERT_TRUE(WaitFor([&] { return qb::board::FileExists(dir / "status"); }));
+    ASSERT_TRUE(WaitFor([&] { return qb::testing::FileExists(dir / "status"); }));
     ASSERT_TRUE(WaitFor([&] { return qb::board::ReadFile(dir / "status") == "0\n"; }))
         << "exit status " << qb::board::ReadFile(dir / "status");
     ExpectAbortedScreen(tmux, height);
@@ -127,9 +129,9 @@ TEST(ScanAbort, EscapeInTheTerminalEndsTheScan) {
 TEST(ScanAbort, EscapeTypedAheadOfAShortRunEndsIt) {
   if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
   TempDir dir;
-  BoardSpec plan;
+  BoardPlan plan;
   for (int area = 1; area <= 3; ++area) {
-    AreaSpec& slot = plan.areas.emplace_back();
+    AreaPlan& slot = plan.areas.emplace_back();
     slot.name = "AREA " + std::to_string(area);
     slot.files = {"SHARE10.ZIP", "SHARE11.ZIP"};
   }
@@ -144,7 +146,7 @@ TEST(ScanAbort, EscapeTypedAheadOfAShortRunEndsIt) {
             0);
   ASSERT_EQ(tmux.Run("send-keys -t scan Escape"), 0);
   qb::board::WriteFile(dir / "go", "");
-  ASSERT_TRUE(WaitFor([&] { return qb::board::FileExists(dir / "status"); }));
+  ASSERT_TRUE(WaitFor([&] { return qb::testing::FileExists(dir / "status"); }));
   ASSERT_TRUE(WaitFor([&] { return qb::board::ReadFile(dir / "status") == "0\n"; }))
       << "exit status " << qb::board::ReadFile(dir / "status");
   ExpectAbortedScreen(tmux, 25);

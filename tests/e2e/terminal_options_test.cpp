@@ -8,15 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "board_plan.h"
+#include "file_exists.h"
+#include "file_helpers.h"
 #include "list_check.h"
-#include "ra_board.h"
 #include "shell.h"
 
 namespace {
 
 using Json = nlohmann::json;
-using qb::board::AreaSpec;
-using qb::board::BoardSpec;
+using qb::board::AreaPlan;
+using qb::board::BoardPlan;
 using qb::board::TempDir;
 using qb::testing::Output;
 using qb::testing::WaitFor;
@@ -53,9 +55,9 @@ TEST(TerminalOptions, EscapeEndsTheJsonAsIncomplete) {
   // One name in each of 20,000 areas: two hundred million pairings keep the
   // scan going far longer than an ESC takes to arrive.
   TempDir dir;
-  BoardSpec plan;
+  BoardPlan plan;
   for (int area = 1; area <= 20000; ++area) {
-    AreaSpec& slot = plan.areas.emplace_back();
+    AreaPlan& slot = plan.areas.emplace_back();
     slot.name = "AREA " + std::to_string(area);
     slot.files.push_back("SHARE10.ZIP");
   }
@@ -67,7 +69,7 @@ TEST(TerminalOptions, EscapeEndsTheJsonAsIncomplete) {
             0);
   ASSERT_TRUE(WaitFor([&] { return tmux.Pane().find("Current Area  :") != std::string::npos; }));
   ASSERT_EQ(tmux.Run("send-keys -t run Escape"), 0);
-  ASSERT_TRUE(WaitFor([&] { return qb::board::FileExists(dir / "status"); }));
+  ASSERT_TRUE(WaitFor([&] { return qb::testing::FileExists(dir / "status"); }));
   ASSERT_TRUE(WaitFor([&] { return qb::board::ReadFile(dir / "status") == "0\n"; }));
   EXPECT_NE(tmux.Pane().find("\u25A0 Aborted From Keyboard"), std::string::npos);
 
@@ -102,7 +104,7 @@ TEST(TerminalOptions, NoScreenRunsHeadless) {
   ASSERT_EQ(tmux.Start("cd " + dir.Path() + " && RA= " + QUELLBRAND_BINARY +
                        " --no-screen 2>err; echo $? > status"),
             0);
-  ASSERT_TRUE(WaitFor([&] { return qb::board::FileExists(dir / "status"); }));
+  ASSERT_TRUE(WaitFor([&] { return qb::testing::FileExists(dir / "status"); }));
   ASSERT_TRUE(WaitFor([&] { return qb::board::ReadFile(dir / "status") == "1\n"; }));
   EXPECT_EQ(qb::board::ReadFile(dir / "err"), "Cannot Open CONFIG.RA\n");
   const std::string pane = tmux.Pane();

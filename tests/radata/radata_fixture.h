@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "faulty_file_ops.h"
-#include "ra_board.h"
-#include "recording_backend.h"
+#include "file_helpers.h"
 #include "platform/run_end.h"
+#include "recording_backend.h"
 #include "run/run_state.h"
 #include "screen/screen_platform.h"
 

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <vector>
 
+#include "board_plan.h"
 #include "radata/ra_files.h"
 #include "radata/record_file.h"
 #include "radata/records.h"

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "board_plan.h"
 #include "radata/record_file.h"
 #include "radata/record_runs.h"
 #include "radata/records.h"

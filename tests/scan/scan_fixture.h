@@ -10,12 +10,12 @@
 
 #include "dupelist/dupe_list.h"
 #include "faulty_file_ops.h"
+#include "file_helpers.h"
 #include "platform/file_ops.h"
+#include "platform/run_end.h"
 #include "process.h"
-#include "ra_board.h"
 #include "radata/ra_files.h"
 #include "recording_backend.h"
-#include "platform/run_end.h"
 #include "run/run_state.h"
 #include "screen/screen_platform.h"
 

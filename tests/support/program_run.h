@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "file_helpers.h"
 #include "platform/file_ops.h"
-#include "ra_board.h"
 #include "recording_backend.h"
 #include "run/run.h"
 #include "run/run_state.h"
