@@ -64,14 +64,7 @@ TEST(RecordNames, PutLengthPrefixedCutsTheTextButNotItsLengthByte) {
   EXPECT_EQ(area[kAreaNameOffset + 4], 0);
 }
 
-class RecordRunsTest : public RaDataTest {
- protected:
-  RecordFile Open(const std::string& name, std::size_t record_size) {
-    std::optional<RecordFile> file = OpenRecords(files, name, record_size);
-    if (!file) ADD_FAILURE() << "cannot open " << name;
-    return std::move(*file);
-  }
-};
+using RecordRunsTest = RaDataTest;
 
 // Over several buffer fills: every name once, in order, in takes of at most
 // the records asked for, then the cut last record kept as the read's end.
