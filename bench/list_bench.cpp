@@ -12,7 +12,6 @@
 #include "dupelist/dupe_list.h"
 #include "file_helpers.h"
 #include "platform/file_ops.h"
-#include "run/run_state.h"
 
 namespace {
 
@@ -44,13 +43,13 @@ void BM_RecordDuplicate(benchmark::State& bench) {
   const auto count = static_cast<std::size_t>(bench.range(0));
   const std::vector<Match>& matches = Matches();
   qb::board::TempDir dir;
-  std::optional<qb::RunState> state;
+  std::optional<qb::DupeList> state;
   for (auto _ : bench) {
     // A fresh list for each pass; the last one is freed here, untimed.
     bench.PauseTiming();
     state.emplace();
     state->Files = &qb::SystemFileOps();
-    state->ListDirectory = dir.Path();
+    state->File.directory = dir.Path();
     qb::WriteListHeader(*state);
     bench.ResumeTiming();
     for (std::size_t i = 0; i < count; ++i) {
@@ -67,13 +66,13 @@ BENCHMARK(BM_RecordDuplicate)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMicros
 // One write-out of the whole list after all matches: 20,000 lines.
 void BM_WriteListOut(benchmark::State& bench) {
   qb::board::TempDir dir;
-  qb::RunState state;
+  qb::DupeList state;
   state.Files = &qb::SystemFileOps();
-  state.ListDirectory = dir.Path();
+  state.File.directory = dir.Path();
   qb::WriteListHeader(state);
   for (const Match& match : Matches()) qb::RecordDuplicate(state, match.name, match.area, match.other);
   for (auto _ : bench) {
-    state.List.Dirty = true;
+    state.Dirty = true;
     qb::WriteListOut(state);
   }
 }

@@ -19,11 +19,11 @@
 #include "file_helpers.h"
 #include "platform/file_ops.h"
 #include "radata/ra_files.h"
-#include "run/run_state.h"
 #include "scan/area_scan.h"
 #include "scan/board_snapshot.h"
 #include "scan/name_pool.h"
 #include "scan/scan.h"
+#include "scan/scan_run.h"
 #include "screen/screen_platform.h"
 
 namespace {
@@ -43,13 +43,13 @@ const qb::board::BoardPlan& Plan(std::size_t areas, std::size_t names) {
 }
 
 // The snapshot LoadBoard would give for the board, built without files.
-qb::BoardSnapshot Snapshot(const qb::RunState& state, const qb::board::BoardPlan& plan) {
+qb::BoardSnapshot Snapshot(const qb::ScanSettings& settings, const qb::board::BoardPlan& plan) {
   qb::BoardSnapshot board;
   for (const qb::board::AreaPlan& area : plan.areas) qb::AddArea(board, area.name);
   for (std::uint32_t area : board.areas_in_use) {
     qb::IndexSnapshot& index = board.indexes[area - 1];
     index.loaded = index.opened = true;
-    for (const std::string& name : plan.areas[area - 1].files) qb::AddIndexEntry(state, board, index, name);
+    for (const std::string& name : plan.areas[area - 1].files) qb::AddIndexEntry(settings, board, index, name);
   }
   qb::FinishBoard(board);
   return board;
@@ -70,23 +70,22 @@ void BM_WalkSnapshot(benchmark::State& bench) {
   std::size_t areas = 0, names = 0;
   SetSize(bench, areas, names);
   qb::board::TempDir list_dir;
-  const qb::BoardSnapshot board = [&] {
-    qb::RunState state;
-    return Snapshot(state, Plan(areas, names));
-  }();
+  const qb::ScanSettings settings;
+  const qb::BoardSnapshot board = Snapshot(settings, Plan(areas, names));
   qb::ScreenPlatform platform(qb::MakeHeadlessBackend());
-  std::optional<qb::RunState> state;
+  qb::RaFiles files;
+  std::optional<qb::DupeList> list;
   for (auto _ : bench) {
     bench.PauseTiming();
-    state.emplace();
-    state->Files = &qb::SystemFileOps();
-    state->Platform = &platform;
-    state->ListDirectory = list_dir.Path();
-    qb::WriteListHeader(*state);
+    list.emplace();
+    list->Files = &qb::SystemFileOps();
+    list->File.directory = list_dir.Path();
+    qb::WriteListHeader(*list);
+    qb::ScanRun run{settings, files, *list, platform};
     bench.ResumeTiming();
-    qb::WalkSnapshot(*state, board);
+    qb::WalkSnapshot(run, board);
   }
-  bench.counters["matches"] = static_cast<double>(state->DupCount);
+  bench.counters["matches"] = static_cast<double>(list->DupCount);
   bench.counters["pairings"] =
       static_cast<double>(board.areas_in_use.size()) * static_cast<double>(board.areas_in_use.size() - 1) / 2;
 }
@@ -104,13 +103,16 @@ void BM_LoadBoard(benchmark::State& bench) {
   const std::string threads_variable = threads ? std::string("QUELLBRAND_THREADS=") + threads : "";
   const char* const environment[] = {variable.c_str(), threads ? threads_variable.c_str() : nullptr, nullptr};
   qb::ScreenPlatform platform(qb::MakeHeadlessBackend());
-  qb::RunState state;
-  state.Files = &qb::SystemFileOps();
-  state.Platform = &platform;
-  state.Environment = environment;
-  qb::LoadRaPaths(state);
+  qb::RaFiles files;
+  files.Files = &qb::SystemFileOps();
+  files.Environment = environment;
+  files.ConsoleWrite = [&platform](std::string_view text) { platform.ConsoleWrite(text); };
+  qb::LoadRaPaths(files);
+  const qb::ScanSettings settings;
+  qb::DupeList list;
+  qb::ScanRun run{settings, files, list, platform};
   for (auto _ : bench) {
-    qb::BoardSnapshot board = qb::LoadBoard(state);
+    qb::BoardSnapshot board = qb::LoadBoard(run);
     benchmark::DoNotOptimize(board.runs.data());
   }
   bench.SetBytesProcessed(static_cast<std::int64_t>(bench.iterations() * bytes));

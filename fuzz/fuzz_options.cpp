@@ -79,7 +79,7 @@ void CheckOptions(std::string_view tail) {
       single_area = number ? static_cast<std::uint16_t>(static_cast<std::uint32_t>(*number)) : 0;
     }
   }
-  RunState state;
+  ScanSettings state;
   state.SingleArea = 1234;  // ParseOptions starts from its own defaults
   state.IgnoreExtensions = true;
   ParseOptions(state, parameters);

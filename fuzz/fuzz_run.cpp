@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "dupelist/dupe_list.h"
 #include "fuzz_check.h"
 #include "list_check.h"
 #include "platform/file_ops.h"
@@ -223,10 +224,9 @@ void CheckRun(const Installation& installation) {
   backend->SetInteractive(false);
   ScreenPlatform platform(std::move(backend));
   RunState state;
-  state.Files = &SystemFileOps();
-  state.Platform = &platform;
   state.Environment = environment;
-  state.ListDirectory = directory.string();
+  state.ListFile.directory = directory.string();
+  DupeList dupes;
 
   char* report_text = nullptr;
   std::size_t report_size = 0;
@@ -236,7 +236,7 @@ void CheckRun(const Installation& installation) {
   // Relative index paths are taken from the current directory, so the run
   // happens inside the scratch directory.
   FUZZ_CHECK(chdir(directory.c_str()) == 0, std::strerror(errno));
-  const int status = RunProgram(state, arguments, report);
+  const int status = RunProgram(state, {SystemFileOps(), platform, dupes}, arguments, report);
   GoHome();
   std::fclose(report);
   const std::string report_line(report_text, report_size);
@@ -249,7 +249,7 @@ void CheckRun(const Installation& installation) {
 
   // ESC, when typed, is taken at some key poll (how soon depends on the
   // clock): status 0, no footer and the abort message on the screen.
-  const bool escaped = status == 0 && !state.List.Finished;
+  const bool escaped = status == 0 && !dupes.Finished;
   if (escaped) {
     FUZZ_CHECK(!installation.keys.empty(), "status 0 without a finished list, and no ESC typed");
     std::string row19;
@@ -282,10 +282,10 @@ void CheckRun(const Installation& installation) {
       const std::string problem = testing::ParseList(list, parsed, &names);
       FUZZ_CHECK(problem.empty(), problem);
       // A normal end after a skipped area exits 1, its list finished.
-      const bool normal_end = (status == 0 && !escaped) || (status == 1 && state.List.Finished);
+      const bool normal_end = (status == 0 && !escaped) || (status == 1 && dupes.Finished);
       FUZZ_CHECK(parsed.has_footer == normal_end, "footer after an early end, or none after a normal one");
       if (parsed.has_footer) {
-        FUZZ_CHECK(parsed.tally == state.DupCount, std::to_string(parsed.tally));
+        FUZZ_CHECK(parsed.tally == dupes.DupCount, std::to_string(parsed.tally));
         if (parsed.AnyFull()) {
           FUZZ_CHECK(parsed.tally >= parsed.FieldCount(), std::to_string(parsed.FieldCount()));
         } else {
@@ -305,7 +305,7 @@ void CheckRun(const Installation& installation) {
     FUZZ_CHECK(!listed, "a list without CONFIG.RA read");
   }
   if (!modelled) return;
-  RunState options;
+  ScanSettings options;
   ParseOptions(options, SplitCommandTail(JoinArguments(arguments)));
   ReferenceRun model(installation.areas, installation.indexes, options.SingleArea, options.IgnoreExtensions);
   const ReferenceResult expected = model.Run(installation.has_areas);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "dupelist/dupe_list.h"
 #include "platform/file_ops.h"
 #include "platform/standard_streams.h"
 #include "run/long_options.h"
@@ -27,12 +28,11 @@ int main(int argc, char** argv) {
                                                              : qb::OpenConsoleBackend());
 
   qb::RunState state;
-  state.Files = &qb::SystemFileOps();
-  state.Platform = &platform;
   state.Environment = environ;
   qb::ApplyLongOptions(command_line.options, state);
+  qb::DupeList list;
 
   // With a list on standard output, the report line goes to standard error.
   std::FILE* report_out = qb::ListsToStandardOutput(command_line.options) ? stderr : stdout;
-  return qb::RunProgram(state, command_line.dos_arguments, report_out);
+  return qb::RunProgram(state, {qb::SystemFileOps(), platform, list}, command_line.dos_arguments, report_out);
 }

@@ -6,7 +6,6 @@
 
 #include "dupelist/dupe_list.h"
 #include "dupelist/machine_lists.h"
-#include "run/run_state.h"
 
 namespace qb {
 
@@ -57,8 +56,8 @@ void Row(BlockWriter& out, std::string_view name, std::uint32_t area, std::strin
 
 }  // namespace
 
-void WriteCsvList(const RunState& state, BlockWriter& out) {
-  const MachineLists& lists = state.Machine;
+void WriteCsvList(const DupeList& list, BlockWriter& out) {
+  const MachineLists& lists = list.Machine;
   std::vector<std::string> area_names;
   area_names.reserve(lists.AreaNames.size());
   for (const std::string& name : lists.AreaNames) area_names.push_back(Utf8FromCp437(name));

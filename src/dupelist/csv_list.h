@@ -4,9 +4,9 @@
 
 namespace qb {
 
-struct RunState;
+struct DupeList;
 class BlockWriter;
 
-void WriteCsvList(const RunState& state, BlockWriter& out);
+void WriteCsvList(const DupeList& list, BlockWriter& out);
 
 }  // namespace qb

@@ -4,7 +4,6 @@
 #include <charconv>
 
 #include "dupelist/list_writer.h"
-#include "run/run_state.h"
 #include "text/program_texts.h"
 #include "text/text.h"
 
@@ -60,24 +59,22 @@ std::string_view ListedForm(std::string_view name, std::string& converted) {
   return name;
 }
 
-void WriteOut(RunState& state) {
-  DupeList& list = state.List;
+void WriteOut(DupeList& list) {
   // A failed write-out ends the run; the list on disk stays the last good one
   // rather than a later retry's.
   list.WriteFailed = true;
-  ReplaceListFile(*state.Files, {state.ListDirectory, state.ListName, state.ListTempName}, list.Lines);
+  ReplaceListFile(*list.Files, list.File, list.Lines);
   list.WriteFailed = false;
   list.Dirty = false;
   list.LastWrite = Clock::now();
-  WriteMachineLists(state);
+  WriteMachineLists(list);
 }
 
 // Reading the clock at every match would cost more than the match itself, so
 // it is read every ClockStride matches: the stride doubles while matches come
 // densely and falls back to 1 as soon as they thin out, which keeps a changed
 // list no more than about a second from the disk.
-void WriteOutWhenDue(RunState& state, std::uint64_t matches = 1) {
-  DupeList& list = state.List;
+void WriteOutWhenDue(DupeList& list, std::uint64_t matches = 1) {
   list.MatchesSinceClock += matches;
   if (list.MatchesSinceClock < list.ClockStride) return;
   list.MatchesSinceClock = 0;
@@ -88,7 +85,7 @@ void WriteOutWhenDue(RunState& state, std::uint64_t matches = 1) {
     list.ClockStride = 1;
   }
   list.LastClock = now;
-  if (list.Dirty && now - list.LastWrite >= kWriteInterval) WriteOut(state);
+  if (list.Dirty && now - list.LastWrite >= kWriteInterval) WriteOut(list);
 }
 
 }  // namespace
@@ -101,20 +98,23 @@ std::string ListedName(std::string_view name) {
   return listed;
 }
 
-void WriteListHeader(RunState& state) {
-  DupeList& list = state.List;
-  list = DupeList{};
+void WriteListHeader(DupeList& list) {
+  list.DupCount = 0;
+  list.Finished = false;
+  list.WriteFailed = false;
+  list.ByName = ListedNames{};
+  list.MatchesSinceClock = 0;
+  list.ClockStride = 1;
   list.Lines = {std::string(kBanner), std::string(kNoticeLine), std::string(), std::string(kColumnTitles),
                 std::string(kRuleLine)};
   list.Created = true;
   list.Dirty = true;
   list.LastClock = Clock::now();
-  WriteOut(state);
+  WriteOut(list);
 }
 
-std::uint32_t RecordMatches(RunState& state, std::string_view name, std::uint32_t area,
+std::uint32_t RecordMatches(DupeList& list, std::string_view name, std::uint32_t area,
                             std::uint32_t other_area, std::uint64_t count) {
-  DupeList& list = state.List;
   // A line is found by the name as stored, so that two names written alike
   // (A\rB and A?B) keep lines of their own.
   const ListedNames::Entry* found = list.ByName.Find(name);
@@ -129,82 +129,78 @@ std::uint32_t RecordMatches(RunState& state, std::string_view name, std::uint32_
     line += first.View();
     line += other.View();
     list.Lines.push_back(std::move(line));
-    NoteListLine(state.Machine, line_index, listed, area, other_area);
-    ++state.DupCount;
+    NoteListLine(list.Machine, line_index, listed, area, other_area);
+    ++list.DupCount;
     list.Dirty = true;
     if (count > 1) {
-      RecordMatchesOnLine(state, line_index, other_area, count - 1);
+      RecordMatchesOnLine(list, line_index, other_area, count - 1);
     } else {
-      WriteOutWhenDue(state);
+      WriteOutWhenDue(list);
     }
     return line_index;
   }
   if (found->first_area == area) {
     const std::uint32_t line_index = found->line;
-    RecordMatchesOnLine(state, line_index, other_area, count);
+    RecordMatchesOnLine(list, line_index, other_area, count);
     return line_index;
   }
   // A name listed under another first area changes nothing.
-  WriteOutWhenDue(state, count);
+  WriteOutWhenDue(list, count);
   return kNotCounted;
 }
 
-void RecordDuplicate(RunState& state, std::string_view name, std::uint32_t area, std::uint32_t other_area) {
-  RecordMatches(state, name, area, other_area, 1);
+void RecordDuplicate(DupeList& list, std::string_view name, std::uint32_t area, std::uint32_t other_area) {
+  RecordMatches(list, name, area, other_area, 1);
 }
 
-void RecordMatchesOnLine(RunState& state, std::uint32_t line_index, std::uint32_t other_area,
+void RecordMatchesOnLine(DupeList& list, std::uint32_t line_index, std::uint32_t other_area,
                          std::uint64_t count) {
-  DupeList& list = state.List;
   // Every match counts, also those whose field no longer fits on the line.
-  state.DupCount += static_cast<std::int64_t>(count);
-  NoteListMatches(state.Machine, line_index, other_area, count);
+  list.DupCount += static_cast<std::int64_t>(count);
+  NoteListMatches(list.Machine, line_index, other_area, count);
   std::string& line = list.Lines[line_index];
   const AreaField field(other_area);
   const std::size_t width = field.View().size();
   const std::size_t room = line.size() < kMaxListLine ? (kMaxListLine - line.size()) / width : 0;
   for (std::uint64_t k = 0; k < count && k < room; ++k) line += field.View();
   if (room != 0) list.Dirty = true;
-  WriteOutWhenDue(state, count);
+  WriteOutWhenDue(list, count);
 }
 
-bool LineTakes(const RunState& state, std::uint32_t line, std::uint32_t other_area) {
-  return state.List.Lines[line].size() + AreaField(other_area).View().size() <= kMaxListLine;
+bool LineTakes(const DupeList& list, std::uint32_t line, std::uint32_t other_area) {
+  return list.Lines[line].size() + AreaField(other_area).View().size() <= kMaxListLine;
 }
 
-std::optional<std::uint32_t> ListedFirstArea(const RunState& state, std::string_view name) {
-  const ListedNames::Entry* found = state.List.ByName.Find(name);
+std::optional<std::uint32_t> ListedFirstArea(const DupeList& list, std::string_view name) {
+  const ListedNames::Entry* found = list.ByName.Find(name);
   if (found == nullptr) return std::nullopt;
   return found->first_area;
 }
 
-bool ListedUnderOtherArea(const RunState& state, std::string_view name, std::uint32_t area) {
-  const std::optional<std::uint32_t> first = ListedFirstArea(state, name);
+bool ListedUnderOtherArea(const DupeList& list, std::string_view name, std::uint32_t area) {
+  const std::optional<std::uint32_t> first = ListedFirstArea(list, name);
   return first && *first != area;
 }
 
-void WriteListOutWhenDue(RunState& state) {
-  DupeList& list = state.List;
-  if (list.Dirty && Clock::now() - list.LastWrite >= kWriteInterval) WriteOut(state);
+void WriteListOutWhenDue(DupeList& list) {
+  if (list.Dirty && Clock::now() - list.LastWrite >= kWriteInterval) WriteOut(list);
 }
 
-void WriteListFooter(RunState& state) {
-  DupeList& list = state.List;
+void WriteListFooter(DupeList& list) {
   // All the room first: running out of memory half-way must not leave a part
   // of the footer to be written out.
-  std::string tally_line = NumberText(state.DupCount) + std::string(kFooterText);
+  std::string tally_line = NumberText(list.DupCount) + std::string(kFooterText);
   list.Lines.reserve(list.Lines.size() + 3);
   list.Lines.emplace_back();
   list.Lines.push_back(std::move(tally_line));
   list.Lines.emplace_back();
   list.Finished = true;
   list.Dirty = true;
-  WriteOut(state);
+  WriteOut(list);
 }
 
-void WriteListOut(RunState& state) {
-  const DupeList& list = state.List;
-  if (list.Created && list.Dirty && !list.WriteFailed) WriteOut(state);
+void WriteListOut(DupeList& list) {
+  if (list.Created && list.Dirty && !list.WriteFailed) WriteOut(list);
 }
 
 }  // namespace qb

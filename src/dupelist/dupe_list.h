@@ -11,19 +11,25 @@
 #include <string_view>
 #include <vector>
 
+#include "dupelist/list_writer.h"
 #include "dupelist/listed_names.h"
+#include "dupelist/machine_lists.h"
 
 namespace qb {
 
-struct RunState;
-
-inline constexpr std::string_view kListFileName = "VESTORN.LST";
-inline constexpr std::string_view kTempFileName = "VESTORN.$$$";
 
 // The longest line that an appended area field may produce.
 inline constexpr std::size_t kMaxListLine = 255;
 
+class FileOps;
+
 struct DupeList {
+  // Where the list goes, set before WriteListHeader.
+  FileOps* Files = nullptr;
+  OutputFile File = ListOutputFile(".");
+  MachineLists Machine;  // the JSON and CSV forms, when asked for
+
+  std::int64_t DupCount = 0;  // 64 bits: a hostile board can pass 2^31 matches
   bool Created = false;            // the header has been written
   bool Finished = false;           // the footer has been added
   bool Dirty = false;              // lines changed since the last write-out
@@ -39,9 +45,9 @@ struct DupeList {
   std::chrono::steady_clock::time_point LastWrite{};
 };
 
-void WriteListHeader(RunState& state);
+void WriteListHeader(DupeList& list);
 // Enters one match of `name` in scanned area `area` with area `other_area`.
-void RecordDuplicate(RunState& state, std::string_view name, std::uint32_t area, std::uint32_t other_area);
+void RecordDuplicate(DupeList& list, std::string_view name, std::uint32_t area, std::uint32_t other_area);
 inline constexpr std::uint32_t kNotCounted = UINT32_MAX;
 // `count` (at least 1) such matches at once, as that many RecordDuplicate
 // calls in a row would enter them: the tally rises by `count` and the line
@@ -50,23 +56,23 @@ inline constexpr std::uint32_t kNotCounted = UINT32_MAX;
 // `area`), else kNotCounted (it stands under another first area: nothing
 // changes). Later matches of the same name and area may go through
 // RecordMatchesOnLine, which does the same without looking the name up.
-std::uint32_t RecordMatches(RunState& state, std::string_view name, std::uint32_t area,
+std::uint32_t RecordMatches(DupeList& list, std::string_view name, std::uint32_t area,
                             std::uint32_t other_area, std::uint64_t count);
-void RecordMatchesOnLine(RunState& state, std::uint32_t line, std::uint32_t other_area, std::uint64_t count);
+void RecordMatchesOnLine(DupeList& list, std::uint32_t line, std::uint32_t other_area, std::uint64_t count);
 // Whether line `line` still takes the field of `other_area` whole.
-bool LineTakes(const RunState& state, std::uint32_t line, std::uint32_t other_area);
+bool LineTakes(const DupeList& list, std::uint32_t line, std::uint32_t other_area);
 // The first area of the line `name` stands on, if it is listed. A line keeps
 // its first area for the whole run.
-std::optional<std::uint32_t> ListedFirstArea(const RunState& state, std::string_view name);
+std::optional<std::uint32_t> ListedFirstArea(const DupeList& list, std::string_view name);
 // Whether `name` already stands on a line whose first area is not `area`: then
 // RecordDuplicate(name, area, any) changes nothing.
-bool ListedUnderOtherArea(const RunState& state, std::string_view name, std::uint32_t area);
+bool ListedUnderOtherArea(const DupeList& list, std::string_view name, std::uint32_t area);
 // Writes a changed list out when the last write-out is a second old; for a
 // caller whose matches are counted rather than entered one by one.
-void WriteListOutWhenDue(RunState& state);
-void WriteListFooter(RunState& state);
+void WriteListOutWhenDue(DupeList& list);
+void WriteListFooter(DupeList& list);
 // Writes the list out now if it was created and changed; used at every end.
-void WriteListOut(RunState& state);
+void WriteListOut(DupeList& list);
 
 // The name as it stands on its line: CR, LF and Ctrl-Z become '?' so that a
 // name can neither break the line nor end the file for a text reader.

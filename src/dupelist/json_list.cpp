@@ -5,9 +5,9 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "dupelist/dupe_list.h"
 #include "dupelist/machine_lists.h"
 #include "platform/run_end.h"
-#include "run/run_state.h"
 #include "text/program_texts.h"
 
 namespace qb {
@@ -67,17 +67,17 @@ void RepeatedArea(BlockWriter& out, std::uint32_t area, std::int64_t count, bool
 
 }  // namespace
 
-void WriteJsonList(const RunState& state, const RunEnd* end, BlockWriter& out) {
-  const MachineLists& lists = state.Machine;
+void WriteJsonList(const DupeList& list, const RunEnd* end, BlockWriter& out) {
+  const MachineLists& lists = list.Machine;
   out.Append('{');
   Member(out, "program", kProgramName);
   Member(out, "version", kProgramVersion);
   Member(out, "complete", end != nullptr && end->kind == EndKind::Normal);
   Member(out, "end", end != nullptr ? Json(EndName(end->kind)) : Json(nullptr));
   Member(out, "exit_status", end != nullptr ? Json(end->status) : Json(nullptr), ",\n");
-  Member(out, "ignore_extensions", state.IgnoreExtensions);
-  Member(out, "ignore_case", state.IgnoreCase);
-  Member(out, "single_area", state.SingleArea, ",\n");
+  Member(out, "ignore_extensions", list.Machine.IgnoreExtensions);
+  Member(out, "ignore_case", list.Machine.IgnoreCase);
+  Member(out, "single_area", list.Machine.SingleArea, ",\n");
 
   out.Append("\"areas\":[");
   bool first = true;
@@ -111,7 +111,7 @@ void WriteJsonList(const RunState& state, const RunEnd* end, BlockWriter& out) {
     out.Append("]}");
   }
   out.Append("],\n");
-  Member(out, "tally", static_cast<std::int64_t>(state.DupCount), "}\n");
+  Member(out, "tally", static_cast<std::int64_t>(list.DupCount), "}\n");
 }
 
 }  // namespace qb

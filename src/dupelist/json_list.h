@@ -4,11 +4,11 @@
 
 namespace qb {
 
-struct RunState;
+struct DupeList;
 struct RunEnd;
 class BlockWriter;
 
 // `end` is null while the run goes on: the document then says so.
-void WriteJsonList(const RunState& state, const RunEnd* end, BlockWriter& out);
+void WriteJsonList(const DupeList& list, const RunEnd* end, BlockWriter& out);
 
 }  // namespace qb

@@ -7,6 +7,7 @@
 
 #include "dupelist/dupe_list.h"
 #include "platform/file_ops.h"
+#include "text/program_texts.h"
 #include "platform/run_end.h"
 #include "platform/signals.h"
 

@@ -1,9 +1,9 @@
 #include "dupelist/machine_lists.h"
 
+#include "dupelist/dupe_list.h"
 #include "dupelist/csv_list.h"
 #include "dupelist/json_list.h"
 #include "platform/run_end.h"
-#include "run/run_state.h"
 #include "platform/cp437.h"
 
 namespace qb {
@@ -12,19 +12,19 @@ namespace {
 
 // A failed write ends the run, and the output keeps the last good document
 // rather than a later retry's.
-void WriteFile(RunState& state, MachineOutput& output, const OutputProducer& produce) {
+void WriteFile(DupeList& list, MachineOutput& output, const OutputProducer& produce) {
   if (!output.Asked() || output.ToStandardOutput() || output.failed) return;
   output.failed = true;
-  ReplaceFile(*state.Files, output.file, produce);
+  ReplaceFile(*list.Files, output.file, produce);
   output.failed = false;
 }
 
-void WriteFiles(RunState& state, const RunEnd* end) {
-  MachineLists& lists = state.Machine;
+void WriteFiles(DupeList& list, const RunEnd* end) {
+  MachineLists& lists = list.Machine;
   // The CSV goes first, so that the JSON, which tells how the run ended, is
   // the last word.
-  WriteFile(state, lists.Csv, [&](BlockWriter& out) { WriteCsvList(state, out); });
-  WriteFile(state, lists.Json, [&](BlockWriter& out) { WriteJsonList(state, end, out); });
+  WriteFile(list, lists.Csv, [&](BlockWriter& out) { WriteCsvList(list, out); });
+  WriteFile(list, lists.Json, [&](BlockWriter& out) { WriteJsonList(list, end, out); });
 }
 
 }  // namespace
@@ -39,24 +39,24 @@ void NoteSkippedArea(MachineLists& lists, std::uint32_t number, std::string path
   if (lists.Enabled) lists.Skipped.push_back({number, std::move(path)});
 }
 
-void WriteMachineLists(RunState& state) {
+void WriteMachineLists(DupeList& list) {
   // The footer's write-out is followed by the end's, which tells how it ended.
-  if (state.List.Finished) return;
-  WriteFiles(state, nullptr);
+  if (list.Finished) return;
+  WriteFiles(list, nullptr);
 }
 
-void FinishMachineLists(RunState& state, const RunEnd& end) {
-  if (!state.Machine.Enabled || !state.List.Created) return;
-  WriteFiles(state, &end);
+void FinishMachineLists(DupeList& list, const RunEnd& end) {
+  if (!list.Machine.Enabled || !list.Created) return;
+  WriteFiles(list, &end);
 }
 
-void WriteMachineListsToStandardOutput(RunState& state, const RunEnd& end) {
-  MachineLists& lists = state.Machine;
-  if (!lists.Enabled || !state.List.Created) return;
+void WriteMachineListsToStandardOutput(DupeList& list, const RunEnd& end) {
+  MachineLists& lists = list.Machine;
+  if (!lists.Enabled || !list.Created) return;
   if (lists.Csv.ToStandardOutput()) {
-    WriteStandardOutput(*state.Files, [&](BlockWriter& out) { WriteCsvList(state, out); });
+    WriteStandardOutput(*list.Files, [&](BlockWriter& out) { WriteCsvList(list, out); });
   } else if (lists.Json.ToStandardOutput()) {
-    WriteStandardOutput(*state.Files, [&](BlockWriter& out) { WriteJsonList(state, &end, out); });
+    WriteStandardOutput(*list.Files, [&](BlockWriter& out) { WriteJsonList(list, &end, out); });
   }
 }
 

@@ -15,7 +15,7 @@
 
 namespace qb {
 
-struct RunState;
+struct DupeList;
 struct RunEnd;
 
 struct MachineOutput {
@@ -35,6 +35,10 @@ struct SkippedArea {
 
 struct MachineLists {
   bool Enabled = false;  // either form asked for: the record is kept
+  // The run's options, as the JSON form states them.
+  bool IgnoreExtensions = false;
+  bool IgnoreCase = false;
+  std::uint16_t SingleArea = 0;
   MachineOutput Json;
   MachineOutput Csv;
   ListRecord Record;
@@ -61,12 +65,12 @@ void NoteArea(MachineLists& lists, std::uint32_t number, std::string_view name);
 void NoteSkippedArea(MachineLists& lists, std::uint32_t number, std::string path);
 
 // The files, after a write-out of the list while the run goes on.
-void WriteMachineLists(RunState& state);
+void WriteMachineLists(DupeList& list);
 // At the end of a run whose list was created: the files, then (once the
 // terminal is given back) standard output. A failure ends the run as any
 // failed write does.
-void FinishMachineLists(RunState& state, const RunEnd& end);
-void WriteMachineListsToStandardOutput(RunState& state, const RunEnd& end);
+void FinishMachineLists(DupeList& list, const RunEnd& end);
+void WriteMachineListsToStandardOutput(DupeList& list, const RunEnd& end);
 
 // Code page 437 text as the UTF-8 of the glyphs the screen shows for it, so no
 // control character is left.

@@ -2,36 +2,53 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
+#include "radata/host_path.h"
 #include "radata/record_file.h"
 
 namespace qb {
 
-struct RunState;
+class FileOps;
+
+// The files of one installation: where they are, and how they are opened.
+struct RaFiles {
+  FileOps* Files = nullptr;
+  const char* const* Environment = nullptr;  // RA, QUELLBRAND_DRIVE_X
+  // Where "Cannot Open " lines go (the screen's console output).
+  std::function<void(std::string_view)> ConsoleWrite;
+  std::string RaPath;   // from RA, with its delimiter
+  std::string IdxPath;  // from CONFIG.RA's file-database path
+  // A "Cannot Open " line was written: even a run that went on past a skipped
+  // area then ends with kCannotOpenStatus.
+  bool CannotOpenReported = false;
+  PathResolver Paths;
+};
 
 // Forms RaPath from the variable RA, reads the first record of CONFIG.RA and
 // forms IdxPath. A CONFIG.RA that cannot be opened gives its "Cannot Open "
 // line and ends the run with kCannotOpenStatus.
-void LoadRaPaths(RunState& state);
+void LoadRaPaths(RaFiles& board);
 
-std::string ConfigFilePath(const RunState& state);                     // RaPath + "CONFIG.RA"
-std::string AreaFilePath(const RunState& state);                       // RaPath + "FILES.RA"
-std::string IndexFilePath(const RunState& state, std::uint32_t area);  // IdxPath + IndexFileName
+std::string ConfigFilePath(const RaFiles& board);                     // RaPath + "CONFIG.RA"
+std::string AreaFilePath(const RaFiles& board);                       // RaPath + "FILES.RA"
+std::string IndexFilePath(const RaFiles& board, std::uint32_t area);  // IdxPath + IndexFileName
 
 // "FDB" + number + ".Idx".
 std::string IndexFileName(std::uint32_t area);
 
 // Opens a built path through the case-insensitive resolver.
-std::optional<RecordFile> OpenRecordPath(RunState& state, const std::string& path, std::size_t record_size);
+std::optional<RecordFile> OpenRecordPath(RaFiles& board, const std::string& path, std::size_t record_size);
 
 // FILES.RA with 168-byte records; on failure the "Cannot Open " line and the
 // end of the run (kCannotOpenStatus). Returns only on success.
-RecordFile OpenAreaFile(RunState& state);
+RecordFile OpenAreaFile(RaFiles& board);
 // The index of `area` with 41-byte records; writes nothing on failure.
-std::optional<RecordFile> OpenIndexFile(RunState& state, std::uint32_t area);
+std::optional<RecordFile> OpenIndexFile(RaFiles& board, std::uint32_t area);
 // "Cannot Open " + path on the console output.
-void ReportCannotOpen(RunState& state, const std::string& path);
+void ReportCannotOpen(RaFiles& board, const std::string& path);
 
 }  // namespace qb

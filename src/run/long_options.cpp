@@ -330,26 +330,20 @@ int AnswerCommandLine(const CommandLine& command_line, std::FILE* out, std::FILE
 }
 
 void ApplyLongOptions(const LongOptions& options, RunState& state) {
-  state.IgnoreCase = options.ignore_case;
-  state.ExcludePatterns = options.excludes;
-  state.SkipAreas = options.skip_areas;
-  std::sort(state.SkipAreas.begin(), state.SkipAreas.end());
-  state.SkipAreas.erase(std::unique(state.SkipAreas.begin(), state.SkipAreas.end()), state.SkipAreas.end());
-  if (options.list) {
-    const OutputFile file = OutputFileForPath(*options.list);
-    state.ListDirectory = file.directory;
-    state.ListName = file.name;
-    state.ListTempName = file.temp_name;
-  }
-  MachineLists& lists = state.Machine;
+  ScanSettings& scan = state.Scan;
+  scan.IgnoreCase = options.ignore_case;
+  scan.ExcludePatterns = options.excludes;
+  scan.SkipAreas = options.skip_areas;
+  std::sort(scan.SkipAreas.begin(), scan.SkipAreas.end());
+  scan.SkipAreas.erase(std::unique(scan.SkipAreas.begin(), scan.SkipAreas.end()), scan.SkipAreas.end());
+  if (options.list) state.ListFile = OutputFileForPath(*options.list);
   const auto take = [](MachineOutput& output, const std::optional<std::string>& path) {
     if (!path) return;
     output.path = *path;
     if (!output.ToStandardOutput()) output.file = OutputFileForPath(*path);
   };
-  take(lists.Json, options.json);
-  take(lists.Csv, options.csv);
-  lists.Enabled = lists.Json.Asked() || lists.Csv.Asked();
+  take(state.Json, options.json);
+  take(state.Csv, options.csv);
 }
 
 bool ListsToStandardOutput(const LongOptions& options) {

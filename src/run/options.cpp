@@ -1,6 +1,6 @@
 #include "run/options.h"
 
-#include "run/run_state.h"
+#include "scan/scan_run.h"
 #include "text/text.h"
 
 namespace qb {
@@ -76,7 +76,7 @@ std::optional<std::int32_t> ConvertNumber(std::string_view text) {
   return static_cast<std::int32_t>(bits);
 }
 
-void ParseOptions(RunState& state, const std::vector<std::string>& parameters) {
+void ParseOptions(ScanSettings& state, const std::vector<std::string>& parameters) {
   state.SingleArea = 0;
   state.IgnoreExtensions = false;
   for (const std::string& parameter : parameters) {

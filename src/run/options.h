@@ -9,7 +9,7 @@
 
 namespace qb {
 
-struct RunState;
+struct ScanSettings;
 
 // The arguments joined by blanks, as the command tail.
 std::string JoinArguments(const std::vector<std::string>& arguments);
@@ -17,6 +17,6 @@ std::string JoinArguments(const std::vector<std::string>& arguments);
 std::vector<std::string> SplitCommandTail(std::string_view tail);
 // The number of a /S switch: optional sign, then decimal or '$' hexadecimal.
 std::optional<std::int32_t> ConvertNumber(std::string_view text);
-void ParseOptions(RunState& state, const std::vector<std::string>& parameters);
+void ParseOptions(ScanSettings& state, const std::vector<std::string>& parameters);
 
 }  // namespace qb

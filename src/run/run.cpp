@@ -13,6 +13,7 @@
 #include "platform/run_end.h"
 #include "run/run_state.h"
 #include "scan/scan.h"
+#include "scan/scan_run.h"
 #include "screen/screen_platform.h"
 #include "screen/status_display.h"
 
@@ -23,25 +24,47 @@ namespace {
 // The code of running out of memory, as the DOS runtime numbered heap overflow.
 constexpr int kOutOfMemory = 203;
 
-[[noreturn]] void RunSequence(RunState& state, const std::vector<std::string>& arguments) {
-  state.Doing = "reading the command line";
-  ParseOptions(state, SplitCommandTail(JoinArguments(arguments)));
-  state.Doing = "drawing the screen";
-  DrawStatusFrame(state);
-  state.Doing = "reading CONFIG.RA";
-  LoadRaPaths(state);
-  state.DupCount = 0;
-  state.Doing = "writing VESTORN.LST";
-  WriteListHeader(state);
-  WalkAreas(state);
-  CheckAbortKeyAtWalkEnd(state);
-  state.Doing = "writing VESTORN.LST";
-  WriteListFooter(state);
+// The list and its JSON and CSV forms go where the settings say.
+void PrepareList(const RunState& state, const RunHost& host) {
+  DupeList& list = host.List;
+  list.Files = &host.Files;
+  list.File = state.ListFile;
+  MachineLists& lists = list.Machine;
+  lists.Json = state.Json;
+  lists.Csv = state.Csv;
+  lists.Enabled = lists.Json.Asked() || lists.Csv.Asked();
+  lists.IgnoreExtensions = state.Scan.IgnoreExtensions;
+  lists.IgnoreCase = state.Scan.IgnoreCase;
+  lists.SingleArea = state.Scan.SingleArea;
+}
+
+[[noreturn]] void RunSequence(RunState& state, const RunHost& host, std::string_view& doing,
+                              const std::vector<std::string>& arguments) {
+  ScreenPlatform& platform = host.Platform;
+  DupeList& list = host.List;
+  doing = "reading the command line";
+  ParseOptions(state.Scan, SplitCommandTail(JoinArguments(arguments)));
+  PrepareList(state, host);
+  doing = "drawing the screen";
+  DrawStatusFrame(platform, state.Scan.IgnoreExtensions, state.Scan.SingleArea != 0);
+  doing = "reading CONFIG.RA";
+  RaFiles board;
+  board.Files = &host.Files;
+  board.Environment = state.Environment;
+  board.ConsoleWrite = [&platform](std::string_view text) { platform.ConsoleWrite(text); };
+  LoadRaPaths(board);
+  doing = "writing VESTORN.LST";
+  WriteListHeader(list);
+  ScanRun scan{state.Scan, board, list, platform, &doing};
+  WalkAreas(scan);
+  CheckAbortKeyAtWalkEnd(platform, list.DupCount);
+  doing = "writing VESTORN.LST";
+  WriteListFooter(list);
   // The final tally, before the closing line end moves the screen up.
-  ShowDupCount(state, state.DupCount);
-  state.Platform->ConsoleWrite("\r\n");
+  ShowDupCount(platform, list.DupCount);
+  platform.ConsoleWrite("\r\n");
   // A list that lacks a skipped area is complete, but the run did not succeed.
-  EndRun(EndKind::Normal, state.CannotOpenReported ? kCannotOpenStatus : 0);
+  EndRun(EndKind::Normal, board.CannotOpenReported ? kCannotOpenStatus : 0);
 }
 
 // Memory ran out: a run-time failure like any other. Its report line is put
@@ -51,27 +74,30 @@ struct OutOfMemoryReport {
   int length = 0;
 };
 
-RunEnd OutOfMemory(const RunState& state, OutOfMemoryReport& report) {
+RunEnd OutOfMemory(std::string_view doing, OutOfMemoryReport& report) {
   report.length =
       std::snprintf(report.line, sizeof report.line, "Runtime error %03d at %.*s.", kOutOfMemory,
-                    static_cast<int>(std::min<std::size_t>(state.Doing.size(), 100)), state.Doing.data());
+                    static_cast<int>(std::min<std::size_t>(doing.size(), 100)), doing.data());
   return {EndKind::Failure, kOutOfMemory, {}};
 }
 
 }  // namespace
 
-int RunProgram(RunState& state, const std::vector<std::string>& arguments, std::FILE* report_out) {
+int RunProgram(RunState& state, const RunHost& host, const std::vector<std::string>& arguments,
+               std::FILE* report_out) {
+  // What the run is doing, for the report line when memory runs out.
+  std::string_view doing = "starting";
   RunEnd end;
   OutOfMemoryReport memory_report;
   try {
-    RunSequence(state, arguments);
+    RunSequence(state, host, doing, arguments);
   } catch (RunEnd& raised) {
     end = std::move(raised);
   } catch (const std::bad_alloc&) {
-    end = OutOfMemory(state, memory_report);
+    end = OutOfMemory(doing, memory_report);
   } catch (const std::length_error&) {
     // A table that would outgrow its index type has run out of room the same way.
-    end = OutOfMemory(state, memory_report);
+    end = OutOfMemory(doing, memory_report);
   }
 
   // Every end leaves the list, and its JSON and CSV forms, as recorded so far;
@@ -85,12 +111,12 @@ int RunProgram(RunState& state, const std::vector<std::string>& arguments, std::
     } catch (const std::bad_alloc&) {
     }
   };
-  write_out([&] { WriteListOut(state); });
-  write_out([&] { FinishMachineLists(state, end); });
+  write_out([&] { WriteListOut(host.List); });
+  write_out([&] { FinishMachineLists(host.List, end); });
 
-  state.Platform->Finish(end.kind == EndKind::Normal);
+  host.Platform.Finish(end.kind == EndKind::Normal);
   // Standard output gets its list once the terminal is given back.
-  write_out([&] { WriteMachineListsToStandardOutput(state, end); });
+  write_out([&] { WriteMachineListsToStandardOutput(host.List, end); });
   if (memory_report.length > 0)
     std::fwrite(memory_report.line, 1, static_cast<std::size_t>(memory_report.length), report_out);
   if (!end.report.empty()) {

@@ -7,11 +7,23 @@
 
 namespace qb {
 
+class FileOps;
+class ScreenPlatform;
+struct DupeList;
 struct RunState;
 
-// Runs the whole program on `state` (its host services set) with the command
-// line's arguments (without the program name). Writes the report line of a
-// failure to `report_out` and returns the exit status.
-int RunProgram(RunState& state, const std::vector<std::string>& arguments, std::FILE* report_out);
+// What a run is handed besides its settings: the file operations, the screen,
+// and the list it fills (the caller's, so that a test can read it afterwards).
+struct RunHost {
+  FileOps& Files;
+  ScreenPlatform& Platform;
+  DupeList& List;
+};
+
+// Runs the whole program with `state`'s settings and the command line's
+// arguments (without the program name). Writes the report line of a failure
+// to `report_out` and returns the exit status.
+int RunProgram(RunState& state, const RunHost& host, const std::vector<std::string>& arguments,
+               std::FILE* report_out);
 
 }  // namespace qb

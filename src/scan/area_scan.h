@@ -10,10 +10,12 @@
 
 #include "scan/board_snapshot.h"
 #include "scan/scan_display.h"
+#include "scan/scan_run.h"
 
 namespace qb {
 
-struct RunState;
+struct ScanRun;
+struct ScanSettings;
 
 // An entry of the scanned area whose comparable name stands in another area
 // too. Its name's runs lie at [runs, closing] in BoardSnapshot::runs.
@@ -44,10 +46,10 @@ struct LoopPoint {
 };
 
 struct ScanContext {
-  ScanContext(RunState& run_state, const BoardSnapshot& snapshot)
-      : state(run_state), board(snapshot), display(run_state) {}
+  ScanContext(ScanRun& run_state, const BoardSnapshot& snapshot)
+      : state(run_state), board(snapshot), display(run_state.Platform) {}
 
-  RunState& state;
+  ScanRun& state;
   const BoardSnapshot& board;
   ScanDisplay display;
   // By stored-name id: the first area of the name's line once known (a line

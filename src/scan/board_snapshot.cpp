@@ -8,7 +8,7 @@
 #include "radata/ra_files.h"
 #include "radata/record_file.h"
 #include "radata/record_runs.h"
-#include "run/run_state.h"
+#include "scan/scan_run.h"
 #include "scan/in_order_load.h"
 #include "scan/name_rules.h"
 #include "scan/threaded_load.h"
@@ -20,8 +20,8 @@ namespace qb {
 
 namespace {
 
-void ReadAreaFile(RunState& state, BoardSnapshot& board) {
-  RecordFile area_file = OpenAreaFile(state);
+void ReadAreaFile(ScanRun& state, BoardSnapshot& board) {
+  RecordFile area_file = OpenAreaFile(state.BoardFiles);
   bool stopped = false;
   ReadAreaRecords(area_file, board.area_read_end, [&](std::span<const std::uint8_t> records) {
     if (StopRequested()) {
@@ -34,9 +34,9 @@ void ReadAreaFile(RunState& state, BoardSnapshot& board) {
     });
     return true;
   });
-  if (stopped) state.Platform->ActOnSignals();
+  if (stopped) state.Platform.ActOnSignals();
 
-  const std::uint32_t single = state.SingleArea;
+  const std::uint32_t single = state.Settings.SingleArea;
   if (single != 0 && single > board.area_names.size() && !board.area_read_end) {
     // Past a clean end, let the reader itself tell how the read fails.
     try {
@@ -55,8 +55,8 @@ void ReadAreaFile(RunState& state, BoardSnapshot& board) {
 // only when its index opens, every other. Stops at the first call that gives
 // false.
 template <typename Read>
-bool ReadNeededIndexes(const RunState& state, const BoardSnapshot& board, Read read) {
-  const std::uint32_t single = state.SingleArea;
+bool ReadNeededIndexes(const ScanRun& state, const BoardSnapshot& board, Read read) {
+  const std::uint32_t single = state.Settings.SingleArea;
   if (single == 0) return read(std::span<const std::uint32_t>(board.areas_in_use));
   if (single > board.area_names.size() || board.area_names[single - 1].empty()) return true;
   // Without its own index the single area is skipped, and no other index is read.
@@ -69,21 +69,20 @@ bool ReadNeededIndexes(const RunState& state, const BoardSnapshot& board, Read r
 }
 
 // The threads stopped at a pending signal: the run ends with it now.
-void ActOnStop(RunState& state) {
-  if (StopRequested()) state.Platform->ActOnSignals();
+void ActOnStop(ScanRun& state) {
+  if (StopRequested()) state.Platform.ActOnSignals();
 }
 
 }  // namespace
 
-unsigned LoadThreads(const RunState& state, std::size_t indexes) {
-  const std::string value = EnvValue("QUELLBRAND_THREADS", state.Environment);
+unsigned LoadThreads(const char* const* environment, std::size_t indexes) {
+  const std::string value = EnvValue("QUELLBRAND_THREADS", environment);
   unsigned threads = 0;
   const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), threads);
   if (error == std::errc() && end == value.data() + value.size() && threads >= 1)
     return std::min(threads, kMostLoadThreads);
-  threads = std::min(
-      {AvailableProcessors(), kDefaultLoadThreads,
-       static_cast<unsigned>(std::min<std::size_t>(indexes / kIndexesAThread, kDefaultLoadThreads))});
+  threads = std::min({AvailableProcessors(), kDefaultLoadThreads,
+                      static_cast<unsigned>(std::min<std::size_t>(indexes / kIndexesAThread, kDefaultLoadThreads))});
   return threads >= kLeastLoadThreads ? threads : 1;
 }
 
@@ -93,19 +92,19 @@ void AddArea(BoardSnapshot& board, std::string name) {
   board.indexes.emplace_back();
 }
 
-void AddIndexEntry(const RunState& state, BoardSnapshot& board, IndexSnapshot& index, std::string_view name) {
+void AddIndexEntry(const ScanSettings& settings, BoardSnapshot& board, IndexSnapshot& index, std::string_view name) {
   const std::uint32_t id = board.names.Intern(name);
   if (!name.empty()) {
-    if (NeedsComparableForms(state)) AddComparableForm(state, board, id);
+    if (NeedsComparableForms(settings)) AddComparableForm(settings, board, id);
     ++index.named;
   }
   index.names.push_back(id);
 }
 
-BoardSnapshot LoadBoard(RunState& state) {
+BoardSnapshot LoadBoard(ScanRun& state) {
   BoardSnapshot board;
   ReadAreaFile(state, board);
-  const unsigned threads = LoadThreads(state, board.areas_in_use.size());
+  const unsigned threads = LoadThreads(state.BoardFiles.Environment, board.areas_in_use.size());
   if (threads == 1) {
     InOrderLoad load(state, board);
     if (!ReadNeededIndexes(state, board,

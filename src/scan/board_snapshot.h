@@ -18,7 +18,8 @@
 
 namespace qb {
 
-struct RunState;
+struct ScanRun;
+struct ScanSettings;
 class TaskTeam;
 
 inline constexpr std::uint32_t kNoName = UINT32_MAX;
@@ -96,7 +97,7 @@ struct BoardSnapshot {
 // are read and their names interned on LoadThreads threads, and the snapshot
 // comes out the same for any number of them. A break or termination signal
 // stops the threads, and the run ends here.
-BoardSnapshot LoadBoard(RunState& state);
+BoardSnapshot LoadBoard(ScanRun& state);
 
 // The threads that read `indexes` index files: QUELLBRAND_THREADS from the
 // run's environment (1 to kMostLoadThreads); else one for each processor the
@@ -108,14 +109,14 @@ inline constexpr unsigned kDefaultLoadThreads = 16;
 inline constexpr unsigned kMostLoadThreads = 64;
 inline constexpr unsigned kIndexesAThread = 16;
 inline constexpr unsigned kLeastLoadThreads = 3;
-unsigned LoadThreads(const RunState& state, std::size_t indexes);
+unsigned LoadThreads(const char* const* environment, std::size_t indexes);
 
 // Building blocks of a snapshot, for snapshots built without files in tests
 // and benchmarks. Adding the entries one by one gives the ids LoadBoard gives,
 // except that with /NOEXT a new comparable form comes right after its name
 // rather than after the names of its index.
 void AddArea(BoardSnapshot& board, std::string name);
-void AddIndexEntry(const RunState& state, BoardSnapshot& board, IndexSnapshot& index, std::string_view name);
+void AddIndexEntry(const ScanSettings& settings, BoardSnapshot& board, IndexSnapshot& index, std::string_view name);
 // Fills the runs, the shared entries and table_ends once every index is in,
 // on the team's threads. Stops early, leaving them unfinished, at
 // StopRequested().

@@ -4,7 +4,7 @@
 
 #include "radata/ra_files.h"
 #include "radata/records.h"
-#include "run/run_state.h"
+#include "scan/scan_run.h"
 #include "scan/index_reading.h"
 #include "scan/name_rules.h"
 #include "scan/scan.h"
@@ -38,15 +38,15 @@ bool LoadIndex(InOrderLoad& load, std::uint32_t area) {
   if (StopRequested()) return false;
   IndexSnapshot& index = load.board.indexes[area - 1];
   index.loaded = true;
-  std::optional<RecordFile> file = OpenIndexFile(load.state, area);
+  std::optional<RecordFile> file = OpenIndexFile(load.state.BoardFiles, area);
   if (!file) return true;
   index.opened = true;
   const bool whole = ReadIndex(
       *file, index, [&](std::span<const std::uint8_t> records) { AddIndexRecords(load, index, records); });
   if (!whole) return false;
-  if (NeedsComparableForms(load.state))
+  if (NeedsComparableForms(load.state.Settings))
     for (const std::uint32_t id : index.names)
-      if (id != load.board.empty_name) AddComparableForm(load.state, load.board, id);
+      if (id != load.board.empty_name) AddComparableForm(load.state.Settings, load.board, id);
   return true;
 }
 
@@ -64,12 +64,12 @@ void ReserveForTheRest(InOrderLoad& load, std::size_t rest) {
 
 }  // namespace
 
-void AddComparableForm(const RunState& state, BoardSnapshot& board, std::uint32_t id) {
+void AddComparableForm(const ScanSettings& settings, BoardSnapshot& board, std::uint32_t id) {
   if (board.comparable_of.size() <= id) board.comparable_of.resize(board.names.Size(), kNoName);
   if (board.comparable_of[id] != kNoName) return;
   // An excluded name keeps kNoName: it is shown, never compared.
-  if (!IsComparedName(state, board.names.Name(id))) return;
-  const std::string comparable = ComparableName(state, board.names.Name(id));
+  if (!IsComparedName(settings, board.names.Name(id))) return;
+  const std::string comparable = ComparableName(settings, board.names.Name(id));
   const std::uint32_t comparable_id =
       comparable == board.names.Name(id) ? id : board.names.Intern(comparable);
   // Interning may have added a name and moved the vector's storage.

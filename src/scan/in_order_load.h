@@ -14,12 +14,13 @@
 
 namespace qb {
 
-struct RunState;
+struct ScanRun;
+struct ScanSettings;
 
 struct InOrderLoad {
-  InOrderLoad(RunState& run_state, BoardSnapshot& snapshot) : state(run_state), board(snapshot) {}
+  InOrderLoad(ScanRun& run_state, BoardSnapshot& snapshot) : state(run_state), board(snapshot) {}
 
-  RunState& state;
+  ScanRun& state;
   BoardSnapshot& board;
   bool reserved = false;  // room has been made in the pool
   // Kept from file to file.
@@ -34,6 +35,6 @@ bool ReadInOrder(InOrderLoad& load, std::span<const std::uint32_t> areas);
 // Where NeedsComparableForms: the comparable form of stored name `id`,
 // interned and kept in comparable_of unless it already is (an excluded name
 // keeps kNoName).
-void AddComparableForm(const RunState& state, BoardSnapshot& board, std::uint32_t id);
+void AddComparableForm(const ScanSettings& settings, BoardSnapshot& board, std::uint32_t id);
 
 }  // namespace qb

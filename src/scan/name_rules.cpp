@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include "dupelist/dupe_list.h"
+
 namespace qb {
 
-std::string AreaNameForRun(RunState& state, std::uint32_t number, std::string name) {
-  if (std::binary_search(state.SkipAreas.begin(), state.SkipAreas.end(), number)) name.clear();
-  NoteArea(state.Machine, number, name);
+std::string AreaNameForRun(ScanRun& state, std::uint32_t number, std::string name) {
+  if (std::binary_search(state.Settings.SkipAreas.begin(), state.Settings.SkipAreas.end(), number)) name.clear();
+  NoteArea(state.List.Machine, number, name);
   return name;
 }
 

@@ -1,6 +1,6 @@
 #include "scan/scan.h"
 
-#include "run/run_state.h"
+#include "scan/scan_run.h"
 #include "scan/area_scan.h"
 #include "scan/board_snapshot.h"
 #include "screen/status_display.h"
@@ -9,27 +9,27 @@
 
 namespace qb {
 
-std::string ComparableName(const RunState& state, std::string_view name) {
+std::string ComparableName(const ScanSettings& settings, std::string_view name) {
   std::string comparable(name);
-  if (state.IgnoreExtensions) {
+  if (settings.IgnoreExtensions) {
     // A name that is all extension (".A") would compare as empty; it compares whole.
     std::string base = BaseNamePart(name);
     if (!base.empty()) comparable = std::move(base);
   }
-  if (state.IgnoreCase) comparable = UpperAscii(comparable);
+  if (settings.IgnoreCase) comparable = UpperAscii(comparable);
   return comparable;
 }
 
-void WalkSnapshot(RunState& state, const BoardSnapshot& board) {
+void WalkSnapshot(ScanRun& state, const BoardSnapshot& board) {
   ScanContext context(state, board);
   ScanDisplay& display = context.display;
   const auto scan = [&](std::uint32_t area) {
     display.Flush();
-    ShowAreaLabel(state, area, board.AreaName(area));
+    ShowAreaLabel(state.Platform, area, board.AreaName(area));
     ScanArea(context, area);
   };
 
-  if (const std::uint32_t single = state.SingleArea; single != 0) {
+  if (const std::uint32_t single = state.Settings.SingleArea; single != 0) {
     // The walk's reader reads just this one record.
     if (single > board.area_names.size()) {
       display.Flush();
@@ -48,10 +48,10 @@ void WalkSnapshot(RunState& state, const BoardSnapshot& board) {
   if (board.area_close_end) throw RunEnd(*board.area_close_end);
 }
 
-void WalkAreas(RunState& state) {
-  state.Doing = "reading the board";
+void WalkAreas(ScanRun& state) {
+  if (state.Doing) *state.Doing = "reading the board";
   const BoardSnapshot board = LoadBoard(state);
-  state.Doing = "scanning the areas";
+  if (state.Doing) *state.Doing = "scanning the areas";
   WalkSnapshot(state, board);
 }
 

@@ -6,16 +6,17 @@
 
 namespace qb {
 
-struct RunState;
+struct ScanRun;
+struct ScanSettings;
 struct BoardSnapshot;
 
 // The form of a name used for matching: the name itself, or with /NOEXT its
 // base part (the whole name when that is empty).
-std::string ComparableName(const RunState& state, std::string_view name);
+std::string ComparableName(const ScanSettings& settings, std::string_view name);
 // Walks FILES.RA (all areas, or the one SingleArea names) and records every
 // match in the list.
-void WalkAreas(RunState& state);
+void WalkAreas(ScanRun& state);
 // The walk over a board already read (WalkAreas reads it with LoadBoard).
-void WalkSnapshot(RunState& state, const BoardSnapshot& board);
+void WalkSnapshot(ScanRun& state, const BoardSnapshot& board);
 
 }  // namespace qb

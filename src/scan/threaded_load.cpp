@@ -8,7 +8,7 @@
 #include "platform/tasks.h"
 #include "radata/ra_files.h"
 #include "radata/records.h"
-#include "run/run_state.h"
+#include "scan/scan_run.h"
 #include "scan/index_reading.h"
 #include "scan/name_rules.h"
 #include "scan/scan.h"
@@ -146,7 +146,7 @@ bool ReadIndexOnThread(ThreadedLoad& load, std::size_t k, ThreadReading& reading
   // other threads fill lie side by side, and each record would write here.
   IndexSnapshot read;
   read.loaded = true;
-  if (std::optional<RecordFile> file = OpenIndexFile(load.state, area)) {
+  if (std::optional<RecordFile> file = OpenIndexFile(load.state.BoardFiles, area)) {
     read.opened = true;
     const bool whole = ReadIndex(*file, read, [&](std::span<const std::uint8_t> records) {
       AddRecords(load, reading, k, read, records);
@@ -193,18 +193,18 @@ struct Ids {
 // (an excluded name has none), to be interned
 // after the names of the index where the name first occurs, grouped by the
 // shard it goes to.
-void MakeFormSteps(const RunState& state, ThreadedLoad& load, std::size_t s) {
+void MakeFormSteps(const ScanSettings& settings, ThreadedLoad& load, std::size_t s) {
   NameShard& shard = load.shards[s];
   shard.stored = shard.pool.Size();
   shard.comparable.resize(shard.stored);
   std::vector<FormStep> steps;
   for (std::uint32_t local = 0; local < shard.stored; ++local) {
     const std::string_view name = shard.pool.Name(local);
-    if (!IsComparedName(state, name)) {
+    if (!IsComparedName(settings, name)) {
       shard.comparable[local] = kNeverCompared;
       continue;
     }
-    const std::string form = ComparableName(state, name);
+    const std::string form = ComparableName(settings, name);
     if (form == name) {
       shard.comparable[local] = ShardRef(s, local);
       continue;
@@ -337,8 +337,8 @@ bool GiveIdsOnThreads(ThreadedLoad& load) {
     load.team.Run(kNameShards, [&](std::size_t s, unsigned) { step(s); });
     return !StopRequested();
   };
-  const bool forms = NeedsComparableForms(load.state);
-  if (forms && !each_shard([&](std::size_t s) { MakeFormSteps(load.state, load, s); })) return false;
+  const bool forms = NeedsComparableForms(load.state.Settings);
+  if (forms && !each_shard([&](std::size_t s) { MakeFormSteps(load.state.Settings, load, s); })) return false;
   if (forms && !each_shard([&](std::size_t t) { InternForms(load, t); })) return false;
 
   Ids ids(load);

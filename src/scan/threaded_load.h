@@ -20,7 +20,8 @@
 
 namespace qb {
 
-struct RunState;
+struct ScanRun;
+struct ScanSettings;
 
 // Shards by the top bits of a name's hash: enough that threads seldom wait
 // for one another, few enough that each index spreads a batch over each.
@@ -68,10 +69,10 @@ struct ThreadReading {
 };
 
 struct ThreadedLoad {
-  ThreadedLoad(RunState& run_state, BoardSnapshot& snapshot, unsigned threads)
+  ThreadedLoad(ScanRun& run_state, BoardSnapshot& snapshot, unsigned threads)
       : state(run_state), board(snapshot), readings(threads), team(threads) {}
 
-  RunState& state;
+  ScanRun& state;
   BoardSnapshot& board;
   std::vector<std::uint32_t> areas;   // of the indexes read, in the order ReadInOrder reads them
   std::atomic<bool> reserved{false};  // room has been made in the shards

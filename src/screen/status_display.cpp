@@ -3,9 +3,9 @@
 #include <cstddef>
 
 #include "platform/run_end.h"
-#include "run/run_state.h"
 #include "screen/screen_platform.h"
 #include "text/program_texts.h"
+#include "text/text.h"
 
 namespace qb {
 namespace {
@@ -43,18 +43,7 @@ class FieldText {
     Append(text);
     for (std::size_t n = text.size(); n < width && length_ < sizeof bytes_; ++n) bytes_[length_++] = ' ';
   }
-  void AppendNumber(std::int64_t n) {
-    char digits[21];
-    std::size_t count = 0;
-    // Unsigned, so that the lowest value has a magnitude too.
-    std::uint64_t magnitude = n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
-    do {
-      digits[count++] = static_cast<char>('0' + magnitude % 10);
-      magnitude /= 10;
-    } while (magnitude != 0);
-    if (n < 0) digits[count++] = '-';
-    while (count > 0) Append(std::string_view(&digits[--count], 1));
-  }
+  void AppendNumber(std::int64_t n) { Append(NumberDigits(n).View()); }
   std::string_view View() const { return {bytes_, length_}; }
 
  private:
@@ -62,14 +51,10 @@ class FieldText {
   std::size_t length_ = 0;
 };
 
-VirtualScreen& ScreenOf(RunState& state) {
-  return state.Platform->Screen();
-}
-
 }  // namespace
 
-void DrawStatusFrame(RunState& state) {
-  VirtualScreen& screen = ScreenOf(state);
+void DrawStatusFrame(ScreenPlatform& platform, bool ignoring_extensions, bool single_area) {
+  VirtualScreen& screen = platform.Screen();
   screen.ClearScreen();
   screen.MoveCursor(1, 1);
   screen.SetForeground(15);
@@ -90,56 +75,54 @@ void DrawStatusFrame(RunState& state) {
   screen.WriteAt("Current File  :", kFileRow, kLabelColumn, kLabelAttribute);
   screen.WriteAt("Checking Area :", kCheckingRow, kLabelColumn, kLabelAttribute);
   screen.WriteAt("Dupes Found   :", kDupesRow, kLabelColumn, kLabelAttribute);
-  if (state.IgnoreExtensions) screen.WriteCentred(kIgnoringExtensions, 4, 0x0F);
-  if (state.SingleArea != 0) screen.WriteCentred(kSingleArea, 5, 0x0F);
+  if (ignoring_extensions) screen.WriteCentred(kIgnoringExtensions, 4, 0x0F);
+  if (single_area) screen.WriteCentred(kSingleArea, 5, 0x0F);
   // The first frame: the run may read for a while before its first key poll.
-  state.Platform->Tick();
+  platform.Tick();
 }
 
-void ShowAreaLabel(RunState& state, std::uint32_t area, std::string_view name) {
+void ShowAreaLabel(ScreenPlatform& platform, std::uint32_t area, std::string_view name) {
   FieldText label;
   label.AppendNumber(static_cast<std::int32_t>(area));
   label.Append(") ");
   label.AppendPadded(name, kValueFieldWidth);
-  ScreenOf(state).WriteAt(label.View(), kAreaRow, kValueColumn, kAreaAttribute);
+  platform.Screen().WriteAt(label.View(), kAreaRow, kValueColumn, kAreaAttribute);
 }
 
-void ShowCurrentFile(RunState& state, std::string_view name) {
+void ShowCurrentFile(ScreenPlatform& platform, std::string_view name) {
   FieldText field;
   field.AppendPadded(name, kValueFieldWidth);
-  ScreenOf(state).WriteAt(field.View(), kFileRow, kValueColumn, kFileAttribute);
+  platform.Screen().WriteAt(field.View(), kFileRow, kValueColumn, kFileAttribute);
 }
 
-void ShowCheckingArea(RunState& state, std::string_view name) {
+void ShowCheckingArea(ScreenPlatform& platform, std::string_view name) {
   FieldText field;
   field.AppendPadded(name, kValueFieldWidth);
-  ScreenOf(state).WriteAt(field.View(), kCheckingRow, kValueColumn, kCheckingAttribute);
+  platform.Screen().WriteAt(field.View(), kCheckingRow, kValueColumn, kCheckingAttribute);
 }
 
-void ShowDupCount(RunState& state, std::int64_t tally) {
+void ShowDupCount(ScreenPlatform& platform, std::int64_t tally) {
   FieldText count;
   count.AppendNumber(tally);
-  ScreenOf(state).WriteAt(count.View(), kDupesRow, kValueColumn, kCountAttribute);
+  platform.Screen().WriteAt(count.View(), kDupesRow, kValueColumn, kCountAttribute);
 }
 
-void CheckAbortKey(RunState& state) {
-  ScreenPlatform& platform = *state.Platform;
+void CheckAbortKey(ScreenPlatform& platform, std::int64_t tally) {
   // Called once per index entry: the one place that keeps the display moving.
   platform.Tick();
   if (!platform.KeyWaiting()) return;
   if (platform.NextKey() != 27) return;
   // The screen's tally agrees with the list's at the end: the value before
   // the last match is no longer the one to show.
-  ShowDupCount(state, state.DupCount);
+  ShowDupCount(platform, tally);
   platform.Screen().WriteAt(kAborted, 19, 1, 0x07);
   platform.Screen().MoveCursor(1, 20);
   EndRun(EndKind::Escape, 0);
 }
 
-void CheckAbortKeyAtWalkEnd(RunState& state) {
-  ScreenPlatform& platform = *state.Platform;
+void CheckAbortKeyAtWalkEnd(ScreenPlatform& platform, std::int64_t tally) {
   platform.SettleKeys();
-  while (platform.KeyWaiting()) CheckAbortKey(state);
+  while (platform.KeyWaiting()) CheckAbortKey(platform, tally);
 }
 
 }  // namespace qb

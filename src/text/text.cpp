@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 
 namespace qb {
 
@@ -40,8 +41,12 @@ ShortString Join(std::string_view a, std::string_view b) {
   return joined;
 }
 
+NumberDigits::NumberDigits(std::int64_t n) {
+  size_ = static_cast<std::size_t>(std::to_chars(digits_, digits_ + sizeof digits_, n).ptr - digits_);
+}
+
 ShortString NumberText(std::int64_t n) {
-  return std::to_string(n);
+  return ShortString(NumberDigits(n).View());
 }
 
 ShortString PadRight(std::string_view s, std::size_t width) {

@@ -19,13 +19,13 @@ struct Call {
   std::uint32_t other;
 };
 
-void Record(RunState& state, const std::vector<Call>& calls) {
-  for (const Call& call : calls) RecordDuplicate(state, call.name, call.area, call.other);
+void Record(DupeList& list, const std::vector<Call>& calls) {
+  for (const Call& call : calls) RecordDuplicate(list, call.name, call.area, call.other);
 }
 
 TEST(DupeList, WorkedExampleByteForByte) {
   ListRun run;
-  WriteListHeader(run.state);
+  WriteListHeader(run.list);
   const struct {
     Call call;
     int tally;
@@ -34,10 +34,10 @@ TEST(DupeList, WorkedExampleByteForByte) {
       {{"BAR.ARJ", 2, 12}, 4}, {{"FOO.ZIP", 3, 4}, 4},
   };
   for (const auto& step : steps) {
-    RecordDuplicate(run.state, step.call.name, step.call.area, step.call.other);
-    EXPECT_EQ(run.state.DupCount, step.tally) << step.call.name << " " << step.call.area;
+    RecordDuplicate(run.list, step.call.name, step.call.area, step.call.other);
+    EXPECT_EQ(run.list.DupCount, step.tally) << step.call.name << " " << step.call.area;
   }
-  WriteListFooter(run.state);
+  WriteListFooter(run.list);
 
   std::string list = run.OnDisk();
   EXPECT_EQ(list, CompleteList({"     FOO.ZIP     1     3     4", "     BAR.ARJ     2     4    12"}, 4));
@@ -52,10 +52,10 @@ TEST(DupeList, WorkedExampleByteForByte) {
 
 TEST(DupeList, RunWithoutMatchListsZero) {
   ListRun run;
-  WriteListHeader(run.state);
-  WriteListFooter(run.state);
+  WriteListHeader(run.list);
+  WriteListFooter(run.list);
   EXPECT_EQ(run.OnDisk(), CompleteList({}, 0));
-  EXPECT_EQ(run.state.DupCount, 0);
+  EXPECT_EQ(run.list.DupCount, 0);
 }
 
 TEST(DupeList, MatchesExtendTheLineOfTheirExactName) {
@@ -102,10 +102,10 @@ TEST(DupeList, MatchesExtendTheLineOfTheirExactName) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     ListRun run;
-    WriteListHeader(run.state);
-    Record(run.state, c.calls);
-    EXPECT_EQ(run.state.DupCount, c.tally);
-    WriteListFooter(run.state);
+    WriteListHeader(run.list);
+    Record(run.list, c.calls);
+    EXPECT_EQ(run.list.DupCount, c.tally);
+    WriteListFooter(run.list);
     EXPECT_EQ(run.OnDisk(), CompleteList(c.lines, c.tally));
   }
 }
@@ -122,16 +122,16 @@ TEST(DupeList, ListedUnderOtherAreaMeansTheMatchChangesNothing) {
       {"FOO", 2, false},     {"FOO", 1, true},     {"BAR", 2, false},     {"foo", 1, false},
   };
   ListRun run;
-  WriteListHeader(run.state);
-  Record(run.state, {{"A\rB.ZIP", 1, 2}, {"FOO", 2, 3}});
+  WriteListHeader(run.list);
+  Record(run.list, {{"A\rB.ZIP", 1, 2}, {"FOO", 2, 3}});
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.area));
-    EXPECT_EQ(ListedUnderOtherArea(run.state, c.name, c.area), c.listed_elsewhere);
+    EXPECT_EQ(ListedUnderOtherArea(run.list, c.name, c.area), c.listed_elsewhere);
     if (!c.listed_elsewhere) continue;
-    const std::vector<std::string> lines = run.state.List.Lines;
-    RecordDuplicate(run.state, c.name, c.area, 9);
-    EXPECT_EQ(run.state.List.Lines, lines);
-    EXPECT_EQ(run.state.DupCount, 2);
+    const std::vector<std::string> lines = run.list.Lines;
+    RecordDuplicate(run.list, c.name, c.area, 9);
+    EXPECT_EQ(run.list.Lines, lines);
+    EXPECT_EQ(run.list.DupCount, 2);
   }
 }
 
@@ -152,24 +152,24 @@ TEST(DupeList, FullLineTakesOnlyWholeFields) {
     for (const auto& c : cases) {
       SCOPED_TRACE(c.name + (by_line ? " by line" : ""));
       ListRun run;
-      WriteListHeader(run.state);
+      WriteListHeader(run.list);
       std::string line = (c.name.size() < 12 ? std::string(12 - c.name.size(), ' ') : "") + c.name + " 65535";
       std::uint32_t line_index = kNotCounted;
       for (std::uint32_t k = 0; k < 41; ++k) {
         if (!by_line)
-          RecordDuplicate(run.state, c.name, 65535, 1000 + k);
+          RecordDuplicate(run.list, c.name, 65535, 1000 + k);
         else if (line_index == kNotCounted)
-          line_index = RecordMatches(run.state, c.name, 65535, 1000 + k, 1);
+          line_index = RecordMatches(run.list, c.name, 65535, 1000 + k, 1);
         else
-          RecordMatchesOnLine(run.state, line_index, 1000 + k, 1);
+          RecordMatchesOnLine(run.list, line_index, 1000 + k, 1);
         if (k < c.fields_kept) line += "  " + std::to_string(1000 + k);
       }
       if (by_line) {
         EXPECT_EQ(line_index, 5u);  // the first data line, after the header's five
       }
       EXPECT_LE(line.size(), 255u);
-      EXPECT_EQ(run.state.DupCount, 41);
-      WriteListFooter(run.state);
+      EXPECT_EQ(run.list.DupCount, 41);
+      WriteListFooter(run.list);
       EXPECT_EQ(run.OnDisk(), CompleteList({line}, 41));
     }
 }
@@ -191,30 +191,30 @@ TEST(DupeList, MatchesEnteredTogetherEqualSingleMatches) {
   };
   for (const std::vector<Group>& calls : groups) {
     ListRun single, together;
-    WriteListHeader(single.state);
-    WriteListHeader(together.state);
+    WriteListHeader(single.list);
+    WriteListHeader(together.list);
     for (const Group& group : calls) {
       for (std::uint64_t k = 0; k < group.count; ++k)
-        RecordDuplicate(single.state, group.name, group.area, group.other);
-      RecordMatches(together.state, group.name, group.area, group.other, group.count);
+        RecordDuplicate(single.list, group.name, group.area, group.other);
+      RecordMatches(together.list, group.name, group.area, group.other, group.count);
     }
-    EXPECT_EQ(together.state.List.Lines, single.state.List.Lines);
-    EXPECT_EQ(together.state.DupCount, single.state.DupCount);
+    EXPECT_EQ(together.list.Lines, single.list.Lines);
+    EXPECT_EQ(together.list.DupCount, single.list.DupCount);
   }
 }
 
 // RunProgram calls WriteListOut at every end; what it leaves has no footer.
 TEST(DupeList, EarlyEndLeavesTheListSoFar) {
   ListRun before_match;
-  WriteListHeader(before_match.state);
+  WriteListHeader(before_match.list);
   EXPECT_EQ(before_match.OnDisk(), HeaderBytes()) << "the header is on disk at once";
-  WriteListOut(before_match.state);
+  WriteListOut(before_match.list);
   EXPECT_EQ(before_match.OnDisk(), HeaderBytes());
 
   ListRun after_match;
-  WriteListHeader(after_match.state);
-  Record(after_match.state, {{"FOO.ZIP", 1, 2}, {"FOO.ZIP", 1, 5}});
-  WriteListOut(after_match.state);
+  WriteListHeader(after_match.list);
+  Record(after_match.list, {{"FOO.ZIP", 1, 2}, {"FOO.ZIP", 1, 5}});
+  WriteListOut(after_match.list);
   EXPECT_EQ(after_match.OnDisk(), HeaderBytes() + DataBytes({"     FOO.ZIP     1     2     5"}));
   EXPECT_FALSE(after_match.TempLeft());
 }
@@ -222,7 +222,7 @@ TEST(DupeList, EarlyEndLeavesTheListSoFar) {
 TEST(DupeList, WriteListOutWithoutAListTouchesNothing) {
   ListRun run;
   board::WriteFile(run.dir / "VESTORN.LST", "an earlier run's list\x1A");
-  WriteListOut(run.state);
+  WriteListOut(run.list);
   EXPECT_EQ(run.OnDisk(), "an earlier run's list\x1A");
   EXPECT_FALSE(run.TempLeft());
 }
@@ -230,11 +230,11 @@ TEST(DupeList, WriteListOutWithoutAListTouchesNothing) {
 TEST(DupeList, UnchangedListIsNotWrittenAgain) {
   FaultyFileOps files;
   ListRun run(files);
-  WriteListHeader(run.state);
-  RecordDuplicate(run.state, "FOO.ZIP", 1, 2);
-  WriteListFooter(run.state);
+  WriteListHeader(run.list);
+  RecordDuplicate(run.list, "FOO.ZIP", 1, 2);
+  WriteListFooter(run.list);
   int opens = files.Count(FileCall::Open);
-  WriteListOut(run.state);
+  WriteListOut(run.list);
   EXPECT_EQ(files.Count(FileCall::Open), opens);
 }
 

@@ -8,8 +8,6 @@
 #include "file_exists.h"
 #include "file_helpers.h"
 #include "platform/file_ops.h"
-#include "run/run_state.h"
-#include "screen/status_display.h"
 #include "text/program_texts.h"
 
 namespace qb::testing {
@@ -17,14 +15,14 @@ namespace qb::testing {
 // A run's list kept in a fresh directory.
 struct ListRun {
   explicit ListRun(FileOps& files = SystemFileOps()) {
-    state.Files = &files;
-    state.ListDirectory = dir.Path();
+    list.Files = &files;
+    list.File.directory = dir.Path();
   }
   std::string OnDisk() const { return board::ReadFile(dir / "VESTORN.LST"); }
   bool TempLeft() const { return FileExists(dir / "VESTORN.$$$"); }
 
   board::TempDir dir;
-  RunState state;
+  DupeList list;
 };
 
 inline std::string HeaderBytes() {

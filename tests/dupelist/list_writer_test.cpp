@@ -52,17 +52,17 @@ TEST(ListWriter, FailedWriteOutKeepsThePreviousList) {
     SCOPED_TRACE(c.report);
     FaultyFileOps files;
     ListRun run(files);
-    WriteListHeader(run.state);
-    RecordDuplicate(run.state, "FOO.ZIP", 1, 2);
-    WriteListOut(run.state);
+    WriteListHeader(run.list);
+    RecordDuplicate(run.list, "FOO.ZIP", 1, 2);
+    WriteListOut(run.list);
     const std::string previous = run.OnDisk();
     ASSERT_EQ(previous, HeaderBytes() + DataBytes({"     FOO.ZIP     1     2"}));
 
-    RecordDuplicate(run.state, "BAR.ZIP", 1, 3);
+    RecordDuplicate(run.list, "BAR.ZIP", 1, 3);
     if (c.stale) board::WriteFile(run.dir / "VESTORN.$$$", stale);
     for (const Failure& failure : c.failures) files.FailNth(failure.call, failure.nth, failure.error);
     try {
-      WriteListFooter(run.state);
+      WriteListFooter(run.list);
       ADD_FAILURE() << "the write-out did not fail";
     } catch (const RunEnd& end) {
       EXPECT_EQ(end.kind, EndKind::Failure);
@@ -76,7 +76,7 @@ TEST(ListWriter, FailedWriteOutKeepsThePreviousList) {
     }
 
     // The end of the run does not try again over the failure.
-    WriteListOut(run.state);
+    WriteListOut(run.list);
     EXPECT_EQ(run.OnDisk(), previous);
   }
 }
@@ -98,9 +98,9 @@ class TrickleFileOps : public FileOps {
 TEST(ListWriter, ShortWritesAreCompleted) {
   TrickleFileOps files(7);
   ListRun run(files);
-  WriteListHeader(run.state);
-  RecordDuplicate(run.state, "FOO.ZIP", 1, 2);
-  WriteListFooter(run.state);
+  WriteListHeader(run.list);
+  RecordDuplicate(run.list, "FOO.ZIP", 1, 2);
+  WriteListFooter(run.list);
   EXPECT_EQ(run.OnDisk(), CompleteList({"     FOO.ZIP     1     2"}, 1));
 }
 
@@ -108,9 +108,9 @@ TEST(ListWriter, WriteThatStoresNothingIsAShortWrite) {
   ListRun run;
   board::WriteFile(run.dir / "VESTORN.LST", "previous");
   TrickleFileOps files(0);
-  run.state.Files = &files;
+  run.list.Files = &files;
   try {
-    WriteListHeader(run.state);
+    WriteListHeader(run.list);
     ADD_FAILURE() << "the write-out did not fail";
   } catch (const RunEnd& end) {
     EXPECT_EQ(end.report, "Runtime error 101 at writing VESTORN.$$$.");
@@ -128,8 +128,8 @@ TEST(ListWriter, PlantedLinksAreNotFollowed) {
     board::WriteFile(run.dir / "target", "not yours");
     ASSERT_EQ(::symlink((run.dir / "target").c_str(), (run.dir / planted).c_str()), 0);
 
-    WriteListHeader(run.state);
-    WriteListFooter(run.state);
+    WriteListHeader(run.list);
+    WriteListFooter(run.list);
 
     EXPECT_EQ(board::ReadFile(run.dir / "target"), "not yours");
     struct stat status {};

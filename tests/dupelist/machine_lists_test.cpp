@@ -21,12 +21,13 @@ using Json = nlohmann::json;
 // A list run that also writes out.json and out.csv beside the list.
 struct MachineRun : ListRun {
   explicit MachineRun(FileOps& files = SystemFileOps()) : ListRun(files) {
-    ApplyLongOptions(TakeLongOptions({"--json=" + dir / "out.json", "--csv=" + dir / "out.csv"}).options,
-                     state);
-    state.ListDirectory = dir.Path();
-    NoteArea(state.Machine, 1, "One");
-    NoteArea(state.Machine, 2, "");
-    NoteArea(state.Machine, 3, "Three");
+    MachineLists& lists = list.Machine;
+    lists.Json = {dir / "out.json", OutputFileForPath(dir / "out.json")};
+    lists.Csv = {dir / "out.csv", OutputFileForPath(dir / "out.csv")};
+    lists.Enabled = true;
+    NoteArea(lists, 1, "One");
+    NoteArea(lists, 2, "");
+    NoteArea(lists, 3, "Three");
   }
   Json JsonOnDisk() const { return Json::parse(board::ReadFile(dir / "out.json")); }
   std::string CsvOnDisk() const { return board::ReadFile(dir / "out.csv"); }
@@ -34,7 +35,7 @@ struct MachineRun : ListRun {
 
 TEST(MachineLists, FollowTheListAndTellTheEnd) {
   MachineRun run;
-  WriteListHeader(run.state);
+  WriteListHeader(run.list);
   Json json = run.JsonOnDisk();
   EXPECT_EQ(json["complete"], false);
   EXPECT_TRUE(json["end"].is_null());
@@ -43,10 +44,10 @@ TEST(MachineLists, FollowTheListAndTellTheEnd) {
   EXPECT_EQ(json["areas"], Json::parse(R"([{"number":1,"name":"One"},{"number":3,"name":"Three"}])"));
   EXPECT_EQ(run.CsvOnDisk(), "name,area,area_name,first_area\n");
 
-  RecordDuplicate(run.state, "FOO.ZIP", 1, 3);
-  RecordDuplicate(run.state, "FOO.ZIP", 1, 3);
-  RecordDuplicate(run.state, "FOO.ZIP", 3, 1);  // listed under area 1: not counted
-  WriteListOut(run.state);
+  RecordDuplicate(run.list, "FOO.ZIP", 1, 3);
+  RecordDuplicate(run.list, "FOO.ZIP", 1, 3);
+  RecordDuplicate(run.list, "FOO.ZIP", 3, 1);  // listed under area 1: not counted
+  WriteListOut(run.list);
   json = run.JsonOnDisk();
   EXPECT_EQ(json["duplicates"], Json::parse(R"([{"name":"FOO.ZIP","first_area":1,"other_areas":[3,3]}])"));
   EXPECT_EQ(json["tally"], 2);
@@ -54,9 +55,9 @@ TEST(MachineLists, FollowTheListAndTellTheEnd) {
             "name,area,area_name,first_area\nFOO.ZIP,1,One,1\nFOO.ZIP,3,Three,1\nFOO.ZIP,3,Three,1\n");
 
   // The footer's write-out leaves the last word to the end of the run.
-  WriteListFooter(run.state);
+  WriteListFooter(run.list);
   EXPECT_EQ(run.JsonOnDisk()["complete"], false);
-  FinishMachineLists(run.state, RunEnd{EndKind::Normal, 0, {}});
+  FinishMachineLists(run.list, RunEnd{EndKind::Normal, 0, {}});
   json = run.JsonOnDisk();
   EXPECT_EQ(json["complete"], true);
   EXPECT_EQ(json["end"], "normal");
@@ -77,8 +78,8 @@ TEST(MachineLists, EveryEarlyEndIsNamed) {
   };
   for (const auto& c : cases) {
     MachineRun run;
-    WriteListHeader(run.state);
-    FinishMachineLists(run.state, RunEnd{c.kind, c.status, {}});
+    WriteListHeader(run.list);
+    FinishMachineLists(run.list, RunEnd{c.kind, c.status, {}});
     const Json json = run.JsonOnDisk();
     EXPECT_EQ(json["complete"], false) << c.name;
     EXPECT_EQ(json["end"], c.name);
@@ -89,7 +90,7 @@ TEST(MachineLists, EveryEarlyEndIsNamed) {
 // Before the list is created (CONFIG.RA missing) nothing is written at all.
 TEST(MachineLists, NothingWithoutAList) {
   MachineRun run;
-  FinishMachineLists(run.state, RunEnd{EndKind::CannotOpen, 1, {}});
+  FinishMachineLists(run.list, RunEnd{EndKind::CannotOpen, 1, {}});
   EXPECT_FALSE(FileExists(run.dir / "out.json"));
   EXPECT_FALSE(FileExists(run.dir / "out.csv"));
 }
@@ -99,14 +100,14 @@ TEST(MachineLists, NothingWithoutAList) {
 TEST(MachineLists, FailedWriteKeepsThePreviousDocument) {
   FaultyFileOps files;
   MachineRun run(files);
-  WriteListHeader(run.state);
+  WriteListHeader(run.list);
   const std::string previous = board::ReadFile(run.dir / "out.json");
-  RecordDuplicate(run.state, "FOO.ZIP", 1, 3);
+  RecordDuplicate(run.list, "FOO.ZIP", 1, 3);
   // The write-out opens the list's directory and temporary file, the CSV's
   // two, then the JSON's directory and its temporary file.
   files.FailNth(FileCall::Open, 6, EACCES);
   try {
-    WriteListOut(run.state);
+    WriteListOut(run.list);
     ADD_FAILURE() << "the write-out did not fail";
   } catch (const RunEnd& end) {
     EXPECT_EQ(end.report, "Runtime error 005 at creating out.json.$$$.");
@@ -114,7 +115,7 @@ TEST(MachineLists, FailedWriteKeepsThePreviousDocument) {
   }
   EXPECT_EQ(board::ReadFile(run.dir / "out.json"), previous);
   EXPECT_FALSE(FileExists(run.dir / "out.json.$$$"));
-  FinishMachineLists(run.state, RunEnd{EndKind::Failure, 5, {}});
+  FinishMachineLists(run.list, RunEnd{EndKind::Failure, 5, {}});
   EXPECT_EQ(board::ReadFile(run.dir / "out.json"), previous);
   // The list and the CSV went out.
   EXPECT_EQ(run.OnDisk(), HeaderBytes() + DataBytes({"     FOO.ZIP     1     3"}));

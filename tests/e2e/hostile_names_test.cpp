@@ -21,7 +21,6 @@
 #include "platform/visible_text.h"
 #include "process.h"
 #include "recording_backend.h"
-#include "run/run_state.h"
 #include "screen/screen_platform.h"
 #include "screen/status_display.h"
 #include "shell.h"
@@ -81,14 +80,12 @@ const std::vector<std::string>& HostileNames() {
 TEST(HostileNames, RendererDrawsThemAsGlyphs) {
   auto recording = std::make_shared<Recording>();
   ScreenPlatform platform(std::make_unique<RecordingBackend>(recording));
-  RunState state;
-  state.Platform = &platform;
-  DrawStatusFrame(state);
+  DrawStatusFrame(platform, false, false);
   for (const std::string& name : HostileNames()) {
     SCOPED_TRACE(name);
-    ShowAreaLabel(state, 7, name);
-    ShowCurrentFile(state, name);
-    ShowCheckingArea(state, name + "\x1b");
+    ShowAreaLabel(platform, 7, name);
+    ShowCurrentFile(platform, name);
+    ShowCheckingArea(platform, name + "\x1b");
     for (bool colour : {true, false}) {
       RenderOptions options;
       options.colour = colour;

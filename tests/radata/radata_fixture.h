@@ -13,10 +13,10 @@
 
 #include "faulty_file_ops.h"
 #include "file_helpers.h"
-#include "platform/run_end.h"
-#include "radata/record_file.h"
 #include "recording_backend.h"
-#include "run/run_state.h"
+#include "platform/run_end.h"
+#include "radata/ra_files.h"
+#include "radata/record_file.h"
 #include "screen/screen_platform.h"
 
 namespace qb::testing {
@@ -29,7 +29,7 @@ class RaDataTest : public ::testing::Test {
     old_directory_ = here;
     ASSERT_EQ(chdir(dir.Path().c_str()), 0);
     state.Files = &files;
-    state.Platform = &platform;
+    state.ConsoleWrite = [this](std::string_view text) { platform.ConsoleWrite(text); };
     SetEnvironment({});
   }
   void TearDown() override { EXPECT_EQ(chdir(old_directory_.c_str()), 0); }
@@ -65,7 +65,7 @@ class RaDataTest : public ::testing::Test {
   FaultyFileOps files;
   std::shared_ptr<Recording> recording = std::make_shared<Recording>();
   ScreenPlatform platform{std::make_unique<RecordingBackend>(recording)};
-  RunState state;
+  RaFiles state;
 
  private:
   std::string old_directory_;

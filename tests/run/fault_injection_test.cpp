@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "board_plan.h"
+#include "dupelist/dupe_list.h"
 #include "faulty_file_ops.h"
 #include "file_exists.h"
 #include "file_helpers.h"
@@ -126,11 +127,10 @@ class FaultInjection : public ::testing::TestWithParam<bool> {
     backend->SetInteractive(false);
     ScreenPlatform platform(std::move(backend));
     RunState state;
-    state.Files = &files;
-    state.Platform = &platform;
+    DupeList list;
     const char* environment[] = {environment_.c_str(), threads.empty() ? nullptr : threads.c_str(), nullptr};
     state.Environment = environment;
-    state.ListDirectory = list_dir.Path();
+    state.ListFile.directory = list_dir.Path();
     board::WriteFile(list_dir / "VESTORN.LST", kOldList);
     // A stale copy from an earlier run, which the first write-out removes.
     board::WriteFile(list_dir / "VESTORN.$$$", kStaleTemp);
@@ -139,15 +139,15 @@ class FaultInjection : public ::testing::TestWithParam<bool> {
     std::size_t report_size = 0;
     std::FILE* report_out = open_memstream(&report, &report_size);
     Outcome outcome;
-    outcome.status = RunProgram(state, {}, report_out);
+    outcome.status = RunProgram(state, {files, platform, list}, {}, report_out);
     std::fclose(report_out);
     outcome.report.assign(report, report_size);
     std::free(report);
     outcome.console = recording->console_text;
     outcome.listed = FileExists(list_dir / "VESTORN.LST");
     if (outcome.listed) outcome.list = board::ReadFile(list_dir / "VESTORN.LST");
-    outcome.temp_left =
-        FileExists(list_dir / "VESTORN.$$$") && board::ReadFile(list_dir / "VESTORN.$$$") != kStaleTemp;
+    outcome.temp_left = FileExists(list_dir / "VESTORN.$$$") &&
+                        board::ReadFile(list_dir / "VESTORN.$$$") != kStaleTemp;
     outcome.list_directory = list_dir.Path();
     return outcome;
   }

@@ -23,7 +23,7 @@ Ended RunWithKeys(const std::string& board_dir, std::deque<int> keys, int tally_
   ProgramRun run(board_dir, std::move(keys));
   Ended ended;
   ended.status = run.Run();
-  ended.tally = run.state.DupCount;
+  ended.tally = run.list.DupCount;
   for (int column = 26; column <= 80; ++column) {
     const char c = static_cast<char>(run.platform.Screen().At(tally_row, column).character);
     if (c == ' ') break;

@@ -163,7 +163,7 @@ TEST(LongOptions, PatternFilesGiveOnePatternALine) {
 
   qb::RunState state;
   qb::ApplyLongOptions(got.options, state);
-  EXPECT_EQ(state.ExcludePatterns, want);
+  EXPECT_EQ(state.Scan.ExcludePatterns, want);
 }
 
 TEST(LongOptions, AppliedToTheRunState) {
@@ -172,24 +172,24 @@ TEST(LongOptions, AppliedToTheRunState) {
   ASSERT_EQ(got.error, "");
   qb::RunState state;
   qb::ApplyLongOptions(got.options, state);
-  EXPECT_EQ(state.SkipAreas, (std::vector<std::uint32_t>{2, 9}));
-  EXPECT_TRUE(state.IgnoreCase);
-  EXPECT_EQ(state.ListDirectory, "out");
-  EXPECT_EQ(state.ListName, "dupes.lst");
-  EXPECT_EQ(state.ListTempName, "dupes.lst.$$$");
-  EXPECT_TRUE(state.Machine.Enabled);
-  EXPECT_TRUE(state.Machine.Json.ToStandardOutput());
-  EXPECT_FALSE(state.Machine.Csv.Asked());
+  EXPECT_EQ(state.Scan.SkipAreas, (std::vector<std::uint32_t>{2, 9}));
+  EXPECT_TRUE(state.Scan.IgnoreCase);
+  EXPECT_EQ(state.ListFile.directory, "out");
+  EXPECT_EQ(state.ListFile.name, "dupes.lst");
+  EXPECT_EQ(state.ListFile.temp_name, "dupes.lst.$$$");
+  EXPECT_TRUE(state.Json.Asked());
+  EXPECT_TRUE(state.Json.ToStandardOutput());
+  EXPECT_FALSE(state.Csv.Asked());
   EXPECT_TRUE(qb::ListsToStandardOutput(got.options));
 
   // Without long options nothing changes from the defaults.
   qb::RunState plain;
   qb::ApplyLongOptions(TakeLongOptions({"/S3"}).options, plain);
-  EXPECT_EQ(plain.ListDirectory, ".");
-  EXPECT_EQ(plain.ListName, "VESTORN.LST");
-  EXPECT_EQ(plain.ListTempName, "VESTORN.$$$");
-  EXPECT_FALSE(plain.Machine.Enabled);
-  EXPECT_FALSE(plain.IgnoreCase);
+  EXPECT_EQ(plain.ListFile.directory, ".");
+  EXPECT_EQ(plain.ListFile.name, "VESTORN.LST");
+  EXPECT_EQ(plain.ListFile.temp_name, "VESTORN.$$$");
+  EXPECT_FALSE(plain.Json.Asked() || plain.Csv.Asked());
+  EXPECT_FALSE(plain.Scan.IgnoreCase);
 }
 
 }  // namespace

@@ -75,7 +75,7 @@ TEST(ParseOptions, SwitchTable) {
       {{long_zero}, 0, false},
   };
   for (const SwitchCase& c : cases) {
-    qb::RunState state;
+    qb::ScanSettings state;
     state.SingleArea = 999;
     state.IgnoreExtensions = true;
     qb::ParseOptions(state, qb::SplitCommandTail(qb::JoinArguments(c.arguments)));

@@ -18,8 +18,8 @@
 #include "platform/run_end.h"
 #include "platform/signals.h"
 #include "platform/tasks.h"
-#include "run/run_state.h"
 #include "scan/board_snapshot.h"
+#include "scan/scan_run.h"
 #include "scan_fixture.h"
 
 namespace qb::testing {
@@ -88,10 +88,10 @@ struct Loaded {
 Loaded Load(const std::string& board_dir, unsigned threads, std::uint16_t single_area,
             bool ignore_extensions) {
   InProcessRun run(board_dir, nullptr, {"QUELLBRAND_THREADS=" + std::to_string(threads)});
-  run.state.SingleArea = single_area;
-  run.state.IgnoreExtensions = ignore_extensions;
+  run.settings.SingleArea = single_area;
+  run.settings.IgnoreExtensions = ignore_extensions;
   Loaded loaded;
-  loaded.end = run.RunWalk([&](RunState& state) { loaded.snapshot = Described(LoadBoard(state)); });
+  loaded.end = run.RunWalk([&](ScanRun& state) { loaded.snapshot = Described(LoadBoard(state)); });
   loaded.console = run.recording->console_text;
   return loaded;
 }
@@ -162,7 +162,7 @@ TEST(BoardLoad, IdsFollowTheFirstOccurrences) {
   board::WriteBoard(Board(3), dir.Path());
   for (unsigned threads : {1u, 8u}) {
     InProcessRun run(dir.Path(), nullptr, {"QUELLBRAND_THREADS=" + std::to_string(threads)});
-    run.RunWalk([&](RunState& state) {
+    run.RunWalk([&](ScanRun& state) {
       const BoardSnapshot board = LoadBoard(state);
       std::uint32_t next = board.empty_name + 1;
       for (const std::uint32_t area : board.areas_in_use)
@@ -200,9 +200,7 @@ TEST(BoardLoad, QuellbrandThreadsChoosesTheThreads) {
     SCOPED_TRACE(std::string(c.variable ? c.variable : "unset") + ", " + std::to_string(c.indexes) +
                  " indexes");
     const char* environment[] = {c.variable, nullptr};
-    RunState state;
-    state.Environment = environment;
-    EXPECT_EQ(LoadThreads(state, c.indexes), c.threads);
+    EXPECT_EQ(LoadThreads(environment, c.indexes), c.threads);
   }
 }
 
@@ -235,7 +233,7 @@ TEST(BoardLoad, APendingSignalStopsTheLoadingAndEndsTheRun) {
     for (const auto& c : cases) {
       SCOPED_TRACE("signal " + std::to_string(c.signal) + ", " + std::to_string(threads) + " threads");
       InProcessRun run(dir.Path(), nullptr, {"QUELLBRAND_THREADS=" + std::to_string(threads)});
-      const RunEnd end = run.RunWalk([&](RunState& state) {
+      const RunEnd end = run.RunWalk([&](ScanRun& state) {
         std::raise(c.signal);
         LoadBoard(state);
         ADD_FAILURE() << "the board was loaded";

@@ -1,5 +1,5 @@
 // In-process runs of the walk on boards written to a temporary directory, with
-// the screen recorded and the list kept in the run state.
+// the screen recorded and the list kept in the run.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@
 #include "process.h"
 #include "radata/ra_files.h"
 #include "recording_backend.h"
-#include "run/run_state.h"
+#include "scan/scan_run.h"
 #include "screen/screen_platform.h"
 
 namespace qb::testing {
@@ -32,10 +32,11 @@ struct InProcessRun {
     environment_ = WithTestThreads(std::move(environment));
     for (const std::string& entry : environment_) pointers_.push_back(entry.c_str());
     pointers_.push_back(nullptr);
-    state.Files = &files;
-    state.Platform = &platform;
-    state.Environment = pointers_.data();
-    state.ListDirectory = list_dir.Path();
+    board.Files = &files;
+    board.Environment = pointers_.data();
+    board.ConsoleWrite = [this](std::string_view text) { platform.ConsoleWrite(text); };
+    list.Files = &files;
+    list.File.directory = list_dir.Path();
   }
 
   // Runs `walk` after the run sequence's first stages; gives the end it raised,
@@ -43,9 +44,8 @@ struct InProcessRun {
   template <typename Walk>
   RunEnd RunWalk(Walk walk) {
     try {
-      LoadRaPaths(state);
-      state.DupCount = 0;
-      WriteListHeader(state);
+      LoadRaPaths(board);
+      WriteListHeader(list);
       walk(state);
     } catch (RunEnd& end) {
       return end;
@@ -55,7 +55,7 @@ struct InProcessRun {
 
   // The list's data lines (the header's five left out).
   std::vector<std::string> DataLines() const {
-    const std::vector<std::string>& lines = state.List.Lines;
+    const std::vector<std::string>& lines = list.Lines;
     return lines.size() > 5 ? std::vector<std::string>(lines.begin() + 5, lines.end())
                             : std::vector<std::string>{};
   }
@@ -71,7 +71,10 @@ struct InProcessRun {
   FaultyFileOps files;
   std::shared_ptr<Recording> recording = std::make_shared<Recording>();
   ScreenPlatform platform;
-  RunState state;
+  ScanSettings settings;
+  RaFiles board;
+  DupeList list;
+  ScanRun state{settings, board, list, platform};
 
  private:
   std::vector<std::string> environment_;

@@ -16,9 +16,9 @@
 #include "dupelist/dupe_list.h"
 #include "file_helpers.h"
 #include "radata/ra_files.h"
-#include "run/run_state.h"
 #include "scan/board_snapshot.h"
 #include "scan/scan.h"
+#include "scan/scan_run.h"
 #include "scan_fixture.h"
 #include "screen/screen_platform.h"
 #include "screen/status_display.h"
@@ -27,7 +27,7 @@ namespace {
 
 using qb::BoardSnapshot;
 using qb::IndexSnapshot;
-using qb::RunState;
+using qb::ScanRun;
 using qb::board::BoardPlan;
 using qb::board::TempDir;
 using qb::testing::InProcessRun;
@@ -78,16 +78,16 @@ qb::ScreenPlatform::Clock::time_point SteppingClock() {
 // The model's screens at the moments the walk may present one.
 using Observed = std::vector<std::uint64_t>;
 
-void Observe(RunState& state, Observed& observed) {
-  observed.push_back(Digest(state.Platform->Screen().Image()));
+void Observe(ScanRun& state, Observed& observed) {
+  observed.push_back(Digest(state.Platform.Screen().Image()));
 }
 
-void ReportCannotOpen(RunState& state, Observed& observed, std::uint32_t area) {
-  qb::ReportCannotOpen(state, qb::IndexFilePath(state, area));
+void ReportCannotOpen(ScanRun& state, Observed& observed, std::uint32_t area) {
+  qb::ReportCannotOpen(state.BoardFiles, qb::IndexFilePath(state.BoardFiles, area));
   Observe(state, observed);
 }
 
-std::vector<std::uint32_t> LoadTable(RunState& state, Observed& observed, const BoardSnapshot& board,
+std::vector<std::uint32_t> LoadTable(ScanRun& state, Observed& observed, const BoardSnapshot& board,
                                      std::uint32_t area) {
   const IndexSnapshot& index = board.Index(area);
   if (!index.opened) {
@@ -102,30 +102,30 @@ std::vector<std::uint32_t> LoadTable(RunState& state, Observed& observed, const 
   return table;
 }
 
-void ModelScan(RunState& state, Observed& observed, const BoardSnapshot& board, std::uint32_t area) {
+void ModelScan(ScanRun& state, Observed& observed, const BoardSnapshot& board, std::uint32_t area) {
   const IndexSnapshot& own = board.Index(area);
   if (!own.opened) {
     ReportCannotOpen(state, observed, area);
     return;
   }
   const auto records = static_cast<std::uint32_t>(board.area_names.size());
-  for (std::uint32_t partner = state.SingleArea != 0 ? 1 : area + 1; partner <= records; ++partner) {
-    if (board.AreaName(partner).empty() || partner == state.SingleArea) continue;
+  for (std::uint32_t partner = state.Settings.SingleArea != 0 ? 1 : area + 1; partner <= records; ++partner) {
+    if (board.AreaName(partner).empty() || partner == state.Settings.SingleArea) continue;
     const std::vector<std::uint32_t> table = LoadTable(state, observed, board, partner);
     for (const std::uint32_t name_id : own.names) {
       const std::string name(board.names.Name(name_id));
       const std::uint32_t own_comparable = board.Comparable(name_id);
-      qb::ShowCurrentFile(state, name);
-      qb::ShowCheckingArea(state, board.AreaName(partner));
+      qb::ShowCurrentFile(state.Platform, name);
+      qb::ShowCheckingArea(state.Platform, board.AreaName(partner));
       if (own_comparable != qb::kNoName) {
         for (std::uint32_t comparable : table) {
           if (comparable != own_comparable) continue;
-          qb::ShowDupCount(state, state.DupCount);
-          qb::RecordDuplicate(state, name, area, partner);
+          qb::ShowDupCount(state.Platform, state.List.DupCount);
+          qb::RecordDuplicate(state.List, name, area, partner);
         }
       }
       Observe(state, observed);
-      qb::CheckAbortKey(state);
+      qb::CheckAbortKey(state.Platform, state.List.DupCount);
     }
     if (own.read_end) Raise(*own.read_end);
   }
@@ -134,19 +134,19 @@ void ModelScan(RunState& state, Observed& observed, const BoardSnapshot& board, 
   if (own.close_end) Raise(*own.close_end);
 }
 
-void ModelWalk(RunState& state, Observed& observed, const BoardSnapshot& board) {
+void ModelWalk(ScanRun& state, Observed& observed, const BoardSnapshot& board) {
   const auto records = static_cast<std::uint32_t>(board.area_names.size());
-  if (state.SingleArea != 0) {
-    if (state.SingleArea > records)
+  if (state.Settings.SingleArea != 0) {
+    if (state.Settings.SingleArea > records)
       Raise(board.area_read_end ? *board.area_read_end : *board.single_area_end);
-    if (!board.AreaName(state.SingleArea).empty()) {
-      qb::ShowAreaLabel(state, state.SingleArea, board.AreaName(state.SingleArea));
-      ModelScan(state, observed, board, state.SingleArea);
+    if (!board.AreaName(state.Settings.SingleArea).empty()) {
+      qb::ShowAreaLabel(state.Platform, state.Settings.SingleArea, board.AreaName(state.Settings.SingleArea));
+      ModelScan(state, observed, board, state.Settings.SingleArea);
     }
   } else {
     for (std::uint32_t area = 1; area <= records; ++area) {
       if (board.AreaName(area).empty()) continue;
-      qb::ShowAreaLabel(state, area, board.AreaName(area));
+      qb::ShowAreaLabel(state.Platform, area, board.AreaName(area));
       ModelScan(state, observed, board, area);
     }
     if (board.area_read_end) Raise(*board.area_read_end);
@@ -173,9 +173,9 @@ qb::EndKind ExpectSameRun(const BoardPlan& plan, std::uint16_t single_area, bool
   Observed observed;
   for (InProcessRun* run : {&walked, &modelled}) {
     run->platform.SetClock(SteppingClock);
-    run->state.SingleArea = single_area;
-    run->state.IgnoreExtensions = ignore_extensions;
-    qb::DrawStatusFrame(run->state);
+    run->settings.SingleArea = single_area;
+    run->settings.IgnoreExtensions = ignore_extensions;
+    qb::DrawStatusFrame(run->platform, ignore_extensions, single_area != 0);
     for (int k = 0; k < phase; ++k) {
       run->platform.Tick();
       run->platform.KeyWaiting();
@@ -185,11 +185,11 @@ qb::EndKind ExpectSameRun(const BoardPlan& plan, std::uint16_t single_area, bool
   const auto arm = [&](InProcessRun& run) {
     if (fault.n != 0) run.files.FailNth(fault.call, fault.n, EIO, fault.file);
   };
-  const qb::RunEnd walked_end = walked.RunWalk([&](RunState& state) {
+  const qb::RunEnd walked_end = walked.RunWalk([&](ScanRun& state) {
     arm(walked);
     qb::WalkAreas(state);
   });
-  const qb::RunEnd modelled_end = modelled.RunWalk([&](RunState& state) {
+  const qb::RunEnd modelled_end = modelled.RunWalk([&](ScanRun& state) {
     arm(modelled);
     ModelWalk(state, observed, qb::LoadBoard(state));
   });
@@ -197,8 +197,8 @@ qb::EndKind ExpectSameRun(const BoardPlan& plan, std::uint16_t single_area, bool
   EXPECT_EQ(walked_end.kind, modelled_end.kind);
   EXPECT_EQ(walked_end.status, modelled_end.status);
   EXPECT_EQ(walked_end.report, modelled_end.report);
-  EXPECT_EQ(walked.state.List.Lines, modelled.state.List.Lines);
-  EXPECT_EQ(walked.state.DupCount, modelled.state.DupCount);
+  EXPECT_EQ(walked.list.Lines, modelled.list.Lines);
+  EXPECT_EQ(walked.list.DupCount, modelled.list.DupCount);
   EXPECT_EQ(walked_frames.console_text, modelled_frames.console_text);
   std::size_t seen = 0;
   for (std::size_t frame = 0; frame < walked_frames.digests.size(); ++frame) {

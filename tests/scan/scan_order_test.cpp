@@ -90,12 +90,12 @@ TEST(ScanOrder, MatchesComeByPartnerThenCurrentEntryThenTableEntry) {
     TempDir board_dir;
     qb::board::WriteBoard(c.board, board_dir.Path());
     InProcessRun run(board_dir.Path());
-    run.state.SingleArea = c.single_area;
-    run.state.IgnoreExtensions = c.ignore_extensions;
+    run.settings.SingleArea = c.single_area;
+    run.settings.IgnoreExtensions = c.ignore_extensions;
     const qb::RunEnd end = run.RunWalk(qb::WalkAreas);
     EXPECT_EQ(end.kind, qb::EndKind::Normal) << end.report;
     EXPECT_EQ(run.DataLines(), c.lines);
-    EXPECT_EQ(run.state.DupCount, c.tally);
+    EXPECT_EQ(run.list.DupCount, c.tally);
   }
 }
 

@@ -1,4 +1,4 @@
-// A run state whose screen platform has a recording backend with scripted keys.
+// A screen platform with a recording backend with scripted keys.
 #pragma once
 
 #include <memory>
@@ -8,7 +8,6 @@
 
 #include "recording_backend.h"
 #include "platform/run_end.h"
-#include "run/run_state.h"
 #include "screen/screen_platform.h"
 #include "screen/virtual_screen.h"
 
@@ -19,13 +18,11 @@ struct ScreenHarness {
     auto backend = std::make_unique<RecordingBackend>(recording);
     backend->SetInteractive(interactive);
     platform = std::make_unique<ScreenPlatform>(std::move(backend));
-    state.Platform = platform.get();
   }
   VirtualScreen& Screen() { return platform->Screen(); }
 
   std::shared_ptr<Recording> recording = std::make_shared<Recording>();
   std::unique_ptr<ScreenPlatform> platform;
-  RunState state;
 };
 
 // The end that `action` raised, if any.

@@ -32,12 +32,12 @@ class SignalTest : public ::testing::Test {
 
 TEST_F(SignalTest, BreakKeyIsTakenAsAWaitingKeyAndEndsTheRun) {
   ScreenHarness harness(false);
-  qb::DrawStatusFrame(harness.state);
+  qb::DrawStatusFrame(*harness.platform, false, false);
   harness.recording->keys = {'A', 'B'};
   std::raise(SIGINT);
   EXPECT_TRUE(qb::BreakPending());
 
-  const auto end = EndOf([&] { qb::CheckAbortKey(harness.state); });
+  const auto end = EndOf([&] { qb::CheckAbortKey(*harness.platform, 0); });
   ASSERT_TRUE(end);
   EXPECT_EQ(end->kind, qb::EndKind::Break);
   EXPECT_EQ(end->status, 255);
@@ -70,7 +70,7 @@ TEST_F(SignalTest, TerminationSignalsEndWith128PlusTheSignal) {
     std::raise(c.signal);
     const auto end = EndOf([&] {
       if (c.by_key_poll) {
-        qb::CheckAbortKey(harness.state);
+        qb::CheckAbortKey(*harness.platform, 0);
       } else {
         harness.platform->ConsoleWrite("line\r\n");
       }
@@ -85,7 +85,7 @@ TEST_F(SignalTest, TerminationSignalsEndWith128PlusTheSignal) {
 
 TEST(ScreenPlatform, ConsoleWriteGoesToTheScreenAndTheBackend) {
   ScreenHarness harness;
-  qb::DrawStatusFrame(harness.state);
+  qb::DrawStatusFrame(*harness.platform, false, false);
   harness.platform->ConsoleWrite("Cannot Open X\a\r\n");
   EXPECT_EQ(Text(harness.Screen(), 24, 1, 14), "Cannot Open X ");
   EXPECT_EQ(harness.recording->console_text, "Cannot Open X\a\r\n");

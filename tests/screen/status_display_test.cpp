@@ -52,9 +52,7 @@ TEST(StatusFrame, MatchesTheLayoutTableForEachSwitch) {
     SCOPED_TRACE(testing::Message() << "NOEXT " << c.ignore_extensions << ", S " << c.single_area);
     ScreenHarness harness;
     harness.Screen().WriteAt("left over", 4, 30, 0x1E);
-    harness.state.IgnoreExtensions = c.ignore_extensions;
-    harness.state.SingleArea = c.single_area;
-    qb::DrawStatusFrame(harness.state);
+    qb::DrawStatusFrame(*harness.platform, c.ignore_extensions, c.single_area != 0);
 
     const std::vector<Expected> expected = LayoutTable(c.ignore_extensions, c.single_area != 0);
     const qb::VirtualScreen& screen = harness.Screen();
@@ -88,11 +86,11 @@ TEST(StatusValues, AreaLabelWrapsIntoRow9ForLongNumbers) {
   };
   for (const auto& c : cases) {
     ScreenHarness harness;
-    qb::DrawStatusFrame(harness.state);
+    qb::DrawStatusFrame(*harness.platform, false, false);
     // Marks the cells a label must leave alone.
     harness.Screen().WriteAt("\xFF\xFF", 8, 79, 0x07);
     harness.Screen().WriteAt("\xFF\xFF\xFF", 9, 1, 0x07);
-    qb::ShowAreaLabel(harness.state, c.area, c.name);
+    qb::ShowAreaLabel(*harness.platform, c.area, c.name);
     const qb::VirtualScreen& screen = harness.Screen();
     EXPECT_EQ(Text(screen, 8, 26, 55), c.row8) << c.area;
     EXPECT_EQ(Text(screen, 9, 1, 3), c.row9 + std::string(3 - c.row9.size(), '\xFF')) << c.area;
@@ -110,30 +108,30 @@ TEST(StatusValues, NamesFillFiftyColumnsAndLongerOnesShowWhole) {
   const std::string fifty(50, 'N');
   const std::string sixty = std::string(55, 'L') + "12345";
   const struct {
-    void (*show)(qb::RunState&, std::string_view);
+    void (*show)(qb::ScreenPlatform&, std::string_view);
     int row;
     std::uint8_t attribute;
   } fields[] = {{qb::ShowCurrentFile, 10, 0x0B}, {qb::ShowCheckingArea, 12, 0x0F}};
   for (const auto& field : fields) {
     ScreenHarness harness;
-    qb::DrawStatusFrame(harness.state);
+    qb::DrawStatusFrame(*harness.platform, false, false);
     const qb::VirtualScreen& screen = harness.Screen();
 
-    field.show(harness.state, "A LONGER NAME.ZIP");
-    field.show(harness.state, "B.ZIP");
+    field.show(*harness.platform, "A LONGER NAME.ZIP");
+    field.show(*harness.platform, "B.ZIP");
     EXPECT_EQ(Text(screen, field.row, 26, 51), "B.ZIP" + std::string(46, ' '));
     EXPECT_EQ(screen.At(field.row, 75).attribute, field.attribute);
     EXPECT_EQ(screen.At(field.row, 76).attribute, 0x07);
 
-    field.show(harness.state, "");
+    field.show(*harness.platform, "");
     EXPECT_EQ(Text(screen, field.row, 26, 50), std::string(50, ' '));
     EXPECT_EQ(screen.At(field.row, 26).attribute, field.attribute);
 
     harness.Screen().WriteAt("#", field.row, 76, 0x07);
-    field.show(harness.state, fifty);
+    field.show(*harness.platform, fifty);
     EXPECT_EQ(Text(screen, field.row, 26, 51), fifty + "#");
 
-    field.show(harness.state, sixty);
+    field.show(*harness.platform, sixty);
     EXPECT_EQ(Text(screen, field.row, 26, 55), sixty.substr(0, 55));
     EXPECT_EQ(Text(screen, field.row + 1, 1, 6), "12345 ");
     EXPECT_EQ(screen.At(field.row + 1, 5).attribute, field.attribute);
@@ -142,29 +140,29 @@ TEST(StatusValues, NamesFillFiftyColumnsAndLongerOnesShowWhole) {
 
 TEST(StatusValues, DupCountIsWrittenWithoutBlanks) {
   ScreenHarness harness;
-  qb::DrawStatusFrame(harness.state);
+  qb::DrawStatusFrame(*harness.platform, false, false);
   const qb::VirtualScreen& screen = harness.Screen();
-  qb::ShowDupCount(harness.state, 0);
+  qb::ShowDupCount(*harness.platform, 0);
   EXPECT_EQ(Text(screen, 14, 26, 3), "0  ");
-  qb::ShowDupCount(harness.state, 9);
-  qb::ShowDupCount(harness.state, 10);
+  qb::ShowDupCount(*harness.platform, 9);
+  qb::ShowDupCount(*harness.platform, 10);
   EXPECT_EQ(Text(screen, 14, 26, 3), "10 ");
   EXPECT_EQ(screen.At(14, 27).attribute, 0x0C);
   EXPECT_EQ(screen.At(14, 28).attribute, 0x07);
-  qb::ShowDupCount(harness.state, 2147483647);
+  qb::ShowDupCount(*harness.platform, 2147483647);
   EXPECT_EQ(Text(screen, 14, 26, 11), "2147483647 ");
-  qb::ShowDupCount(harness.state, -2147483647 - 1);
+  qb::ShowDupCount(*harness.platform, -2147483647 - 1);
   EXPECT_EQ(Text(screen, 14, 26, 11), "-2147483648");
 }
 
 TEST(AbortKey, TakesOneKeyPerCallAndEndsOnEscape) {
   ScreenHarness harness;
-  qb::DrawStatusFrame(harness.state);
+  qb::DrawStatusFrame(*harness.platform, false, false);
   harness.recording->keys = {'A', 27};
-  EXPECT_FALSE(EndOf([&] { qb::CheckAbortKey(harness.state); }));
+  EXPECT_FALSE(EndOf([&] { qb::CheckAbortKey(*harness.platform, 0); }));
   EXPECT_EQ(harness.Screen().At(19, 1).character, ' ');
 
-  const auto end = EndOf([&] { qb::CheckAbortKey(harness.state); });
+  const auto end = EndOf([&] { qb::CheckAbortKey(*harness.platform, 0); });
   ASSERT_TRUE(end);
   EXPECT_EQ(end->kind, qb::EndKind::Escape);
   EXPECT_EQ(end->status, 0);
@@ -178,19 +176,19 @@ TEST(AbortKey, TakesOneKeyPerCallAndEndsOnEscape) {
 
 TEST(AbortKey, ExtendedKeysAndCtrlCAreDropped) {
   ScreenHarness harness;
-  qb::DrawStatusFrame(harness.state);
+  qb::DrawStatusFrame(*harness.platform, false, false);
   // F1 (0, 59), Ctrl-C, and then a scan code that looks like ESC's own.
   harness.recording->keys = {0, 59, 3, 0, 1};
   for (int call = 0; call < 6; ++call) {
-    EXPECT_FALSE(EndOf([&] { qb::CheckAbortKey(harness.state); })) << call;
+    EXPECT_FALSE(EndOf([&] { qb::CheckAbortKey(*harness.platform, 0); })) << call;
   }
   EXPECT_FALSE(harness.platform->KeyWaiting());
 }
 
 TEST(AbortKey, ReturnsAtOnceWithNoKey) {
   ScreenHarness harness(false);
-  qb::DrawStatusFrame(harness.state);
-  for (int call = 0; call < 100; ++call) qb::CheckAbortKey(harness.state);
+  qb::DrawStatusFrame(*harness.platform, false, false);
+  for (int call = 0; call < 100; ++call) qb::CheckAbortKey(*harness.platform, 0);
   EXPECT_EQ(harness.Screen().At(19, 1).character, ' ');
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "dupelist/dupe_list.h"
 #include "file_helpers.h"
 #include "platform/file_ops.h"
 #include "recording_backend.h"
@@ -22,10 +23,8 @@ struct ProgramRun {
   explicit ProgramRun(const std::string& board_dir, std::deque<int> keys = {})
       : environment_("RA=" + board_dir), platform(std::make_unique<RecordingBackend>(recording)) {
     recording->keys = std::move(keys);
-    state.Files = &SystemFileOps();
-    state.Platform = &platform;
     state.Environment = pointers_;
-    state.ListDirectory = list_dir.Path();
+    state.ListFile.directory = list_dir.Path();
   }
 
   // Runs the program once; gives its exit status.
@@ -33,7 +32,7 @@ struct ProgramRun {
     char* bytes = nullptr;
     std::size_t size = 0;
     std::FILE* report_out = open_memstream(&bytes, &size);
-    const int status = RunProgram(state, {}, report_out);
+    const int status = RunProgram(state, {SystemFileOps(), platform, list}, {}, report_out);
     std::fclose(report_out);
     report.assign(bytes, size);
     std::free(bytes);
@@ -50,6 +49,7 @@ struct ProgramRun {
   std::shared_ptr<Recording> recording = std::make_shared<Recording>();
   ScreenPlatform platform;
   RunState state;
+  DupeList list;
   std::string report;  // what the run wrote to standard output
 };
 

@@ -1,0 +1,21 @@
+# cmake -DLAYER=scan -DALLOWED=scan,radata,... -DFOLDER=src/scan -DSTAMP=file -P check_layer.cmake
+# Fails when a file of FOLDER includes a project header from a folder that is
+# not in ALLOWED.
+cmake_minimum_required(VERSION 3.25)
+string(REPLACE "," ";" allowed "${ALLOWED}")
+file(GLOB files ${FOLDER}/*.cpp ${FOLDER}/*.h)
+set(wrong "")
+foreach(file IN LISTS files)
+  file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]+\"[A-Za-z_]+/")
+  foreach(line IN LISTS includes)
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]+\"([A-Za-z_]+)/.*" "\\1" folder "${line}")
+    if(NOT folder IN_LIST allowed)
+      get_filename_component(shown ${file} NAME)
+      string(APPEND wrong "\n  src/${LAYER}/${shown}: ${line}")
+    endif()
+  endforeach()
+endforeach()
+if(wrong)
+  message(FATAL_ERROR "src/${LAYER} may include only ${ALLOWED}:${wrong}")
+endif()
+file(TOUCH ${STAMP})

@@ -1,0 +1,35 @@
+// What a scan is handed by the run: the settings that change how names are
+// read and compared, the board's files, the list and the screen.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qb {
+
+struct RaFiles;
+struct DupeList;
+class ScreenPlatform;
+
+struct ScanSettings {
+  std::uint16_t SingleArea = 0;  // /S: the one area scanned against all others; 0: every area
+  bool IgnoreExtensions = false;  // /NOEXT
+  // Set by the long options; none of them changes an output when left out.
+  bool IgnoreCase = false;                   // names compared without regard to ASCII case
+  std::vector<std::string> ExcludePatterns;  // names treated as empty entries
+  std::vector<std::uint32_t> SkipAreas;      // ascending; treated as unused slots
+};
+
+struct ScanRun {
+  const ScanSettings& Settings;
+  RaFiles& BoardFiles;
+  DupeList& List;
+  ScreenPlatform& Platform;
+  // Where the scan says what it is doing, for the report line when memory
+  // runs out; none when nobody asks.
+  std::string_view* Doing = nullptr;
+};
+
+}  // namespace qb
