@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "board_plan.h"
+#include "file_helpers.h"
 #include "radata/record_file.h"
 #include "radata/record_runs.h"
 #include "radata/records.h"
@@ -21,7 +22,7 @@ std::span<const std::uint8_t> Bytes(const std::string& text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-// Records whose length bytes are 0, ordinary and past the record's end.
+// `record` with the length byte at `offset` replaced, as a damaged record has it.
 std::string WithLengthByte(std::string record, std::size_t offset, std::uint8_t length) {
   record[offset] = static_cast<char>(length);
   return record;
@@ -57,7 +58,7 @@ TEST(RecordNames, PutLengthPrefixedCutsTheTextButNotItsLengthByte) {
   std::vector<std::uint8_t> record(kIndexRecordSize, 0);
   PutLengthPrefixed(record, kIndexNameOffset, 45, std::string(45, 'X'));
   EXPECT_EQ(record[kIndexNameOffset], 45);
-  EXPECT_EQ(IndexRecordName(record), std::string(40, 'X'));
+  EXPECT_EQ(DecodeIndexRecord(record).Name, std::string(40, 'X'));
   std::vector<std::uint8_t> area(kAreaRecordSize, 0);
   PutLengthPrefixed(area, kAreaNameOffset, 3, "ONE");
   EXPECT_EQ(DecodeAreaRecord(area).Name, "ONE");
