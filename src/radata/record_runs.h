@@ -27,10 +27,10 @@ template <std::size_t kSize, typename Take>
 void ReadRecordRuns(RecordFile& file, std::optional<RunEnd>& read_end, std::size_t most_bytes, Take& take) {
   std::array<std::uint8_t, kSize> record;
   try {
-    while (!AtEnd(file)) {
-      std::span<const std::uint8_t> records = TakeBufferedRecords(file);
+    while (!file.AtEnd()) {
+      std::span<const std::uint8_t> records = file.TakeBufferedRecords();
       if (records.empty()) {
-        NextRecord(file, record);
+        file.NextRecord(record);
         records = record;
       }
       for (; records.size() > most_bytes; records = records.subspan(most_bytes))
@@ -65,9 +65,9 @@ void ReadAreaRecords(RecordFile& file, std::optional<RunEnd>& read_end, Take tak
 // Reads the record of FILES.RA at `record_number` (from 0) for the failure
 // it gives: a read past the end ends the run as NextRecord's do.
 inline void ReadAreaRecordAt(RecordFile& file, std::uint32_t record_number) {
-  GoToRecord(file, record_number);
+  file.GoToRecord(record_number);
   std::array<std::uint8_t, kAreaRecordSize> record;
-  NextRecord(file, record);
+  file.NextRecord(record);
 }
 
 // A file whose reading failed is never closed by the caller (the run ends at
@@ -76,7 +76,7 @@ inline void CloseRecorded(RecordFile& file, const std::optional<RunEnd>& read_en
                           std::optional<RunEnd>& close_end) {
   if (read_end) return;
   try {
-    CloseRecords(file);
+    file.CloseRecords();
   } catch (RunEnd& end) {
     close_end = std::move(end);
   }

@@ -38,10 +38,6 @@ IndexRecord DecodeIndexRecord(std::span<const std::uint8_t> bytes);
 // The name DecodeIndexRecord gives, as a view of `bytes`.
 std::string_view IndexRecordName(std::span<const std::uint8_t> bytes);
 
-inline bool AreaInUse(const AreaRecord& area) {
-  return !area.Name.empty();
-}
-
 // Writes a length-prefixed text at `offset` of `record`: the length byte
 // `length`, then as much of `text` as the record holds after it. A length
 // byte may claim more than the record holds, as in a damaged record.

@@ -38,7 +38,7 @@ template <typename Add>
 bool ReadIndex(RecordFile& file, IndexSnapshot& index, Add add) {
   bool stopped = false;
   const auto take = [&](std::span<const std::uint8_t> records) {
-    if (index.names.empty()) ReserveRecords(index, RecordsAtLastLook(file));
+    if (index.names.empty()) ReserveRecords(index, file.RecordsAtLastLook());
     if (StopRequested()) {
       stopped = true;
       return false;

@@ -146,8 +146,8 @@ class FaultInjection : public ::testing::TestWithParam<bool> {
     outcome.console = recording->console_text;
     outcome.listed = FileExists(list_dir / "VESTORN.LST");
     if (outcome.listed) outcome.list = board::ReadFile(list_dir / "VESTORN.LST");
-    outcome.temp_left = FileExists(list_dir / "VESTORN.$$$") &&
-                        board::ReadFile(list_dir / "VESTORN.$$$") != kStaleTemp;
+    outcome.temp_left =
+        FileExists(list_dir / "VESTORN.$$$") && board::ReadFile(list_dir / "VESTORN.$$$") != kStaleTemp;
     outcome.list_directory = list_dir.Path();
     return outcome;
   }

@@ -11,6 +11,7 @@
 #include "dupelist/dupe_list.h"
 #include "faulty_file_ops.h"
 #include "file_helpers.h"
+#include "list_lines.h"
 #include "platform/file_ops.h"
 #include "platform/run_end.h"
 #include "process.h"
@@ -80,16 +81,5 @@ struct InProcessRun {
   std::vector<std::string> environment_;
   std::vector<const char*> pointers_;
 };
-
-inline std::string Field(const std::string& text, std::size_t width) {
-  return text.size() < width ? std::string(width - text.size(), ' ') + text : text;
-}
-
-// One data line: the name, its first area and the areas found after it.
-inline std::string Line(const std::string& name, std::vector<unsigned> areas) {
-  std::string line = Field(name, 12);
-  for (unsigned area : areas) line += Field(std::to_string(area), 6);
-  return line;
-}
 
 }  // namespace qb::testing
