@@ -24,6 +24,13 @@ struct ListRun {
   DupeList list;
 };
 
+// The text of the list's data lines, as a write-out gives them.
+inline std::vector<std::string> TextLines(const DupeList& list) {
+  std::vector<std::string> lines;
+  for (const ListLine& line : list.Lines) AppendLineText(line, lines.emplace_back());
+  return lines;
+}
+
 inline std::string HeaderBytes() {
   return "Quellbrand v2.00\r\n" + std::string(kNoticeLine) +
          "\r\n\r\nFileName     Found In These Areas\r\n"
