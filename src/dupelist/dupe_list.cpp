@@ -1,6 +1,7 @@
 #include "dupelist/dupe_list.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "dupelist/list_writer.h"
 #include "text/program_texts.h"
@@ -34,10 +35,12 @@ std::uint32_t FieldWidth(std::uint32_t area) {
   return std::max<std::uint32_t>(digits, kAreaWidth);
 }
 
-void AppendField(std::uint32_t area, std::string& text) {
-  const ShortString digits = NumberText(area);
-  if (digits.size() < kAreaWidth) text.append(kAreaWidth - digits.size(), ' ');
-  text += digits;
+// CR, LF and Ctrl-Z as '?', in place.
+void ShowLineBreaks(char* begin, char* end) {
+  for (char* c = begin; c != end; ++c) {
+    const bool breaks = (*c == '\r') | (*c == '\n') | (*c == '\x1A');
+    *c = breaks ? '?' : *c;
+  }
 }
 
 void WriteText(const DupeList& list, BlockWriter& out) {
@@ -45,13 +48,10 @@ void WriteText(const DupeList& list, BlockWriter& out) {
     out.Append(line);
     out.Append(kLineEnd);
   }
-  std::string text;
-  text.reserve(kMaxListLine + kLineEnd.size());
+  LineText text;
   for (const ListLine& line : list.Lines) {
-    text.clear();
-    AppendLineText(line, text);
-    text += kLineEnd;
-    out.Append(text);
+    out.Append(text.Of(line));
+    out.Append(kLineEnd);
   }
   if (!list.Finished) return;
   out.Append(kLineEnd);
@@ -94,16 +94,47 @@ void WriteOutWhenDue(DupeList& list, std::uint64_t matches = 1) {
 
 std::string ListedName(std::string_view name) {
   std::string listed(name);
-  for (char& c : listed) {
-    if (c == '\r' || c == '\n' || c == '\x1A') c = '?';
-  }
+  ShowLineBreaks(listed.data(), listed.data() + listed.size());
   return listed;
 }
 
-void AppendLineText(const ListLine& line, std::string& text) {
-  text += PadLeft(ListedName(line.name), kNameWidth);
-  AppendField(line.first_area, text);
-  for (const std::uint32_t area : line.areas) AppendField(area, text);
+std::string_view LineText::Of(const ListLine& line) {
+  // A name that fills its field is left to PadLeft, which cuts it at 255.
+  const std::string_view name = line.name;
+  if (name.size() <= kNameWidth) {
+    std::fill_n(text_, kNameWidth - name.size(), ' ');
+    std::copy(name.begin(), name.end(), text_ + kNameWidth - name.size());
+    size_ = kNameWidth;
+  } else {
+    const ShortString padded = PadLeft(name, kNameWidth);
+    std::copy(padded.begin(), padded.end(), text_);
+    size_ = padded.size();
+  }
+  ShowLineBreaks(text_, text_ + size_);
+  AppendField(line.first_area);
+  for (const std::uint32_t area : line.areas) AppendField(area);
+  return {text_, size_};
+}
+
+void LineText::AppendField(std::uint32_t area) {
+  // The whole of the field's buffer is copied, a constant size that compiles
+  // to a few moves; the text's buffer has room for that past its end.
+  const Field& field = FieldOf(area);
+  std::memcpy(text_ + size_, field.text, sizeof field.text);
+  size_ += field.size;
+}
+
+const LineText::Field& LineText::FieldOf(std::uint32_t area) {
+  Field& field = fields_[area % fields_.size()];
+  if (field.size == 0 || field.area != area) {
+    const ShortString digits = NumberText(area);
+    const std::size_t pad = digits.size() < kAreaWidth ? kAreaWidth - digits.size() : 0;
+    std::fill_n(field.text, pad, ' ');
+    std::copy(digits.begin(), digits.end(), field.text + pad);
+    field.area = area;
+    field.size = static_cast<std::uint32_t>(pad + digits.size());
+  }
+  return field;
 }
 
 void WriteListHeader(DupeList& list) {

@@ -5,6 +5,7 @@
 // while matches come in, and at every end of the run.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -89,7 +90,28 @@ void WriteListOut(DupeList& list);
 // The name as it stands on its line: CR, LF and Ctrl-Z become '?' so that a
 // name can neither break the line nor end the file for a text reader.
 std::string ListedName(std::string_view name);
-// Appends the text of `line`, without its line end, to `text`.
-void AppendLineText(const ListLine& line, std::string& text);
+
+// Makes the text of data lines. Most fields repeat a few areas, so each area's
+// field is made once and copied after that.
+class LineText {
+ public:
+  // The text of `line`, without its line end; valid until the next call.
+  std::string_view Of(const ListLine& line);
+
+ private:
+  struct Field {
+    std::uint32_t area = 0;
+    std::uint32_t size = 0;  // 0: not made yet
+    char text[12];
+  };
+  void AppendField(std::uint32_t area);
+  const Field& FieldOf(std::uint32_t area);
+
+  // A name of up to 255 characters and two fields of up to 10 digits, or
+  // fields up to 255 characters; and room to copy a whole Field::text past that.
+  char text_[kMaxListLine + 20 + sizeof(Field::text)];
+  std::size_t size_ = 0;
+  std::array<Field, 256> fields_{};
+};
 
 }  // namespace qb

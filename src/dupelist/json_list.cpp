@@ -46,7 +46,8 @@ void Member(BlockWriter& out, std::string_view key, const Json& value, std::stri
 // A long run goes out in blocks of the repeated text rather than number by
 // number.
 void RepeatedArea(BlockWriter& out, std::uint32_t area, std::int64_t count, bool& first) {
-  const std::string item = "," + NumberText(area);
+  std::string item(1, ',');
+  item += NumberText(area);
   if (first && count > 0) {
     out.Append(std::string_view(item).substr(1));
     first = false;

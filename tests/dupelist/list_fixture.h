@@ -26,8 +26,9 @@ struct ListRun {
 
 // The text of the list's data lines, as a write-out gives them.
 inline std::vector<std::string> TextLines(const DupeList& list) {
+  LineText text;
   std::vector<std::string> lines;
-  for (const ListLine& line : list.Lines) AppendLineText(line, lines.emplace_back());
+  for (const ListLine& line : list.Lines) lines.emplace_back(text.Of(line));
   return lines;
 }
 

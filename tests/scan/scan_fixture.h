@@ -55,8 +55,9 @@ struct InProcessRun {
 
   // The text of the list's data lines.
   std::vector<std::string> DataLines() const {
+    LineText text;
     std::vector<std::string> lines;
-    for (const ListLine& line : list.Lines) AppendLineText(line, lines.emplace_back());
+    for (const ListLine& line : list.Lines) lines.emplace_back(text.Of(line));
     return lines;
   }
 
