@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fuzz_check.h"
+#include "options_summary.h"
 #include "run/long_options.h"
 #include "run/options.h"
 #include "run/run_state.h"
@@ -99,7 +100,7 @@ void CheckNumber(std::string_view text) {
 // The long options as a plain walk over the arguments: which are ours, which
 // take the next one as their value, what they set and the first error.
 struct ReferenceCommandLine {
-  std::string options;  // as Summary() gives them
+  std::string options;  // as OptionsSummary() gives them
   std::vector<std::string> dos;
   std::string error;
 };
@@ -118,26 +119,13 @@ std::string Quote(const std::string& text) {
   return "'" + text + "'";
 }
 
-std::string Summary(const LongOptions& o) {
-  std::string text;
-  if (o.help) text += " help";
-  if (o.version) text += " version";
-  if (o.no_screen) text += " no-screen";
-  if (o.ignore_case) text += " ignore-case";
-  if (o.list) text += " list=" + *o.list;
-  if (o.json) text += " json=" + *o.json;
-  if (o.csv) text += " csv=" + *o.csv;
-  for (const std::string& e : o.excludes) text += " exclude=" + e;
-  for (const std::string& e : o.exclude_files) text += " exclude-from=" + e;
-  for (std::uint32_t a : o.skip_areas) text += " skip=" + std::to_string(a);
-  return text;
-}
+using qb::testing::OptionsSummary;
 
 ReferenceCommandLine ReferenceLongOptions(const std::vector<std::string>& arguments) {
   ReferenceCommandLine result;
   LongOptions o;
   const auto done = [&] {
-    result.options = Summary(o);
+    result.options = OptionsSummary(o);
     return result;
   };
   for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -262,8 +250,9 @@ void CheckLongOptions(std::string_view bytes) {
   FUZZ_CHECK(got.error == want.error,
              shown + ": error \"" + got.error + "\", the reference \"" + want.error + "\"");
   if (!want.error.empty()) return;
-  FUZZ_CHECK(Summary(got.options) == want.options,
-             shown + ": options" + Escaped(Summary(got.options)) + ", the reference" + Escaped(want.options));
+  FUZZ_CHECK(
+      OptionsSummary(got.options) == want.options,
+      shown + ": options" + Escaped(OptionsSummary(got.options)) + ", the reference" + Escaped(want.options));
   FUZZ_CHECK(got.dos_arguments == want.dos, shown + ": DOS arguments differ from the reference");
 }
 

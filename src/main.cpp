@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
   // still gets it restored.
   qb::InstallSignalHandlers();
   qb::ScreenPlatform platform(command_line.options.no_screen ? qb::MakeHeadlessBackend()
-                                                             : qb::OpenConsoleBackend());
+                                                             : qb::OpenConsoleBackend(environ));
 
   qb::RunState state;
   state.Environment = environ;

@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "dupelist/dupe_list.h"
+#include "platform/file_descriptor.h"
 #include "platform/file_ops.h"
 #include "text/program_texts.h"
 #include "platform/run_end.h"
@@ -14,30 +15,6 @@
 namespace qb {
 
 namespace {
-
-// A descriptor closed on every path; Close() is the checked close.
-class Descriptor {
- public:
-  Descriptor(FileOps& files, int fd) : files_(files), fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) files_.Close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-
-  int fd() const { return fd_; }
-  bool Valid() const { return fd_ >= 0; }
-  // The descriptor is released whatever close() reports.
-  int Close() {
-    int fd = fd_;
-    fd_ = -1;
-    return files_.Close(fd);
-  }
-
- private:
-  FileOps& files_;
-  int fd_;
-};
 
 // The temporary file from its creation until it has been renamed: any earlier
 // end removes it, so a failed write-out leaves nothing but the previous file.
@@ -53,13 +30,13 @@ class TemporaryFile {
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
 
-  Descriptor& File() { return file_; }
+  FileDescriptor& File() { return file_; }
   void Renamed() { renamed_ = true; }
 
  private:
   FileOps& files_;
   int dir_fd_;
-  Descriptor file_;
+  FileDescriptor file_;
   const std::string& name_;
   bool renamed_ = false;
 };
@@ -109,7 +86,7 @@ void ReplaceFile(FileOps& files, const OutputFile& file, const OutputProducer& p
   // Everything happens relative to one descriptor of the directory, which
   // O_RDONLY (not O_PATH) keeps usable for the final fsync.
   const char* path = file.directory.empty() ? "." : file.directory.c_str();
-  Descriptor dir(files, files.OpenAt(AT_FDCWD, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+  FileDescriptor dir(files, files.OpenAt(AT_FDCWD, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
   if (!dir.Valid()) Fail("opening the directory of", file.name);
 
   // O_EXCL makes sure that the file written is one this run created. A stale
@@ -117,23 +94,23 @@ void ReplaceFile(FileOps& files, const OutputFile& file, const OutputProducer& p
   // there, so a directory where nothing can be created reports the creation.
   const char* temp_name = file.temp_name.c_str();
   constexpr int kCreate = O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_WRONLY;
-  int fd = files.OpenAt(dir.fd(), temp_name, kCreate, 0644);
+  int fd = files.OpenAt(dir.Fd(), temp_name, kCreate, 0644);
   if (fd < 0 && errno == EEXIST) {
-    if (files.UnlinkAt(dir.fd(), temp_name, 0) != 0 && errno != ENOENT) Fail("deleting", file.temp_name);
-    fd = files.OpenAt(dir.fd(), temp_name, kCreate, 0644);
+    if (files.UnlinkAt(dir.Fd(), temp_name, 0) != 0 && errno != ENOENT) Fail("deleting", file.temp_name);
+    fd = files.OpenAt(dir.Fd(), temp_name, kCreate, 0644);
   }
   if (fd < 0) Fail("creating", file.temp_name);
 
-  TemporaryFile temp(files, dir.fd(), fd, file.temp_name);
+  TemporaryFile temp(files, dir.Fd(), fd, file.temp_name);
   BlockWriter writer(files, fd, file.temp_name);
   produce(writer);
   writer.Finish();
   if (files.FSync(fd) != 0) Fail("flushing", file.temp_name);
   if (temp.File().Close() != 0) Fail("closing", file.temp_name);
   // renameat replaces a link in the output's place instead of writing through it.
-  if (files.RenameAt(dir.fd(), temp_name, dir.fd(), file.name.c_str()) != 0) Fail("renaming", file.temp_name);
+  if (files.RenameAt(dir.Fd(), temp_name, dir.Fd(), file.name.c_str()) != 0) Fail("renaming", file.temp_name);
   temp.Renamed();
-  if (files.FSync(dir.fd()) != 0) Fail("flushing the directory of", file.name);
+  if (files.FSync(dir.Fd()) != 0) Fail("flushing the directory of", file.name);
 }
 
 void WriteStandardOutput(FileOps& files, const OutputProducer& produce) {

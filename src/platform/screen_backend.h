@@ -54,8 +54,9 @@ class ScreenBackend {
 };
 
 // The terminal backend on /dev/tty, or the headless one when there is no
-// controlling terminal or TERM is "dumb".
-std::unique_ptr<ScreenBackend> OpenConsoleBackend();
+// controlling terminal or TERM is "dumb" in the run's `environment`, whose
+// NO_COLOR also decides the colours (see ConsoleRequestOf).
+std::unique_ptr<ScreenBackend> OpenConsoleBackend(const char* const* environment);
 std::unique_ptr<ScreenBackend> MakeHeadlessBackend();
 
 }  // namespace qb

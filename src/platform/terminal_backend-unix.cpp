@@ -7,12 +7,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <thread>
 
+#include "platform/console_request.h"
 #include "platform/headless_backend.h"
 #include "platform/key_decoder.h"
 #include "platform/renderer.h"
@@ -187,9 +186,9 @@ std::unique_ptr<ScreenBackend> MakeTerminalBackend(int fd, bool colour) {
   return std::make_unique<TerminalBackend>(fd, saved, colour);
 }
 
-std::unique_ptr<ScreenBackend> OpenConsoleBackend() {
-  const char* term = std::getenv("TERM");
-  if (term != nullptr && std::strcmp(term, "dumb") == 0) return MakeHeadlessBackend();
+std::unique_ptr<ScreenBackend> OpenConsoleBackend(const char* const* environment) {
+  const ConsoleRequest request = ConsoleRequestOf(environment);
+  if (request.headless) return MakeHeadlessBackend();
   const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return MakeHeadlessBackend();
   // Started in the background (quellbrand &): the terminal is the shell's,
@@ -198,8 +197,7 @@ std::unique_ptr<ScreenBackend> OpenConsoleBackend() {
     close(fd);
     return MakeHeadlessBackend();
   }
-  const char* no_colour = std::getenv("NO_COLOR");
-  auto backend = MakeTerminalBackend(fd, no_colour == nullptr || *no_colour == '\0');
+  auto backend = MakeTerminalBackend(fd, request.colour);
   if (backend == nullptr) {
     close(fd);
     return MakeHeadlessBackend();

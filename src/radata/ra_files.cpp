@@ -55,8 +55,8 @@ void LoadRaPaths(RaFiles& board) {
     EndRun(EndKind::CannotOpen, kCannotOpenStatus);
   }
   std::array<std::uint8_t, kConfigRecordSize> record;
-  NextRecord(*config, record);
-  CloseRecords(*config);
+  config->NextRecord(record);
+  config->CloseRecords();
 
   const std::string database = HostPath(DecodeConfigRecord(record).FileDatabasePath, board.Environment);
   board.IdxPath = WithTrailingDelimiter(database) + "Idx/";

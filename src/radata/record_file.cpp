@@ -34,41 +34,8 @@ int RegularFileError(FileOps& files, int fd) {
 
 }  // namespace
 
-RecordFile::RecordFile(FileOps& files, int fd, std::string path, std::size_t record_size)
-    : files_(&files), fd_(fd), path_(std::move(path)), record_size_(record_size) {}
-
-RecordFile::RecordFile(RecordFile&& other) noexcept
-    : files_(other.files_),
-      fd_(std::exchange(other.fd_, -1)),
-      path_(std::move(other.path_)),
-      record_size_(other.record_size_),
-      position_(other.position_),
-      buffer_(std::move(other.buffer_)),
-      buffer_start_(other.buffer_start_),
-      buffer_length_(std::exchange(other.buffer_length_, 0)),
-      size_at_last_look_(other.size_at_last_look_) {}
-
-RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) files_->Close(fd_);
-    files_ = other.files_;
-    fd_ = std::exchange(other.fd_, -1);
-    path_ = std::move(other.path_);
-    record_size_ = other.record_size_;
-    position_ = other.position_;
-    buffer_ = std::move(other.buffer_);
-    buffer_start_ = other.buffer_start_;
-    buffer_length_ = std::exchange(other.buffer_length_, 0);
-    size_at_last_look_ = other.size_at_last_look_;
-  }
-  return *this;
-}
-
-// An early end leaves files open; nothing can be reported then, so the close
-// is not checked.
-RecordFile::~RecordFile() {
-  if (fd_ >= 0) files_->Close(fd_);
-}
+RecordFile::RecordFile(FileDescriptor fd, std::string path, std::size_t record_size)
+    : fd_(std::move(fd)), path_(std::move(path)), record_size_(record_size) {}
 
 std::optional<RecordFile> OpenRecords(FileOps& files, const std::string& path, std::size_t record_size,
                                       std::string shown_path) {
@@ -84,80 +51,67 @@ std::optional<RecordFile> OpenRecords(FileOps& files, const std::string& path, s
     errno = error;
     return std::nullopt;
   }
-  return RecordFile(files, fd, std::move(shown_path), record_size);
+  return RecordFile(FileDescriptor(files, fd), std::move(shown_path), record_size);
 }
 
 std::optional<RecordFile> OpenRecords(FileOps& files, const std::string& path, std::size_t record_size) {
   return OpenRecords(files, path, record_size, path);
 }
 
-void NextRecord(RecordFile& file, std::span<std::uint8_t> record) {
-  const std::size_t size = file.record_size_;
-  const bool buffered = file.position_ >= file.buffer_start_ &&
-                        file.position_ + size <= file.buffer_start_ + file.buffer_length_;
+void RecordFile::NextRecord(std::span<std::uint8_t> record) {
+  const std::size_t size = record_size_;
+  const bool buffered = position_ >= buffer_start_ && position_ + size <= buffer_start_ + buffer_length_;
   if (!buffered) {
-    if (file.buffer_.empty()) file.buffer_.resize(std::max(kBufferSize, size));
-    file.buffer_start_ = file.position_;
-    file.buffer_length_ = 0;
+    if (buffer_.empty()) buffer_.resize(std::max(kBufferSize, size));
+    buffer_start_ = position_;
+    buffer_length_ = 0;
     // pread may return less than asked before the end; keep reading until a
     // whole record is there or the file ends.
-    while (file.buffer_length_ < size) {
-      const ssize_t got = file.files_->PRead(file.fd_, file.buffer_.data() + file.buffer_length_,
-                                             file.buffer_.size() - file.buffer_length_,
-                                             static_cast<off_t>(file.buffer_start_ + file.buffer_length_));
+    while (buffer_length_ < size) {
+      const ssize_t got =
+          fd_.Files().PRead(fd_.Fd(), buffer_.data() + buffer_length_, buffer_.size() - buffer_length_,
+                            static_cast<off_t>(buffer_start_ + buffer_length_));
       if (got < 0) {
         const int error = errno;
-        file.buffer_length_ = 0;
-        FailFileOperation(ErrorCode(error), "reading", file.path_);
+        buffer_length_ = 0;
+        FailFileOperation(ErrorCode(error), "reading", path_);
       }
       if (got == 0) break;
-      file.buffer_length_ += static_cast<std::size_t>(got);
+      buffer_length_ += static_cast<std::size_t>(got);
     }
-    if (file.buffer_length_ < size) FailFileOperation(kShortRead, "reading", file.path_);
+    if (buffer_length_ < size) FailFileOperation(kShortRead, "reading", path_);
   }
-  std::memcpy(record.data(), file.buffer_.data() + (file.position_ - file.buffer_start_),
-              std::min(size, record.size()));
-  file.position_ += size;
+  std::memcpy(record.data(), buffer_.data() + (position_ - buffer_start_), std::min(size, record.size()));
+  position_ += size;
 }
 
-void GoToRecord(RecordFile& file, std::uint32_t record_number) {
-  file.position_ = static_cast<std::uint64_t>(record_number) * file.record_size_;
+void RecordFile::GoToRecord(std::uint32_t record_number) {
+  position_ = static_cast<std::uint64_t>(record_number) * record_size_;
 }
 
-bool AtEnd(RecordFile& file) {
+bool RecordFile::AtEnd() {
   // Unread bytes in the buffer prove the file goes on; otherwise the size is
   // asked afresh, so records appended since the last look are seen.
-  if (file.position_ >= file.buffer_start_ && file.position_ < file.buffer_start_ + file.buffer_length_) {
+  if (position_ >= buffer_start_ && position_ < buffer_start_ + buffer_length_) {
     return false;
   }
   struct stat status;
-  if (file.files_->FStat(file.fd_, &status) != 0)
-    FailFileOperation(ErrorCode(errno), "positioning", file.path_);
-  file.size_at_last_look_ = static_cast<std::uint64_t>(status.st_size);
-  return file.position_ >= file.size_at_last_look_;
+  if (fd_.Files().FStat(fd_.Fd(), &status) != 0) FailFileOperation(ErrorCode(errno), "positioning", path_);
+  size_at_last_look_ = static_cast<std::uint64_t>(status.st_size);
+  return position_ >= size_at_last_look_;
 }
 
-std::span<const std::uint8_t> TakeBufferedRecords(RecordFile& file) {
-  if (file.position_ < file.buffer_start_ || file.position_ >= file.buffer_start_ + file.buffer_length_)
-    return {};
-  const std::size_t offset = static_cast<std::size_t>(file.position_ - file.buffer_start_);
-  const std::size_t whole = (file.buffer_length_ - offset) / file.record_size_ * file.record_size_;
-  file.position_ += whole;
-  return {file.buffer_.data() + offset, whole};
+std::span<const std::uint8_t> RecordFile::TakeBufferedRecords() {
+  if (position_ < buffer_start_ || position_ >= buffer_start_ + buffer_length_) return {};
+  const std::size_t offset = static_cast<std::size_t>(position_ - buffer_start_);
+  const std::size_t whole = (buffer_length_ - offset) / record_size_ * record_size_;
+  position_ += whole;
+  return {buffer_.data() + offset, whole};
 }
 
-std::uint64_t RecordsAtLastLook(const RecordFile& file) {
-  return file.size_at_last_look_ / file.record_size_;
-}
-
-std::uint32_t RecordIndex(const RecordFile& file) {
-  return static_cast<std::uint32_t>(file.position_ / file.record_size_);
-}
-
-void CloseRecords(RecordFile& file) {
-  const int fd = std::exchange(file.fd_, -1);
-  file.buffer_length_ = 0;
-  if (fd >= 0 && file.files_->Close(fd) != 0) FailFileOperation(ErrorCode(errno), "closing", file.path_);
+void RecordFile::CloseRecords() {
+  buffer_length_ = 0;
+  if (fd_.Close() != 0) FailFileOperation(ErrorCode(errno), "closing", path_);
 }
 
 }  // namespace qb

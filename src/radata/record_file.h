@@ -11,36 +11,39 @@
 #include <string>
 #include <vector>
 
-namespace qb {
+#include "platform/file_descriptor.h"
 
-class FileOps;
+namespace qb {
 
 class RecordFile {
  public:
-  RecordFile(RecordFile&&) noexcept;
-  RecordFile& operator=(RecordFile&&) noexcept;
-  RecordFile(const RecordFile&) = delete;
-  RecordFile& operator=(const RecordFile&) = delete;
-  ~RecordFile();  // releases the descriptor without checking (early ends)
+  // Takes over `fd`, open for reading; `path` names the file in report lines.
+  RecordFile(FileDescriptor fd, std::string path, std::size_t record_size);
+  RecordFile(RecordFile&&) noexcept = default;
+  RecordFile& operator=(RecordFile&&) noexcept = default;
+  // The destructor releases the descriptor without checking (early ends).
 
   const std::string& Path() const { return path_; }
   std::size_t RecordSize() const { return record_size_; }
 
+  // Reads the whole record at the position into `record` (record_size bytes)
+  // and advances; a short read ends the run with code 100, a refused read
+  // with its code.
+  void NextRecord(std::span<std::uint8_t> record);
+  void GoToRecord(std::uint32_t record_number);
+  bool AtEnd();
+  // The whole records already in the buffer from the position on, passed as
+  // that many NextRecord calls would pass them, without copies; empty when
+  // the next record is not whole in the buffer (NextRecord then reads it).
+  // The bytes stay valid until the next NextRecord.
+  std::span<const std::uint8_t> TakeBufferedRecords();
+  // The whole records the file held when AtEnd last asked for its size.
+  std::uint64_t RecordsAtLastLook() const { return size_at_last_look_ / record_size_; }
+  // Closes and checks the close; a failure ends the run with its code.
+  void CloseRecords();
+
  private:
-  friend std::optional<RecordFile> OpenRecords(FileOps&, const std::string&, std::size_t);
-  friend std::optional<RecordFile> OpenRecords(FileOps&, const std::string&, std::size_t, std::string);
-  friend void NextRecord(RecordFile&, std::span<std::uint8_t>);
-  friend void GoToRecord(RecordFile&, std::uint32_t);
-  friend bool AtEnd(RecordFile&);
-  friend std::span<const std::uint8_t> TakeBufferedRecords(RecordFile&);
-  friend std::uint32_t RecordIndex(const RecordFile&);
-  friend std::uint64_t RecordsAtLastLook(const RecordFile&);
-  friend void CloseRecords(RecordFile&);
-
-  RecordFile(FileOps& files, int fd, std::string path, std::size_t record_size);
-
-  FileOps* files_;
-  int fd_;
+  FileDescriptor fd_;
   std::string path_;  // as built, for the report line
   std::size_t record_size_;
   std::uint64_t position_ = 0;
@@ -57,20 +60,5 @@ std::optional<RecordFile> OpenRecords(FileOps& files, const std::string& path, s
 // path as built when `path` is its case-resolved form).
 std::optional<RecordFile> OpenRecords(FileOps& files, const std::string& path, std::size_t record_size,
                                       std::string shown_path);
-// Reads the whole record at the position into `record` (record_size bytes) and
-// advances; a short read ends the run with code 100, a refused read with its code.
-void NextRecord(RecordFile& file, std::span<std::uint8_t> record);
-void GoToRecord(RecordFile& file, std::uint32_t record_number);
-bool AtEnd(RecordFile& file);
-// The whole records already in the buffer from the position on, passed as
-// that many NextRecord calls would pass them, without copies; empty when the
-// next record is not whole in the buffer (NextRecord then reads it). The bytes
-// stay valid until the next NextRecord.
-std::span<const std::uint8_t> TakeBufferedRecords(RecordFile& file);
-std::uint32_t RecordIndex(const RecordFile& file);
-// The whole records the file held when AtEnd last asked for its size.
-std::uint64_t RecordsAtLastLook(const RecordFile& file);
-// Closes and checks the close; a failure ends the run with its code.
-void CloseRecords(RecordFile& file);
 
 }  // namespace qb

@@ -37,8 +37,4 @@ IndexRecord DecodeIndexRecord(std::span<const std::uint8_t> bytes);
 // The name DecodeIndexRecord gives, as a view of `bytes`.
 std::string_view IndexRecordName(std::span<const std::uint8_t> bytes);
 
-inline bool AreaInUse(const AreaRecord& area) {
-  return !area.Name.empty();
-}
-
 }  // namespace qb

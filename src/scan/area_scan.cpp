@@ -16,7 +16,7 @@ namespace {
 constexpr std::uint32_t kNone = UINT32_MAX;
 
 bool SingleArea(const ScanContext& context) {
-  return context.state.settings.SingleArea != 0;
+  return context.state.Settings.SingleArea != 0;
 }
 
 const IndexSnapshot& OwnIndex(const ScanContext& context) {
@@ -47,7 +47,7 @@ bool ListedElsewhere(ScanContext& context, std::uint32_t name) {
   std::uint32_t& known = context.first_areas[name];
   if (known == 0) {
     if (const std::optional<std::uint32_t> listed =
-            ListedFirstArea(context.state.list, context.board.names.Name(name)))
+            ListedFirstArea(context.state.List, context.board.names.Name(name)))
       known = *listed;
   }
   return known != 0 && known != context.area;
@@ -169,7 +169,7 @@ void ShowLoopState(ScanContext& context, LoopPoint point) {
       last_counts = !entry.quiet;
     }
   }
-  state.list.DupCount = tally;
+  state.List.DupCount = tally;
 
   ScanDisplay& display = context.display;
   const std::uint32_t last_entry = own.Records() - 1;
@@ -210,7 +210,7 @@ void RaiseIfRecorded(ScanContext& context, const std::optional<RunEnd>& end) {
   if (!index.opened) {
     ShowScanSoFar(context);
     context.display.Flush();
-    ReportCannotOpen(context.state.files, IndexFilePath(context.state.files, area));
+    ReportCannotOpen(context.state.BoardFiles, IndexFilePath(context.state.BoardFiles, area));
     EndRun(EndKind::CannotOpen, kCannotOpenStatus);
   }
   RaiseRecorded(context, index.read_end ? *index.read_end : *index.close_end);
@@ -221,11 +221,11 @@ void RaiseIfRecorded(ScanContext& context, const std::optional<RunEnd>& end) {
 // once, after its last entry, which costs the same for a stretch of any
 // length; when that poll observes, the screen is brought up to date first.
 void PollEntries(ScanContext& context, std::uint32_t partner, std::uint32_t from, std::uint32_t to) {
-  if (from == to || context.state.platform.PollQuietly(1) == 1) return;
+  if (from == to || context.state.Platform.PollQuietly(1) == 1) return;
   ShowLoopState(context, {partner, to - 1});
   context.display.Flush();
-  WriteListOutWhenDue(context.state.list);
-  CheckAbortKey(context.state.platform, context.state.list.DupCount);
+  WriteListOutWhenDue(context.state.List);
+  CheckAbortKey(context.state.Platform, context.state.List.DupCount);
 }
 
 // The matches of queued entry `index` with `partner`, entered as one step; the
@@ -236,9 +236,9 @@ void EnterMatches(ScanContext& context, std::uint32_t index, std::uint32_t partn
   const std::uint32_t matches = RunCount(context.board, entry.next_run);
   try {
     if (entry.line == kNotCounted)
-      entry.line = RecordMatches(state.list, context.board.names.Name(entry.name), context.area, partner, matches);
+      entry.line = RecordMatches(state.List, context.board.names.Name(entry.name), context.area, partner, matches);
     else
-      RecordMatchesOnLine(state.list, entry.line, partner, matches);
+      RecordMatchesOnLine(state.List, entry.line, partner, matches);
   } catch (RunEnd&) {
     // A failed write-out of the list ends the run with the screen as shown so far.
     ShowLoopState(context, {partner, entry.position});
@@ -248,7 +248,7 @@ void EnterMatches(ScanContext& context, std::uint32_t index, std::uint32_t partn
   context.first_areas[entry.name] = context.area;
   // The JSON and CSV forms keep every match's area, so for them an entry
   // stays queued when its line is full.
-  if (LineTakes(state.list, entry.line, partner) || state.list.Machine.Enabled)
+  if (LineTakes(state.List, entry.line, partner) || state.List.Machine.Enabled)
     Queue(context, index, PartnerRunFrom(entry, entry.next_run + 1));
 }
 
@@ -269,7 +269,7 @@ void ScanPairing(ScanContext& context, std::uint32_t partner) {
 void BeginScan(ScanContext& context, std::uint32_t area) {
   const BoardSnapshot& board = context.board;
   context.area = area;
-  context.tally_at_start = context.state.list.DupCount;
+  context.tally_at_start = context.state.List.DupCount;
   context.last_partner = 0;
   context.tally_fed = {};
   const std::vector<std::uint32_t>& in_use = board.areas_in_use;
@@ -301,8 +301,8 @@ void ScanArea(ScanContext& context, std::uint32_t area) {
   const IndexSnapshot& own = board.Index(area);
   if (!own.opened) {
     context.display.Flush();
-    ReportCannotOpen(state.files, IndexFilePath(state.files, area));
-    NoteSkippedArea(state.list.Machine, area, IndexFilePath(state.files, area));
+    ReportCannotOpen(state.BoardFiles, IndexFilePath(state.BoardFiles, area));
+    NoteSkippedArea(state.List.Machine, area, IndexFilePath(state.BoardFiles, area));
     return;
   }
 
@@ -310,7 +310,7 @@ void ScanArea(ScanContext& context, std::uint32_t area) {
   const std::vector<std::uint32_t>& in_use = board.areas_in_use;
   for (auto partner = in_use.begin() + static_cast<std::ptrdiff_t>(context.first_partner_index);
        partner != in_use.end(); ++partner) {
-    if (*partner == state.settings.SingleArea) continue;
+    if (*partner == state.Settings.SingleArea) continue;
     LoadNameTable(context, *partner);
     ScanPairing(context, *partner);
     // The own index is first read to its end in the first pairing.

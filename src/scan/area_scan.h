@@ -10,6 +10,7 @@
 
 #include "scan/board_snapshot.h"
 #include "scan/scan_display.h"
+#include "scan/scan_run.h"
 
 namespace qb {
 
@@ -46,7 +47,7 @@ struct LoopPoint {
 
 struct ScanContext {
   ScanContext(ScanRun& run_state, const BoardSnapshot& snapshot)
-      : state(run_state), board(snapshot), display(run_state) {}
+      : state(run_state), board(snapshot), display(run_state.Platform) {}
 
   ScanRun& state;
   const BoardSnapshot& board;

@@ -23,7 +23,7 @@ namespace qb {
 namespace {
 
 void ReadAreaFile(ScanRun& state, BoardSnapshot& board) {
-  RecordFile area_file = OpenAreaFile(state.files);
+  RecordFile area_file = OpenAreaFile(state.BoardFiles);
   bool stopped = false;
   ReadRecords<kAreaRecordSize>(area_file, board.area_read_end, [&](std::span<const std::uint8_t> records) {
     if (StopRequested()) {
@@ -37,15 +37,15 @@ void ReadAreaFile(ScanRun& state, BoardSnapshot& board) {
     }
     return true;
   });
-  if (stopped) state.platform.ActOnSignals();
+  if (stopped) state.Platform.ActOnSignals();
 
-  const std::uint32_t single = state.settings.SingleArea;
+  const std::uint32_t single = state.Settings.SingleArea;
   if (single != 0 && single > board.area_names.size() && !board.area_read_end) {
     // Past a clean end, let the reader itself tell how the read fails.
     try {
-      GoToRecord(area_file, single - 1);
+      area_file.GoToRecord(single - 1);
       std::array<std::uint8_t, kAreaRecordSize> record;
-      NextRecord(area_file, record);
+      area_file.NextRecord(record);
       // The file grew since it was read; the run keeps the picture it has.
       FailFileOperation(kShortRead, "reading", area_file.Path());
     } catch (RunEnd& end) {
@@ -61,7 +61,7 @@ void ReadAreaFile(ScanRun& state, BoardSnapshot& board) {
 // false.
 template <typename Read>
 bool ReadNeededIndexes(const ScanRun& state, const BoardSnapshot& board, Read read) {
-  const std::uint32_t single = state.settings.SingleArea;
+  const std::uint32_t single = state.Settings.SingleArea;
   if (single == 0) return read(std::span<const std::uint32_t>(board.areas_in_use));
   if (single > board.area_names.size() || board.area_names[single - 1].empty()) return true;
   // Without its own index the single area is skipped, and no other index is read.
@@ -75,7 +75,7 @@ bool ReadNeededIndexes(const ScanRun& state, const BoardSnapshot& board, Read re
 
 // The threads stopped at a pending signal: the run ends with it now.
 void ActOnStop(ScanRun& state) {
-  if (StopRequested()) state.platform.ActOnSignals();
+  if (StopRequested()) state.Platform.ActOnSignals();
 }
 
 }  // namespace
@@ -109,7 +109,7 @@ void AddIndexEntry(const ScanSettings& settings, BoardSnapshot& board, IndexSnap
 BoardSnapshot LoadBoard(ScanRun& state) {
   BoardSnapshot board;
   ReadAreaFile(state, board);
-  const unsigned threads = LoadThreads(state.files.Environment, board.areas_in_use.size());
+  const unsigned threads = LoadThreads(state.BoardFiles.Environment, board.areas_in_use.size());
   if (threads == 1) {
     InOrderLoad load(state, board);
     if (!ReadNeededIndexes(state, board,

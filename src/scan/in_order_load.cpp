@@ -38,15 +38,15 @@ bool LoadIndex(InOrderLoad& load, std::uint32_t area) {
   if (StopRequested()) return false;
   IndexSnapshot& index = load.board.indexes[area - 1];
   index.loaded = true;
-  std::optional<RecordFile> file = OpenIndexFile(load.state.files, area);
+  std::optional<RecordFile> file = OpenIndexFile(load.state.BoardFiles, area);
   if (!file) return true;
   index.opened = true;
   const bool whole = ReadIndex(
       *file, index, [&](std::span<const std::uint8_t> records) { AddIndexRecords(load, index, records); });
   if (!whole) return false;
-  if (NeedsComparableForms(load.state.settings))
+  if (NeedsComparableForms(load.state.Settings))
     for (const std::uint32_t id : index.names)
-      if (id != load.board.empty_name) AddComparableForm(load.state.settings, load.board, id);
+      if (id != load.board.empty_name) AddComparableForm(load.state.Settings, load.board, id);
   return true;
 }
 

@@ -40,7 +40,7 @@ template <typename Add>
 bool ReadIndex(RecordFile& file, IndexSnapshot& index, Add add) {
   bool stopped = false;
   ReadRecords<kIndexRecordSize>(file, index.read_end, [&](std::span<const std::uint8_t> records) {
-    if (index.names.empty()) ReserveRecords(index, RecordsAtLastLook(file));
+    if (index.names.empty()) ReserveRecords(index, file.RecordsAtLastLook());
     constexpr std::size_t kStep = kRecordsBetweenStopChecks * kIndexRecordSize;
     for (std::size_t offset = 0; offset < records.size(); offset += kStep) {
       if (StopRequested()) {

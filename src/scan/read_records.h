@@ -22,10 +22,10 @@ template <std::size_t kSize, typename Take>
 void ReadRecords(RecordFile& file, std::optional<RunEnd>& read_end, Take take) {
   std::array<std::uint8_t, kSize> record;
   try {
-    while (!AtEnd(file)) {
-      std::span<const std::uint8_t> records = TakeBufferedRecords(file);
+    while (!file.AtEnd()) {
+      std::span<const std::uint8_t> records = file.TakeBufferedRecords();
       if (records.empty()) {
-        NextRecord(file, record);
+        file.NextRecord(record);
         records = record;
       }
       if (!take(records)) return;
@@ -41,7 +41,7 @@ inline void CloseRecorded(RecordFile& file, const std::optional<RunEnd>& read_en
                           std::optional<RunEnd>& close_end) {
   if (read_end) return;
   try {
-    CloseRecords(file);
+    file.CloseRecords();
   } catch (RunEnd& end) {
     close_end = std::move(end);
   }

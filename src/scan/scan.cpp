@@ -25,11 +25,11 @@ void WalkSnapshot(ScanRun& state, const BoardSnapshot& board) {
   ScanDisplay& display = context.display;
   const auto scan = [&](std::uint32_t area) {
     display.Flush();
-    ShowAreaLabel(state.platform, area, board.AreaName(area));
+    ShowAreaLabel(state.Platform, area, board.AreaName(area));
     ScanArea(context, area);
   };
 
-  if (const std::uint32_t single = state.settings.SingleArea; single != 0) {
+  if (const std::uint32_t single = state.Settings.SingleArea; single != 0) {
     // The walk's reader reads just this one record.
     if (single > board.area_names.size()) {
       display.Flush();
@@ -49,9 +49,9 @@ void WalkSnapshot(ScanRun& state, const BoardSnapshot& board) {
 }
 
 void WalkAreas(ScanRun& state) {
-  if (state.doing) *state.doing = "reading the board";
+  if (state.Doing) *state.Doing = "reading the board";
   const BoardSnapshot board = LoadBoard(state);
-  if (state.doing) *state.doing = "scanning the areas";
+  if (state.Doing) *state.Doing = "scanning the areas";
   WalkSnapshot(state, board);
 }
 

@@ -11,14 +11,15 @@
 #include <string_view>
 #include <vector>
 
-#include "scan/scan_run.h"
+#include "screen/screen_platform.h"
 #include "screen/status_display.h"
+#include "text/text.h"
 
 namespace qb {
 
 class ScanDisplay {
  public:
-  explicit ScanDisplay(ScanRun& state) : state_(state) {}
+  explicit ScanDisplay(ScreenPlatform& platform) : platform_(platform) {}
 
   void SetCurrentFile(std::string_view name) {
     current_file_ = name;
@@ -54,16 +55,9 @@ class ScanDisplay {
 
  private:
   static std::size_t Width(std::string_view name) { return std::max(name.size(), kValueFieldWidth); }
-  static int TallyWidth(std::int64_t tally) {
-    int width = tally < 0 ? 2 : 1;
-    for (std::uint64_t magnitude = tally < 0 ? 0 - static_cast<std::uint64_t>(tally)
-                                             : static_cast<std::uint64_t>(tally);
-         magnitude >= 10; magnitude /= 10)
-      ++width;
-    return width;
-  }
+  static std::size_t TallyWidth(std::int64_t tally) { return NumberDigits(tally).View().size(); }
 
-  ScanRun& state_;
+  ScreenPlatform& platform_;
   std::string_view current_file_;
   bool current_file_pending_ = false;
   std::vector<std::string_view> checking_areas_;  // each narrower than the one before

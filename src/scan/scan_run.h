@@ -23,13 +23,13 @@ struct ScanSettings {
 };
 
 struct ScanRun {
-  const ScanSettings& settings;
-  RaFiles& files;
-  DupeList& list;
-  ScreenPlatform& platform;
+  const ScanSettings& Settings;
+  RaFiles& BoardFiles;
+  DupeList& List;
+  ScreenPlatform& Platform;
   // Where the scan says what it is doing, for the report line when memory
   // runs out; none when nobody asks.
-  std::string_view* doing = nullptr;
+  std::string_view* Doing = nullptr;
 };
 
 }  // namespace qb

@@ -147,7 +147,7 @@ bool ReadIndexOnThread(ThreadedLoad& load, std::size_t k, ThreadReading& reading
   // other threads fill lie side by side, and each record would write here.
   IndexSnapshot read;
   read.loaded = true;
-  if (std::optional<RecordFile> file = OpenIndexFile(load.state.files, area)) {
+  if (std::optional<RecordFile> file = OpenIndexFile(load.state.BoardFiles, area)) {
     read.opened = true;
     const bool whole = ReadIndex(*file, read, [&](std::span<const std::uint8_t> records) {
       AddRecords(load, reading, k, read, records);
@@ -338,8 +338,8 @@ bool GiveIdsOnThreads(ThreadedLoad& load) {
     load.team.Run(kNameShards, [&](std::size_t s, unsigned) { step(s); });
     return !StopRequested();
   };
-  const bool forms = NeedsComparableForms(load.state.settings);
-  if (forms && !each_shard([&](std::size_t s) { MakeFormSteps(load.state.settings, load, s); })) return false;
+  const bool forms = NeedsComparableForms(load.state.Settings);
+  if (forms && !each_shard([&](std::size_t s) { MakeFormSteps(load.state.Settings, load, s); })) return false;
   if (forms && !each_shard([&](std::size_t t) { InternForms(load, t); })) return false;
 
   Ids ids(load);

@@ -5,6 +5,7 @@
 #include "platform/run_end.h"
 #include "screen/screen_platform.h"
 #include "text/program_texts.h"
+#include "text/text.h"
 
 namespace qb {
 namespace {
@@ -42,18 +43,7 @@ class FieldText {
     Append(text);
     for (std::size_t n = text.size(); n < width && length_ < sizeof bytes_; ++n) bytes_[length_++] = ' ';
   }
-  void AppendNumber(std::int64_t n) {
-    char digits[21];
-    std::size_t count = 0;
-    // Unsigned, so that the lowest value has a magnitude too.
-    std::uint64_t magnitude = n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
-    do {
-      digits[count++] = static_cast<char>('0' + magnitude % 10);
-      magnitude /= 10;
-    } while (magnitude != 0);
-    if (n < 0) digits[count++] = '-';
-    while (count > 0) Append(std::string_view(&digits[--count], 1));
-  }
+  void AppendNumber(std::int64_t n) { Append(NumberDigits(n).View()); }
   std::string_view View() const { return {bytes_, length_}; }
 
  private:

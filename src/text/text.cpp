@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 
 namespace qb {
 
@@ -13,11 +14,6 @@ constexpr std::array<unsigned char, 38> kUpperTable = {
     0x80, 0x9A, 0x45, 0x41, 0x8E, 0x41, 0x8F, 0x80, 0x45, 0x45, 0x45, 0x49, 0x49,
     0x49, 0x8E, 0x8F, 0x90, 0x92, 0x92, 0x4F, 0x99, 0x4F, 0x55, 0x55, 0x59, 0x99,
     0x9A, 0x9B, 0x9C, 0x9D, 0x9E, 0x9F, 0x41, 0x49, 0x4F, 0x55, 0xA5, 0xA5};
-
-// Blank, NUL and every control character.
-bool IsBlankOrControl(char c) {
-  return static_cast<unsigned char>(c) <= 0x20;
-}
 
 bool IsFileNameDelimiter(char c) {
   return c == '\0' || c == ':' || c == '\\';
@@ -34,40 +30,18 @@ ShortString Capped(std::string_view s, std::size_t capacity) {
   return ShortString(s.substr(0, std::min(capacity, kMaxShortString)));
 }
 
-ShortString Join(std::string_view a, std::string_view b) {
-  ShortString joined = Capped(a);
-  joined.append(b.substr(0, kMaxShortString - joined.size()));
-  return joined;
+NumberDigits::NumberDigits(std::int64_t n) {
+  size_ = static_cast<std::size_t>(std::to_chars(digits_, digits_ + sizeof digits_, n).ptr - digits_);
 }
 
 ShortString NumberText(std::int64_t n) {
-  return std::to_string(n);
-}
-
-ShortString PadRight(std::string_view s, std::size_t width) {
-  ShortString padded(Taken(s));
-  if (padded.size() < width) padded.append(width - padded.size(), ' ');
-  return Capped(padded);
+  return ShortString(NumberDigits(n).View());
 }
 
 ShortString PadLeft(std::string_view s, std::size_t width) {
   ShortString padded(Taken(s));
   if (padded.size() < width) padded.insert(0, width - padded.size(), ' ');
   return Capped(padded);
-}
-
-ShortString TrimLeading(std::string_view s) {
-  s = Taken(s);
-  std::size_t start = 0;
-  while (start < s.size() && IsBlankOrControl(s[start])) ++start;
-  return ShortString(s.substr(start));
-}
-
-ShortString TrimBoth(std::string_view s) {
-  s = Taken(s);
-  std::size_t end = s.size();
-  while (end > 0 && IsBlankOrControl(s[end - 1])) --end;
-  return TrimLeading(s.substr(0, end));
 }
 
 ShortString FileNamePart(std::string_view s) {

@@ -20,14 +20,20 @@ inline constexpr std::size_t kMaxShortString = 255;
 
 // The first `capacity` bytes of s.
 ShortString Capped(std::string_view s, std::size_t capacity = kMaxShortString);
-// a followed by b, cut to 255 bytes.
-ShortString Join(std::string_view a, std::string_view b);
 
+// The decimal form of n, '-' first when negative. NumberDigits gives it in
+// room of its own, for texts put together for every index entry.
+class NumberDigits {
+ public:
+  explicit NumberDigits(std::int64_t n);
+  std::string_view View() const { return {digits_, size_}; }
+
+ private:
+  char digits_[20];  // INT64_MIN has 19 digits and its sign
+  std::size_t size_;
+};
 ShortString NumberText(std::int64_t n);
-ShortString PadRight(std::string_view s, std::size_t width);
 ShortString PadLeft(std::string_view s, std::size_t width);
-ShortString TrimLeading(std::string_view s);
-ShortString TrimBoth(std::string_view s);
 ShortString FileNamePart(std::string_view s);
 ShortString BaseNamePart(std::string_view s);
 // Host form: appends '/'; a text ending in NUL, ':', '/' or '\' gets nothing.

@@ -14,10 +14,9 @@
 #include <vector>
 
 #include "list_check.h"
+#include "list_lines.h"
 #include "process.h"
 #include "ra_board.h"
-#include "screen/status_display.h"
-#include "text/program_texts.h"
 
 namespace {
 
@@ -26,26 +25,9 @@ using qb::board::Area;
 using qb::board::AreaSpec;
 using qb::board::BoardSpec;
 using qb::board::TempDir;
+using qb::testing::Line;
+using qb::testing::ListOf;
 using qb::testing::ProcessResult;
-
-std::string Field(const std::string& text, std::size_t width) {
-  return text.size() < width ? std::string(width - text.size(), ' ') + text : text;
-}
-
-std::string Line(const std::string& name, std::vector<unsigned> areas) {
-  std::string line = Field(name, 12);
-  for (unsigned area : areas) line += Field(std::to_string(area), 6);
-  return line;
-}
-
-std::string ListOf(const std::vector<std::string>& lines, int tally) {
-  std::string list = std::string(qb::kBanner) + "\r\n" + std::string(qb::kNoticeLine) +
-                     "\r\n\r\nFileName     Found In These Areas\r\n------------";
-  for (int group = 0; group < 10; ++group) list += " -----";
-  list += "\r\n";
-  for (const std::string& line : lines) list += line + "\r\n";
-  return list + "\r\n" + std::to_string(tally) + " Duplicates Found\r\n\r\n";
-}
 
 std::set<std::string> FilesIn(const std::string& directory) {
   std::set<std::string> names;

@@ -13,16 +13,17 @@
 #include <thread>
 #include <vector>
 
+#include "platform/cp437.h"
+#include "platform/renderer.h"
 #include "platform/visible_text.h"
 #include "process.h"
 #include "ra_board.h"
 #include "recording_backend.h"
-#include "platform/cp437.h"
-#include "platform/renderer.h"
 #include "screen/screen_platform.h"
 #include "screen/status_display.h"
 #include "shell.h"
 #include "text/program_texts.h"
+#include "tmux_pane.h"
 
 namespace qb::testing {
 namespace {
@@ -98,25 +99,17 @@ TEST(HostileNames, RendererDrawsThemAsGlyphs) {
 // The real program in a tmux pane whose output is piped to a file from
 // before the program starts: every byte it sent to the terminal is there.
 TEST(HostileNames, ProgramSendsNoRawControlByteToTheTerminal) {
-  if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+  if (!qb::testing::HaveTmux()) GTEST_SKIP() << "tmux is not installed";
   board::TempDir dir;
   board::BoardSpec plan;
   plan.areas = {board::Area("ESC\x1b[5mAREA\x07", HostileNames()), board::Area("TWO\r\n", HostileNames())};
   board::WriteBoard(plan, dir / "ra");
 
-  const std::string tmux = "tmux -u -S " + dir / "tmux.sock" + " -f " + dir / "tmux.conf ";
-  board::WriteFile(dir / "tmux.conf", "set -g status off\n");
+  qb::testing::TmuxPane tmux(dir.Path(), "names");
   board::WriteFile(dir / "run.sh", "cd " + dir.Path() + "\nwhile [ ! -e go ]; do sleep 0.02; done\nRA=" +
                                        (dir / "ra") + " " + QUELLBRAND_BINARY + "\necho $? > status\nsleep 120\n");
-  ASSERT_EQ(std::system((tmux + "new-session -d -s names -x 80 -y 25 -e LC_ALL=C.UTF-8 -e TERM=xterm 'sh " +
-                         dir / "run.sh" + "'")
-                            .c_str()),
-            0);
-  struct Server {
-    std::string tmux;
-    ~Server() { [[maybe_unused]] int ignored = std::system((tmux + "kill-server 2>/dev/null").c_str()); }
-  } server{tmux};
-  ASSERT_EQ(std::system((tmux + "pipe-pane -O -t names 'cat > " + dir / "terminal.out" + "'").c_str()), 0);
+  ASSERT_EQ(tmux.Start("sh " + dir / "run.sh"), 0);
+  ASSERT_EQ(tmux.Run("pipe-pane -O -t names 'cat > " + dir / "terminal.out" + "'"), 0);
   board::WriteFile(dir / "go", "");
   ASSERT_TRUE(WaitFor([&] { return board::FileExists(dir / "status"); }));
   EXPECT_EQ(board::ReadFile(dir / "status"), "0\n");
@@ -130,7 +123,7 @@ TEST(HostileNames, ProgramSendsNoRawControlByteToTheTerminal) {
 
   // The last entry compared is the last hostile name; the screen stands one
   // row higher after the normal end.
-  const std::string pane = Output(tmux + "capture-pane -p -t names");
+  const std::string pane = tmux.Screen();
   EXPECT_NE(pane.find("Current Area  : 2) " + Glyphs("TWO\r\n")), std::string::npos) << pane;
   EXPECT_NE(pane.find("Current File  : " + Glyphs(HostileNames().back())), std::string::npos) << pane;
   EXPECT_NE(pane.find(std::string(kNoticeLine)), std::string::npos) << "the frame is gone: " << pane;

@@ -30,6 +30,7 @@
 #include "process.h"
 #include "ra_board.h"
 #include "shell.h"
+#include "tmux_pane.h"
 
 namespace qb::testing {
 namespace {
@@ -297,9 +298,7 @@ enum class Launch {
 // in the pane).
 class Pane {
  public:
-  Pane(const std::string& ra, Launch launch) {
-    board::WriteFile(here_ / "tmux.conf", "set -g status off\n");
-    tmux_ = "tmux -u -S " + here_ / "tmux.sock" + " -f " + here_ / "tmux.conf ";
+  Pane(const std::string& ra, Launch launch) : tmux_(here_.Path(), "kill") {
     const std::string program = QUELLBRAND_BINARY;
     const std::string note_pid = "echo $! > pid.tmp && mv pid.tmp pid\n";
     std::string script = "cd " + here_.Path() + "\nexport RA=" + ra + "\n";
@@ -317,14 +316,8 @@ class Pane {
     }
     script += "echo $? > status\nstty -a > stty.tmp && mv stty.tmp stty.txt\nsleep 120\n";
     board::WriteFile(here_ / "run.sh", script);
-    started_ =
-        std::system((tmux_ + "new-session -d -s kill -x 80 -y 25 -e LC_ALL=C.UTF-8 -e TERM=xterm 'sh " +
-                     here_ / "run.sh" + "'")
-                        .c_str()) == 0;
+    started_ = tmux_.Start("sh " + here_ / "run.sh") == 0;
   }
-  ~Pane() { [[maybe_unused]] int ignored = std::system((tmux_ + "kill-server 2>/dev/null").c_str()); }
-  Pane(const Pane&) = delete;
-  Pane& operator=(const Pane&) = delete;
 
   bool Started() const { return started_; }
   const board::TempDir& Here() const { return here_; }
@@ -332,27 +325,21 @@ class Pane {
     if (!WaitFor([&] { return board::FileExists(here_ / "pid"); })) return -1;
     return std::stoi(board::ReadFile(here_ / "pid"));
   }
-  std::string Screen() { return Output(tmux_ + "capture-pane -p -t kill"); }
-  std::string Row(int row) {
-    const std::string screen = Screen();
-    std::size_t at = 0;
-    for (int k = 1; k < row && at != std::string::npos; ++k) at = screen.find('\n', at) + 1;
-    return at == std::string::npos ? "" : screen.substr(at, screen.find('\n', at) - at);
-  }
-  bool CursorShown() { return Output(tmux_ + "display -p -t kill '#{cursor_flag}'") == "1\n"; }
-  std::string Cursor() { return Output(tmux_ + "display -p -t kill '#{cursor_x} #{cursor_y}'"); }
-  void Type(const std::string& keys) {
-    [[maybe_unused]] int ignored = std::system((tmux_ + "send-keys -t kill " + keys).c_str());
-  }
+  std::string Screen() { return tmux_.Screen(); }
+  std::string Row(int row) { return tmux_.Row(row); }
+  bool CursorShown() { return tmux_.CursorShown(); }
+  std::string Cursor() { return tmux_.Cursor(); }
+  void Type(const std::string& keys) { tmux_.Type(keys); }
   // The pane's terminal modes now, read from outside.
   std::set<std::string> Modes() {
-    std::string tty = Output(tmux_ + "display -p -t kill '#{pane_tty}'");
+    std::string tty = tmux_.Display("#{pane_tty}");
     if (!tty.empty()) tty.pop_back();
     return ModeWords(Output("stty -a -F " + tty));
   }
   // The scan is under way once row 8 shows the first area; the cursor is hidden.
   bool Scanning() {
-    return WaitFor([&] { return Screen().find("1) AREA 1") != std::string::npos; }) &&
+    // Any area: under load the first one may pass between two looks.
+    return WaitFor([&] { return Screen().find(") AREA ") != std::string::npos; }) &&
            WaitFor([&] { return !CursorShown(); });
   }
   // The exit status the shell noted, and the modes it then worked in.
@@ -365,7 +352,7 @@ class Pane {
 
  private:
   board::TempDir here_;
-  std::string tmux_;
+  qb::testing::TmuxPane tmux_;
   bool started_ = false;
 };
 
@@ -381,7 +368,7 @@ bool Stopped(pid_t pid) {
 // the line below the screen, which in a 25-row pane has scrolled the screen
 // up one row.
 TEST_F(KillConsistency, SignalsUnderATerminalGiveItBack) {
-  if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+  if (!qb::testing::HaveTmux()) GTEST_SKIP() << "tmux is not installed";
   const struct {
     int signal;
     const char* status;
@@ -413,7 +400,7 @@ TEST_F(KillConsistency, SignalsUnderATerminalGiveItBack) {
 // terminal again, raw, and draws the whole screen anew over what was echoed.
 // The run then goes on to its ESC.
 TEST_F(KillConsistency, StopAndContinueUnderATerminal) {
-  if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+  if (!qb::testing::HaveTmux()) GTEST_SKIP() << "tmux is not installed";
   Pane pane(Board(), Launch::Foreground);
   ASSERT_TRUE(pane.Started());
   const pid_t pid = pane.Pid();
@@ -449,7 +436,7 @@ TEST_F(KillConsistency, StopAndContinueUnderATerminal) {
 // in the terminal's foreground process group: it runs headless to the end
 // instead of stopping at SIGTTOU, and leaves the terminal alone.
 TEST_F(KillConsistency, StartedInTheBackgroundRunsHeadless) {
-  if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+  if (!qb::testing::HaveTmux()) GTEST_SKIP() << "tmux is not installed";
   board::TempDir board;
   board::BoardSpec plan;
   plan.areas = {board::Area("ONE", {"FOO.ZIP"}), board::Area("TWO", {"FOO.ZIP"})};

@@ -27,4 +27,16 @@ inline board::BoardSpec LongBoard(int areas, int names = 200, int shift = 5) {
   return plan;
 }
 
+// `areas` areas holding `name` alone: few entries, but a pairing for every
+// two areas, so the scan goes on long after the board is read.
+inline auto OneNameInEachArea(int areas, const std::string& name) {
+  auto plan = LongBoard(0);
+  for (int area = 1; area <= areas; ++area) {
+    auto& slot = plan.areas.emplace_back();
+    slot.name = "AREA " + std::to_string(area);
+    slot.files.push_back(name);
+  }
+  return plan;
+}
+
 }  // namespace qb::testing

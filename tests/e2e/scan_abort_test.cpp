@@ -12,12 +12,15 @@
 #include <thread>
 #include <vector>
 
+#include "long_board.h"
 #include "ra_board.h"
 #include "shell.h"
+#include "tmux_pane.h"
 
 namespace {
 
-using qb::testing::Output;
+using qb::testing::HaveTmux;
+using qb::testing::TmuxPane;
 using qb::testing::WaitFor;
 
 using qb::board::AreaSpec;
@@ -32,25 +35,6 @@ std::vector<std::string> Lines(const std::string& text, const std::string& end) 
   if (start < text.size()) lines.push_back(text.substr(start));
   return lines;
 }
-
-// A private tmux server on a socket in the test's own directory.
-class Tmux {
- public:
-  explicit Tmux(const TempDir& dir)
-      : prefix_("tmux -u -S " + dir / "tmux.sock" + " -f " + dir / "tmux.conf ") {
-    qb::board::WriteFile(dir / "tmux.conf", "set -g status off\n");
-  }
-  ~Tmux() { Run("kill-server 2>/dev/null"); }
-  Tmux(const Tmux&) = delete;
-  Tmux& operator=(const Tmux&) = delete;
-
-  int Run(const std::string& arguments) { return std::system((prefix_ + arguments).c_str()); }
-  std::vector<std::string> Rows() { return Lines(Output(prefix_ + "capture-pane -p -t scan"), "\n"); }
-  std::string Cursor() { return Output(prefix_ + "display -p -t scan '#{cursor_x} #{cursor_y}'"); }
-
- private:
-  std::string prefix_;
-};
 
 // Cut short: no footer, and every line whole.
 void ExpectListCutShort(const TempDir& dir) {
@@ -71,7 +55,7 @@ void ExpectListCutShort(const TempDir& dir) {
 // on row 19 and the ESC bar on row 25, both one row higher when the pane has
 // just 25 rows and scrolled for the cursor's move below the screen; the
 // cursor at column 1 of the row below the bar.
-void ExpectAbortedScreen(Tmux& tmux, int height) {
+void ExpectAbortedScreen(const TmuxPane& tmux, int height) {
   const int scrolled = height == 25 ? 1 : 0;
   const std::vector<std::string> rows = tmux.Rows();
   ASSERT_GT(rows.size(), static_cast<std::size_t>(24 - scrolled));
@@ -82,28 +66,20 @@ void ExpectAbortedScreen(Tmux& tmux, int height) {
 }
 
 TEST(ScanAbort, EscapeInTheTerminalEndsTheScan) {
-  if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
 
   // One name in each of 20,000 areas: two hundred million pairings, each of
   // them quick; still far more than the moment an ESC takes to arrive.
   TempDir dir;
-  BoardSpec plan;
-  for (int area = 1; area <= 20000; ++area) {
-    AreaSpec& slot = plan.areas.emplace_back();
-    slot.name = "AREA " + std::to_string(area);
-    slot.files.push_back("SHARE10.ZIP");
-  }
-  qb::board::WriteBoard(plan, dir.Path());
+  qb::board::WriteBoard(qb::testing::OneNameInEachArea(20000, "SHARE10.ZIP"), dir.Path());
 
   for (int height : {25, 30}) {
     SCOPED_TRACE("a pane of " + std::to_string(height) + " rows");
     std::remove((dir / "status").c_str());
-    Tmux tmux(dir);
+    TmuxPane tmux(dir.Path(), "scan");
     const std::string command = "cd " + dir.Path() + " && RA=" + dir.Path() + " " + QUELLBRAND_BINARY +
                                 "; echo $? > status; sleep 120";
-    ASSERT_EQ(tmux.Run("new-session -d -s scan -x 80 -y " + std::to_string(height) +
-                       " -e LC_ALL=C.UTF-8 -e TERM=xterm '" + command + "'"),
-              0);
+    ASSERT_EQ(tmux.Start(command, height), 0);
 
     // ESC as soon as the status frame stands: the board is still being read or
     // the scan is under way (any area may be shown by then).
@@ -111,7 +87,7 @@ TEST(ScanAbort, EscapeInTheTerminalEndsTheScan) {
       const std::vector<std::string> rows = tmux.Rows();
       return rows.size() > 7 && rows[7].find("Current Area  :") != std::string::npos;
     }));
-    ASSERT_EQ(tmux.Run("send-keys -t scan Escape"), 0);
+    ASSERT_EQ(tmux.Type("Escape"), 0);
     ASSERT_TRUE(WaitFor([&] { return qb::board::FileExists(dir / "status"); }));
     ASSERT_TRUE(WaitFor([&] { return qb::board::ReadFile(dir / "status") == "0\n"; }))
         << "exit status " << qb::board::ReadFile(dir / "status");
@@ -125,7 +101,7 @@ TEST(ScanAbort, EscapeInTheTerminalEndsTheScan) {
 // the 40 ms in which a lone ESC may still turn out to begin a key's sequence.
 // It counts all the same.
 TEST(ScanAbort, EscapeTypedAheadOfAShortRunEndsIt) {
-  if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
   TempDir dir;
   BoardSpec plan;
   for (int area = 1; area <= 3; ++area) {
@@ -135,14 +111,12 @@ TEST(ScanAbort, EscapeTypedAheadOfAShortRunEndsIt) {
   }
   qb::board::WriteBoard(plan, dir.Path());
 
-  Tmux tmux(dir);
+  TmuxPane tmux(dir.Path(), "scan");
   qb::board::WriteFile(dir / "run.sh", "cd " + dir.Path() +
                                            "\nwhile [ ! -e go ]; do sleep 0.02; done\nRA=" + dir.Path() +
                                            " " + QUELLBRAND_BINARY + "\necho $? > status\nsleep 120\n");
-  ASSERT_EQ(tmux.Run("new-session -d -s scan -x 80 -y 25 -e LC_ALL=C.UTF-8 -e TERM=xterm 'sh " +
-                     dir / "run.sh" + "'"),
-            0);
-  ASSERT_EQ(tmux.Run("send-keys -t scan Escape"), 0);
+  ASSERT_EQ(tmux.Start("sh " + dir / "run.sh"), 0);
+  ASSERT_EQ(tmux.Type("Escape"), 0);
   qb::board::WriteFile(dir / "go", "");
   ASSERT_TRUE(WaitFor([&] { return qb::board::FileExists(dir / "status"); }));
   ASSERT_TRUE(WaitFor([&] { return qb::board::ReadFile(dir / "status") == "0\n"; }))

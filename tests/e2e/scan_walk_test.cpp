@@ -6,10 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "list_lines.h"
 #include "process.h"
 #include "ra_board.h"
-#include "screen/status_display.h"
-#include "text/program_texts.h"
 
 namespace {
 
@@ -18,29 +17,9 @@ using qb::board::AreaSpec;
 using qb::board::BoardSpec;
 using qb::board::TempDir;
 using qb::board::UnusedArea;
+using qb::testing::Line;
+using qb::testing::ListOf;
 using qb::testing::ProcessResult;
-
-std::string Field(const std::string& text, std::size_t width) {
-  return text.size() < width ? std::string(width - text.size(), ' ') + text : text;
-}
-
-// One data line: the name, its first area and the areas found after it.
-std::string Line(const std::string& name, std::vector<unsigned> areas) {
-  std::string line = Field(name, 12);
-  for (unsigned area : areas) line += Field(std::to_string(area), 6);
-  return line;
-}
-
-// The whole list: header, data lines and, for a finished run, the footer.
-std::string ListOf(const std::vector<std::string>& lines, std::optional<long long> tally) {
-  std::string list = std::string(qb::kBanner) + "\r\n" + std::string(qb::kNoticeLine) +
-                     "\r\n\r\nFileName     Found In These Areas\r\n------------";
-  for (int group = 0; group < 10; ++group) list += " -----";
-  list += "\r\n";
-  for (const std::string& line : lines) list += line + "\r\n";
-  if (tally) list += "\r\n" + std::to_string(*tally) + " Duplicates Found\r\n\r\n";
-  return list;
-}
 
 struct Run {
   TempDir dir;

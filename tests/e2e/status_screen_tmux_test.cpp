@@ -12,47 +12,21 @@
 #include <thread>
 #include <vector>
 
+#include "expected_frame.h"
 #include "ra_board.h"
 #include "shell.h"
+#include "tmux_pane.h"
 
 namespace {
 
-using qb::testing::Output;
+using qb::testing::HaveTmux;
+using qb::testing::TmuxPane;
 
 std::string Quoted(const std::string& text) {
   std::string quoted = "'";
   for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return quoted + "'";
 }
-
-bool HaveTmux() {
-  return std::system("command -v tmux >/dev/null 2>&1") == 0;
-}
-
-// A tmux server of our own on a private socket, killed at the end whatever happens.
-class TmuxServer {
- public:
-  explicit TmuxServer(const qb::board::TempDir& dir) : directory_(dir.Path()) {
-    static int serial = 0;
-    socket_ = "quellbrand-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
-    // Without the status line the pane is the whole 80 x 25; an empty dead-pane
-    // notice keeps tmux from writing a line into the pane when the program ends.
-    config_ = dir / "tmux.conf";
-    qb::board::WriteFile(config_,
-                         "set -g status off\nset -g remain-on-exit on\nset -g remain-on-exit-format ''\n");
-  }
-  ~TmuxServer() { Output(Tmux() + " kill-server"); }
-
-  // The socket lives in the test's directory, so nothing is left behind.
-  std::string Tmux() const {
-    return "env -u TMUX TMUX_TMPDIR=" + Quoted(directory_) + " tmux -L " + socket_ + " -f " + Quoted(config_);
-  }
-
- private:
-  std::string directory_;
-  std::string socket_;
-  std::string config_;
-};
 
 struct Cell {
   char32_t glyph = U'?';
@@ -121,36 +95,23 @@ std::vector<std::vector<Cell>> ParseCapture(const std::string& capture) {
   return rows;
 }
 
-// The frame as the status screen's layout table draws it, then one console
-// line written on row 25 in 0x7F and its line end scrolling everything up,
-// then the move to the line below the screen scrolling it once more.
+// The status frame, then one console line written on row 25 in 0x7F and its
+// line end scrolling everything up, then the move to the line below the
+// screen scrolling it once more.
 std::vector<std::vector<Cell>> ExpectedScreen(bool ignore_extensions, bool single_area,
                                               const std::string& line) {
-  std::vector<std::vector<Cell>> rows(26, std::vector<Cell>(80, Cell{U' ', 0x07}));
-  auto fill = [&](int row, int attribute) {
-    for (Cell& cell : rows[row]) cell.attribute = attribute;
-  };
-  auto put = [&](int row, int column, std::string_view text, int attribute) {
-    for (char c : text) rows[row][column++ - 1] = {static_cast<char32_t>(c), attribute};
-  };
-  const std::string notice = "Lists file names found in more than one file area";
-  fill(1, 0x4F);
-  fill(2, 0x7F);
-  fill(25, 0x7F);
-  put(1, 33, "Quellbrand v2.00", 0x4F);
-  put(2, 41 - static_cast<int>(notice.size() / 2), notice, 0x70);
-  put(25, 27, "Hit ESCAPE To Abort Scanning", 0x70);
-  put(8, 10, "Current Area  :", 0x02);
-  put(10, 10, "Current File  :", 0x02);
-  put(12, 10, "Checking Area :", 0x02);
-  put(14, 10, "Dupes Found   :", 0x02);
-  if (ignore_extensions) put(4, 28, "File Extentions Are Ignored", 0x0F);
-  if (single_area) put(5, 29, "Scanning Single Area Only", 0x0F);
-  put(25, 1, line, 0x7F);
-  // rows[0] is unused: rows count from 1. The line end scrolls: row 1 leaves,
-  // a blank row 25 comes in. Then the cursor goes to the line below row 25,
-  // in the terminal's own colours: the 25-row pane scrolls once more.
-  std::vector<std::vector<Cell>> shown(rows.begin() + 3, rows.end());
+  std::vector<std::vector<Cell>> rows;
+  for (const auto& frame_row : qb::testing::StatusFrame(ignore_extensions, single_area)) {
+    std::vector<Cell>& row = rows.emplace_back();
+    for (const qb::testing::ExpectedCell& cell : frame_row)
+      row.push_back({static_cast<char32_t>(static_cast<unsigned char>(cell.character)), cell.attribute});
+  }
+  for (std::size_t column = 0; column < line.size(); ++column)
+    rows[24][column] = {static_cast<char32_t>(line[column]), 0x7F};
+  // The line end scrolls: row 1 leaves, a blank row 25 comes in. Then the
+  // cursor goes to the line below row 25, in the terminal's own colours: the
+  // 25-row pane scrolls once more.
+  std::vector<std::vector<Cell>> shown(rows.begin() + 2, rows.end());
   shown.emplace_back(80, Cell{U' ', 0x7F});
   return shown;
 }
@@ -166,7 +127,9 @@ TEST(StatusScreenInTmux, FrameAndCannotOpenLineInARealTerminal) {
     qb::board::TempDir dir;
     const std::string ra = dir / "ra";
     ASSERT_EQ(std::system(("mkdir " + Quoted(ra)).c_str()), 0);
-    TmuxServer tmux(dir);
+    // An empty dead-pane notice keeps tmux from writing a line into the pane
+    // when the program ends.
+    TmuxPane tmux(dir.Path(), "qb", "set -g remain-on-exit on\nset -g remain-on-exit-format ''\n");
 
     // tmux does not always record a dead pane's exit status, so the shell
     // writes it to a file (printing nothing, so the pane stays as the program left it).
@@ -174,16 +137,15 @@ TEST(StatusScreenInTmux, FrameAndCannotOpenLineInARealTerminal) {
     const std::string program = "env -u NO_COLOR TERM=xterm-256color RA=" + Quoted(ra + "/") + " " +
                                 Quoted(QUELLBRAND_BINARY) + " " + c.arguments + "; echo $? >" +
                                 Quoted(status_file);
-    ASSERT_EQ(std::system((tmux.Tmux() + " new-session -d -x 80 -y 25 -s qb -c " + Quoted(dir.Path()) + " " +
-                           Quoted(program) + " </dev/null >/dev/null 2>&1")
-                              .c_str()),
+    ASSERT_EQ(tmux.Run("new-session -d -x 80 -y 25 -s qb -c " + Quoted(dir.Path()) + " " + Quoted(program) +
+                       " </dev/null >/dev/null 2>&1"),
               0);
 
     // Waits for the program to end (a deadline against a hang, not a timing check).
     std::string pane;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < deadline) {
-      pane = Output(tmux.Tmux() + " display-message -p -t qb '#{pane_dead} #{cursor_x} #{cursor_y}'");
+      pane = tmux.Display("#{pane_dead} #{cursor_x} #{cursor_y}");
       if (pane.rfind("1 ", 0) == 0 && qb::board::FileExists(status_file)) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -192,7 +154,7 @@ TEST(StatusScreenInTmux, FrameAndCannotOpenLineInARealTerminal) {
     ASSERT_EQ(pane, "1 0 24\n");
     EXPECT_EQ(qb::board::ReadFile(status_file), "1\n");
 
-    const auto shown = ParseCapture(Output(tmux.Tmux() + " capture-pane -p -e -N -t qb"));
+    const auto shown = ParseCapture(tmux.Output("capture-pane -p -e -N -t qb"));
     const auto expected =
         ExpectedScreen(c.ignore_extensions, c.single_area, "Cannot Open " + ra + "/CONFIG.RA");
     ASSERT_GE(shown.size(), 25u);

@@ -9,67 +9,35 @@
 #include <vector>
 
 #include "list_check.h"
+#include "long_board.h"
 #include "ra_board.h"
 #include "shell.h"
+#include "tmux_pane.h"
 
 namespace {
 
 using Json = nlohmann::json;
-using qb::board::AreaSpec;
-using qb::board::BoardSpec;
 using qb::board::TempDir;
-using qb::testing::Output;
+using qb::testing::HaveTmux;
+using qb::testing::TmuxPane;
 using qb::testing::WaitFor;
-
-// A private tmux server on a socket in the test's own directory.
-class Tmux {
- public:
-  explicit Tmux(const TempDir& dir)
-      : prefix_("tmux -u -S " + dir / "tmux.sock" + " -f " + dir / "tmux.conf ") {
-    qb::board::WriteFile(dir / "tmux.conf", "set -g status off\n");
-  }
-  ~Tmux() { Run("kill-server 2>/dev/null"); }
-  Tmux(const Tmux&) = delete;
-  Tmux& operator=(const Tmux&) = delete;
-
-  int Run(const std::string& arguments) { return std::system((prefix_ + arguments).c_str()); }
-  std::string Pane() { return Output(prefix_ + "capture-pane -p -t run"); }
-  // Runs `command` in a new 80 x 25 session, then sleeps so the pane stays.
-  int Start(const std::string& command) {
-    return Run("new-session -d -s run -x 80 -y 25 -e LC_ALL=C.UTF-8 -e TERM=xterm '" + command +
-               "; sleep 120'");
-  }
-
- private:
-  std::string prefix_;
-};
-
-bool HaveTmux() {
-  return std::system("command -v tmux >/dev/null 2>&1") == 0;
-}
 
 TEST(TerminalOptions, EscapeEndsTheJsonAsIncomplete) {
   if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
   // One name in each of 20,000 areas: two hundred million pairings keep the
   // scan going far longer than an ESC takes to arrive.
   TempDir dir;
-  BoardSpec plan;
-  for (int area = 1; area <= 20000; ++area) {
-    AreaSpec& slot = plan.areas.emplace_back();
-    slot.name = "AREA " + std::to_string(area);
-    slot.files.push_back("SHARE10.ZIP");
-  }
-  qb::board::WriteBoard(plan, dir.Path());
+  qb::board::WriteBoard(qb::testing::OneNameInEachArea(20000, "SHARE10.ZIP"), dir.Path());
 
-  Tmux tmux(dir);
+  TmuxPane tmux(dir.Path(), "run");
   ASSERT_EQ(tmux.Start("cd " + dir.Path() + " && RA=" + dir.Path() + " " + QUELLBRAND_BINARY +
-                       " --json=out.json --csv=out.csv; echo $? > status"),
+                       " --json=out.json --csv=out.csv; echo $? > status; sleep 120"),
             0);
-  ASSERT_TRUE(WaitFor([&] { return tmux.Pane().find("Current Area  :") != std::string::npos; }));
-  ASSERT_EQ(tmux.Run("send-keys -t run Escape"), 0);
+  ASSERT_TRUE(WaitFor([&] { return tmux.Screen().find("Current Area  :") != std::string::npos; }));
+  ASSERT_EQ(tmux.Type("Escape"), 0);
   ASSERT_TRUE(WaitFor([&] { return qb::board::FileExists(dir / "status"); }));
   ASSERT_TRUE(WaitFor([&] { return qb::board::ReadFile(dir / "status") == "0\n"; }));
-  EXPECT_NE(tmux.Pane().find("\u25A0 Aborted From Keyboard"), std::string::npos);
+  EXPECT_NE(tmux.Screen().find("\u25A0 Aborted From Keyboard"), std::string::npos);
 
   const Json json = Json::parse(qb::board::ReadFile(dir / "out.json"));
   EXPECT_EQ(json["complete"], false);
@@ -95,17 +63,17 @@ TEST(TerminalOptions, EscapeEndsTheJsonAsIncomplete) {
 TEST(TerminalOptions, NoScreenRunsHeadless) {
   if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
   TempDir dir;
-  Tmux tmux(dir);
+  TmuxPane tmux(dir.Path(), "run");
   // No CONFIG.RA here. On the terminal the status frame would stand in the
   // pane with the console line below it; headless, nothing is drawn and the
   // line goes to standard error.
   ASSERT_EQ(tmux.Start("cd " + dir.Path() + " && RA= " + QUELLBRAND_BINARY +
-                       " --no-screen 2>err; echo $? > status"),
+                       " --no-screen 2>err; echo $? > status; sleep 120"),
             0);
   ASSERT_TRUE(WaitFor([&] { return qb::board::FileExists(dir / "status"); }));
   ASSERT_TRUE(WaitFor([&] { return qb::board::ReadFile(dir / "status") == "1\n"; }));
   EXPECT_EQ(qb::board::ReadFile(dir / "err"), "Cannot Open CONFIG.RA\n");
-  const std::string pane = tmux.Pane();
+  const std::string pane = tmux.Screen();
   EXPECT_EQ(pane.find("Quellbrand v2.00"), std::string::npos) << pane;
   EXPECT_EQ(pane.find("Cannot Open"), std::string::npos) << pane;
 }

@@ -194,7 +194,7 @@ TEST_F(LoadRaPathsTest, FindsFilesStoredInLowerCase) {
   std::optional<RecordFile> index = OpenIndexFile(state, 3);
   ASSERT_TRUE(index);
   EXPECT_EQ(index->Path(), "Idx/FDB3.Idx");  // reports name the file as built
-  EXPECT_FALSE(AtEnd(*index));
+  EXPECT_FALSE(index->AtEnd());
   EXPECT_EQ(recording->console_text, "");
 }
 

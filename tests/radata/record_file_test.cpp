@@ -25,7 +25,7 @@ class RecordFileTest : public RaDataTest {
   }
   std::string NextName(RecordFile& file) {
     std::vector<std::uint8_t> record(file.RecordSize());
-    NextRecord(file, record);
+    file.NextRecord(record);
     return file.RecordSize() == kAreaRecordSize ? DecodeAreaRecord(record).Name
                                                 : DecodeIndexRecord(record).Name;
   }
@@ -37,11 +37,10 @@ TEST_F(RecordFileTest, ReadsWholeRecordsThenFailsOnTheCutOne) {
   RecordFile file = Open("FILES.RA", kAreaRecordSize);
   const std::vector<std::string> names = {"ONE", "TWO", "THREE"};
   for (std::uint32_t area = 1; area <= 3; ++area) {
-    ASSERT_FALSE(AtEnd(file));
+    ASSERT_FALSE(file.AtEnd());
     EXPECT_EQ(NextName(file), names[area - 1]);
-    EXPECT_EQ(RecordIndex(file), area);
   }
-  EXPECT_FALSE(AtEnd(file));  // ten bytes remain
+  EXPECT_FALSE(file.AtEnd());  // ten bytes remain
   const RunEnd end = EndOf([&] { NextName(file); });
   EXPECT_EQ(end.kind, EndKind::Failure);
   EXPECT_EQ(end.status, 100);
@@ -51,45 +50,58 @@ TEST_F(RecordFileTest, ReadsWholeRecordsThenFailsOnTheCutOne) {
 TEST_F(RecordFileTest, EmptyFileIsAtItsEndAtOnce) {
   WriteFile("FDB1.Idx", "");
   RecordFile file = Open("FDB1.Idx", kIndexRecordSize);
-  EXPECT_TRUE(AtEnd(file));
+  EXPECT_TRUE(file.AtEnd());
   EXPECT_EQ(EndOf([&] { NextName(file); }).status, 100);
 }
 
 TEST_F(RecordFileTest, GoToRecordPositionsAndMayLieBeyondTheEnd) {
   WriteFile("FILES.RA", AreaRecordBytes("ONE") + AreaRecordBytes("TWO"));
   RecordFile file = Open("FILES.RA", kAreaRecordSize);
-  GoToRecord(file, 1);
-  EXPECT_EQ(RecordIndex(file), 1u);
+  file.GoToRecord(1);
   EXPECT_EQ(NextName(file), "TWO");
-  GoToRecord(file, 0);
-  EXPECT_EQ(RecordIndex(file), 0u);
+  file.GoToRecord(0);
   EXPECT_EQ(NextName(file), "ONE");
-  GoToRecord(file, 2);
-  EXPECT_TRUE(AtEnd(file));
-  GoToRecord(file, 65535);
-  EXPECT_EQ(RecordIndex(file), 65535u);
-  EXPECT_TRUE(AtEnd(file));
+  EXPECT_EQ(NextName(file), "TWO");
+  file.GoToRecord(2);
+  EXPECT_TRUE(file.AtEnd());
+  file.GoToRecord(65535);
+  EXPECT_TRUE(file.AtEnd());
   EXPECT_EQ(EndOf([&] { NextName(file); }).status, 100);
+
+  // The last record a 16-bit area number reaches, in a sparse file.
+  {
+    std::ofstream out("BIG.RA", std::ios::binary);
+    out.seekp(static_cast<std::streamoff>(65535 * kAreaRecordSize));
+    out << AreaRecordBytes("LAST");
+  }
+  RecordFile big = Open("BIG.RA", kAreaRecordSize);
+  big.GoToRecord(65535);
+  EXPECT_FALSE(big.AtEnd());
+  EXPECT_EQ(NextName(big), "LAST");
+  EXPECT_TRUE(big.AtEnd());
+  big.GoToRecord(65534);
+  EXPECT_EQ(NextName(big), "");
+  EXPECT_EQ(NextName(big), "LAST");
 }
 
 TEST_F(RecordFileTest, SeesRecordsAppendedWhileOpen) {
   WriteFile("FDB1.Idx", IndexRecordBytes("A.ZIP") + IndexRecordBytes("B.ZIP").substr(0, 20));
   RecordFile file = Open("FDB1.Idx", kIndexRecordSize);
   EXPECT_EQ(NextName(file), "A.ZIP");
-  EXPECT_FALSE(AtEnd(file));
+  EXPECT_FALSE(file.AtEnd());
   {
     std::ofstream out("FDB1.Idx", std::ios::binary | std::ios::app);
     out << IndexRecordBytes("B.ZIP").substr(20);
   }
   EXPECT_EQ(NextName(file), "B.ZIP");  // the half record read before is completed
-  EXPECT_TRUE(AtEnd(file));
+  EXPECT_TRUE(file.AtEnd());
   {
     std::ofstream out("FDB1.Idx", std::ios::binary | std::ios::app);
     out << IndexRecordBytes("C.ZIP");
   }
-  EXPECT_FALSE(AtEnd(file));
+  EXPECT_FALSE(file.AtEnd());
   EXPECT_EQ(NextName(file), "C.ZIP");
-  EXPECT_TRUE(AtEnd(file));
+  EXPECT_TRUE(file.AtEnd());
 }
 
 TEST_F(RecordFileTest, ReadsThroughALargeBuffer) {
@@ -98,7 +110,7 @@ TEST_F(RecordFileTest, ReadsThroughALargeBuffer) {
   WriteFile("FDB1.Idx", bytes);
   RecordFile file = Open("FDB1.Idx", kIndexRecordSize);
   int records = 0;
-  while (!AtEnd(file)) {
+  while (!file.AtEnd()) {
     EXPECT_EQ(NextName(file), "F" + std::to_string(records));
     ++records;
   }
@@ -124,9 +136,9 @@ TEST_F(RecordFileTest, TakingBufferedRecordsReadsAsNextRecordDoes) {
     const int reads = files.Count(FileCall::Read), stats = files.Count(FileCall::Stat);
     RecordFile file = Open("FDB1.Idx", kIndexRecordSize);
     reading.end = EndOf([&] {
-      while (!AtEnd(file)) {
+      while (!file.AtEnd()) {
         const std::span<const std::uint8_t> run =
-            take_runs ? TakeBufferedRecords(file) : std::span<const std::uint8_t>();
+            take_runs ? file.TakeBufferedRecords() : std::span<const std::uint8_t>();
         if (run.empty()) {
           reading.names.push_back(NextName(file));
           continue;
@@ -163,9 +175,9 @@ TEST_F(RecordFileTest, FailedOperationsEndTheRunWithTheirCode) {
     RecordFile file = Open("FILES.RA", kAreaRecordSize);
     files.FailNth(c.call, 1, c.error);
     const RunEnd end = EndOf([&] {
-      if (c.call == FileCall::Stat) AtEnd(file);
+      if (c.call == FileCall::Stat) file.AtEnd();
       if (c.call == FileCall::Read) NextName(file);
-      if (c.call == FileCall::Close) CloseRecords(file);
+      if (c.call == FileCall::Close) file.CloseRecords();
     });
     EXPECT_EQ(end.kind, EndKind::Failure);
     EXPECT_EQ(end.report, c.report);
@@ -185,7 +197,7 @@ TEST_F(RecordFileTest, OpenFailsQuietlyAndEveryDescriptorIsClosedOnce) {
   }
   EXPECT_EQ(files.Count(FileCall::Close), closes + 1);
   RecordFile checked = Open("FILES.RA", kAreaRecordSize);
-  CloseRecords(checked);
+  checked.CloseRecords();
   EXPECT_EQ(files.Count(FileCall::Close), closes + 2);
   EXPECT_EQ(recording->console_text, "");
 }
@@ -214,9 +226,9 @@ TEST(RecordLayouts, LengthBytesAreClampedToTheRecord) {
 TEST(RecordLayouts, AreaIsInUseByItsLengthByteAlone) {
   std::vector<std::uint8_t> record(kAreaRecordSize, 0xFF);
   record[4] = 0;
-  EXPECT_FALSE(AreaInUse(DecodeAreaRecord(record)));
+  EXPECT_TRUE(DecodeAreaRecord(record).Name.empty());
   record[4] = 1;
-  EXPECT_TRUE(AreaInUse(DecodeAreaRecord(record)));
+  EXPECT_FALSE(DecodeAreaRecord(record).Name.empty());
   EXPECT_EQ(DecodeAreaRecord(record).Name, "\xFF");
 }
 

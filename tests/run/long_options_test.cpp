@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "options_summary.h"
 #include "platform/file_ops.h"
 #include "ra_board.h"
 #include "run/run_state.h"
@@ -25,21 +26,8 @@ std::string Describe(const std::vector<std::string>& arguments) {
   return text;
 }
 
-// What a command line sets, in one comparable text.
 std::string Summary(const CommandLine& c) {
-  const qb::LongOptions& o = c.options;
-  std::string text;
-  if (o.help) text += " help";
-  if (o.version) text += " version";
-  if (o.no_screen) text += " no-screen";
-  if (o.ignore_case) text += " ignore-case";
-  if (o.list) text += " list=" + *o.list;
-  if (o.json) text += " json=" + *o.json;
-  if (o.csv) text += " csv=" + *o.csv;
-  for (const std::string& e : o.excludes) text += " exclude=" + e;
-  for (const std::string& e : o.exclude_files) text += " exclude-from=" + e;
-  for (std::uint32_t a : o.skip_areas) text += " skip=" + std::to_string(a);
-  return text;
+  return qb::testing::OptionsSummary(c.options);
 }
 
 TEST(LongOptions, SortsTheArgumentsAndKeepsTheDosOnesInOrder) {

@@ -89,6 +89,9 @@ TEST(CommandTail, SplitsAtEveryByteUpToBlankAndKeepsHighBytes) {
             (std::vector<std::string>{"/S5", "\"A", "B\"\x80\xff"}));
   EXPECT_EQ(qb::SplitCommandTail(std::string("A\0B", 3)), (std::vector<std::string>{"A", "B"}));
   EXPECT_TRUE(qb::SplitCommandTail(" \t ").empty());
+  // 0x20 and every byte below it part parameters; 0x21 and above belong to them.
+  EXPECT_EQ(qb::SplitCommandTail(std::string("\0\x1f\x20Y\x21 \xff X\r\n\0", 13)),
+            (std::vector<std::string>{"Y\x21", "\xff", "X"}));
   EXPECT_EQ(qb::JoinArguments({"/S5", "", "/NOEXT"}), "/S5  /NOEXT");
   const std::string long_argument(200, 'a');
   EXPECT_EQ(qb::JoinArguments({long_argument, "b"}), long_argument + " b");

@@ -10,12 +10,13 @@
 
 #include "dupelist/dupe_list.h"
 #include "faulty_file_ops.h"
+#include "list_lines.h"
 #include "platform/file_ops.h"
+#include "platform/run_end.h"
 #include "process.h"
 #include "ra_board.h"
 #include "radata/ra_files.h"
 #include "recording_backend.h"
-#include "platform/run_end.h"
 #include "scan/scan_run.h"
 #include "screen/screen_platform.h"
 
@@ -81,16 +82,5 @@ struct InProcessRun {
   std::vector<std::string> environment_;
   std::vector<const char*> pointers_;
 };
-
-inline std::string Field(const std::string& text, std::size_t width) {
-  return text.size() < width ? std::string(width - text.size(), ' ') + text : text;
-}
-
-// One data line: the name, its first area and the areas found after it.
-inline std::string Line(const std::string& name, std::vector<unsigned> areas) {
-  std::string line = Field(name, 12);
-  for (unsigned area : areas) line += Field(std::to_string(area), 6);
-  return line;
-}
 
 }  // namespace qb::testing

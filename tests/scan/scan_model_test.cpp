@@ -78,11 +78,11 @@ qb::ScreenPlatform::Clock::time_point SteppingClock() {
 using Observed = std::vector<std::uint64_t>;
 
 void Observe(ScanRun& state, Observed& observed) {
-  observed.push_back(Digest(state.platform.Screen().Image()));
+  observed.push_back(Digest(state.Platform.Screen().Image()));
 }
 
 void ReportCannotOpen(ScanRun& state, Observed& observed, std::uint32_t area) {
-  qb::ReportCannotOpen(state.files, qb::IndexFilePath(state.files, area));
+  qb::ReportCannotOpen(state.BoardFiles, qb::IndexFilePath(state.BoardFiles, area));
   Observe(state, observed);
 }
 
@@ -108,23 +108,23 @@ void ModelScan(ScanRun& state, Observed& observed, const BoardSnapshot& board, s
     return;
   }
   const auto records = static_cast<std::uint32_t>(board.area_names.size());
-  for (std::uint32_t partner = state.settings.SingleArea != 0 ? 1 : area + 1; partner <= records; ++partner) {
-    if (board.AreaName(partner).empty() || partner == state.settings.SingleArea) continue;
+  for (std::uint32_t partner = state.Settings.SingleArea != 0 ? 1 : area + 1; partner <= records; ++partner) {
+    if (board.AreaName(partner).empty() || partner == state.Settings.SingleArea) continue;
     const std::vector<std::uint32_t> table = LoadTable(state, observed, board, partner);
     for (const std::uint32_t name_id : own.names) {
       const std::string name(board.names.Name(name_id));
       const std::uint32_t own_comparable = board.Comparable(name_id);
-      qb::ShowCurrentFile(state.platform, name);
-      qb::ShowCheckingArea(state.platform, board.AreaName(partner));
+      qb::ShowCurrentFile(state.Platform, name);
+      qb::ShowCheckingArea(state.Platform, board.AreaName(partner));
       if (own_comparable != qb::kNoName) {
         for (std::uint32_t comparable : table) {
           if (comparable != own_comparable) continue;
-          qb::ShowDupCount(state.platform, state.list.DupCount);
-          qb::RecordDuplicate(state.list, name, area, partner);
+          qb::ShowDupCount(state.Platform, state.List.DupCount);
+          qb::RecordDuplicate(state.List, name, area, partner);
         }
       }
       Observe(state, observed);
-      qb::CheckAbortKey(state.platform, state.list.DupCount);
+      qb::CheckAbortKey(state.Platform, state.List.DupCount);
     }
     if (own.read_end) Raise(*own.read_end);
   }
@@ -135,17 +135,17 @@ void ModelScan(ScanRun& state, Observed& observed, const BoardSnapshot& board, s
 
 void ModelWalk(ScanRun& state, Observed& observed, const BoardSnapshot& board) {
   const auto records = static_cast<std::uint32_t>(board.area_names.size());
-  if (state.settings.SingleArea != 0) {
-    if (state.settings.SingleArea > records)
+  if (state.Settings.SingleArea != 0) {
+    if (state.Settings.SingleArea > records)
       Raise(board.area_read_end ? *board.area_read_end : *board.single_area_end);
-    if (!board.AreaName(state.settings.SingleArea).empty()) {
-      qb::ShowAreaLabel(state.platform, state.settings.SingleArea, board.AreaName(state.settings.SingleArea));
-      ModelScan(state, observed, board, state.settings.SingleArea);
+    if (!board.AreaName(state.Settings.SingleArea).empty()) {
+      qb::ShowAreaLabel(state.Platform, state.Settings.SingleArea, board.AreaName(state.Settings.SingleArea));
+      ModelScan(state, observed, board, state.Settings.SingleArea);
     }
   } else {
     for (std::uint32_t area = 1; area <= records; ++area) {
       if (board.AreaName(area).empty()) continue;
-      qb::ShowAreaLabel(state.platform, area, board.AreaName(area));
+      qb::ShowAreaLabel(state.Platform, area, board.AreaName(area));
       ModelScan(state, observed, board, area);
     }
     if (board.area_read_end) Raise(*board.area_read_end);

@@ -5,43 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "expected_frame.h"
 #include "screen_harness.h"
-#include "text/program_texts.h"
 
 namespace {
 
 using qb::testing::EndOf;
+using qb::testing::ExpectedCell;
+using qb::testing::ExpectedFrame;
 using qb::testing::ScreenHarness;
 using qb::testing::Text;
-
-struct Expected {
-  char character = ' ';
-  std::uint8_t attribute = 0x07;
-};
-
-// The status frame as the layout table gives it, cell by cell.
-std::vector<Expected> LayoutTable(bool ignore_extensions, bool single_area) {
-  std::vector<Expected> cells(80 * 25);
-  auto fill = [&](int row, std::uint8_t attribute) {
-    for (int column = 1; column <= 80; ++column) cells[(row - 1) * 80 + column - 1] = {' ', attribute};
-  };
-  auto put = [&](int row, int column, std::string_view text, std::uint8_t attribute) {
-    for (char c : text) cells[(row - 1) * 80 + column++ - 1] = {c, attribute};
-  };
-  fill(1, 0x4F);
-  fill(2, 0x7F);
-  fill(25, 0x7F);
-  put(1, 33, "Quellbrand v2.00", 0x4F);
-  put(2, 41 - static_cast<int>(qb::kNoticeLine.size() / 2), qb::kNoticeLine, 0x70);
-  put(25, 27, "Hit ESCAPE To Abort Scanning", 0x70);
-  put(8, 10, "Current Area  :", 0x02);
-  put(10, 10, "Current File  :", 0x02);
-  put(12, 10, "Checking Area :", 0x02);
-  put(14, 10, "Dupes Found   :", 0x02);
-  if (ignore_extensions) put(4, 28, "File Extentions Are Ignored", 0x0F);
-  if (single_area) put(5, 29, "Scanning Single Area Only", 0x0F);
-  return cells;
-}
 
 TEST(StatusFrame, MatchesTheLayoutTableForEachSwitch) {
   const struct {
@@ -54,11 +27,11 @@ TEST(StatusFrame, MatchesTheLayoutTableForEachSwitch) {
     harness.Screen().WriteAt("left over", 4, 30, 0x1E);
     qb::DrawStatusFrame(*harness.platform, c.ignore_extensions, c.single_area != 0);
 
-    const std::vector<Expected> expected = LayoutTable(c.ignore_extensions, c.single_area != 0);
+    const ExpectedFrame expected = qb::testing::StatusFrame(c.ignore_extensions, c.single_area != 0);
     const qb::VirtualScreen& screen = harness.Screen();
     for (int row = 1; row <= 25; ++row) {
       for (int column = 1; column <= 80; ++column) {
-        const Expected& want = expected[(row - 1) * 80 + column - 1];
+        const ExpectedCell& want = expected[row - 1][column - 1];
         const qb::Cell& got = screen.At(row, column);
         EXPECT_EQ(got.character, static_cast<std::uint8_t>(want.character)) << row << ',' << column;
         EXPECT_EQ(got.attribute, want.attribute) << row << ',' << column;

@@ -9,14 +9,14 @@ namespace {
 
 using qb::ShortString;
 
-TEST(ShortString, CappedAndJoinStopAt255) {
+TEST(ShortString, CappedStopsAt255) {
   const std::string long_text(300, 'x');
   EXPECT_EQ(qb::Capped(long_text), std::string(255, 'x'));
   EXPECT_EQ(qb::Capped("C:\\RA\\", 3), "C:\\");
   EXPECT_EQ(qb::Capped("AB", 12), "AB");
-  EXPECT_EQ(qb::Join(std::string(250, 'a'), "BCDEFGH"), std::string(250, 'a') + "BCDEF");
-  EXPECT_EQ(qb::Join(long_text, "B"), std::string(255, 'x'));
-  EXPECT_EQ(qb::Join("FDB", "3"), "FDB3");
+  EXPECT_EQ(qb::Capped(std::string(250, 'a') + "BCDEFGH"), std::string(250, 'a') + "BCDEF");
+  EXPECT_EQ(qb::Capped(long_text + "B"), std::string(255, 'x'));
+  EXPECT_EQ(qb::Capped("FDB3"), "FDB3");
 }
 
 // One row per call: the function, its argument and the expected result.
@@ -38,17 +38,13 @@ TEST(TextFunctions, TableOfCases) {
       {"NumberText", number, "-5", "-5"},
       {"NumberText", number, "65535", "65535"},
       {"NumberText", number, "-2147483648", "-2147483648"},
-      {"PadRight", Pad(qb::PadRight, 5), "ABC", "ABC  "},
-      {"PadRight", Pad(qb::PadRight, 50), std::string(60, 'n'), std::string(60, 'n')},
-      {"PadRight", Pad(qb::PadRight, 0), "", ""},
+      {"PadLeft", Pad(qb::PadLeft, 5), "ABC", "  ABC"},
       {"PadLeft", Pad(qb::PadLeft, 6), "7", "     7"},
       {"PadLeft", Pad(qb::PadLeft, 2), "12345", "12345"},
-      {"TrimLeading", qb::TrimLeading, "\t  X ", "X "},
-      {"TrimLeading", qb::TrimLeading, std::string("\0\x1f\x20Y", 4), "Y"},
-      {"TrimLeading", qb::TrimLeading, "\xff X", "\xff X"},
-      {"TrimLeading", qb::TrimLeading, " \t ", ""},
-      {"TrimBoth", qb::TrimBoth, "\t  X ", "X"},
-      {"TrimBoth", qb::TrimBoth, std::string(" A B\r\n\0", 7), "A B"},
+      {"PadLeft", Pad(qb::PadLeft, 50), std::string(60, 'n'), std::string(60, 'n')},
+      {"PadLeft", Pad(qb::PadLeft, 0), "", ""},
+      // Padded, then cut to 255 bytes like every text: the blanks stay, the text goes.
+      {"PadLeft", Pad(qb::PadLeft, 300), "x", std::string(255, ' ')},
       {"FileNamePart", qb::FileNamePart, "C:\\RA\\FILES\\FOO.ZIP", "FOO.ZIP"},
       {"FileNamePart", qb::FileNamePart, "A:B", "B"},
       {"FileNamePart", qb::FileNamePart, "DIR/FOO.ZIP", "DIR/FOO.ZIP"},
