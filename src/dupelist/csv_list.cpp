@@ -30,7 +30,7 @@ void Row(BlockWriter& out, std::string_view name, std::uint32_t area, std::strin
          std::string_view first_area) {
   Field(out, name);
   out.Append(',');
-  out.Append(NumberText(area));
+  out.Append(NumberDigits(area).View());
   out.Append(',');
   Field(out, area_name);
   out.Append(',');
@@ -53,9 +53,9 @@ void WriteCsvList(const DupeList& list, BlockWriter& out) {
   out.Append("name,area,area_name,first_area\n");
   for (const ListLine& line : list.Lines) {
     const std::string name = Utf8FromCp437(ListedName(line.name));
-    const std::string first = NumberText(line.first_area);
-    Row(out, name, line.first_area, area_name(line.first_area), first);
-    for (const std::uint32_t area : line.areas) Row(out, name, area, area_name(area), first);
+    const NumberDigits first(line.first_area);
+    Row(out, name, line.first_area, area_name(line.first_area), first.View());
+    for (const std::uint32_t area : line.areas) Row(out, name, area, area_name(area), first.View());
   }
 }
 

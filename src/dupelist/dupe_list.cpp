@@ -119,6 +119,9 @@ std::string_view LineText::Of(const ListLine& line) {
 void LineText::AppendField(std::uint32_t area) {
   // The whole of the field's buffer is copied, a constant size that compiles
   // to a few moves; the text's buffer has room for that past its end.
+  // RecordMatches makes no line longer than the buffer; a line made by hand
+  // that would be is cut rather than let run past it.
+  if (size_ + sizeof(Field::text) > sizeof text_) return;
   const Field& field = FieldOf(area);
   std::memcpy(text_ + size_, field.text, sizeof field.text);
   size_ += field.size;
@@ -127,7 +130,8 @@ void LineText::AppendField(std::uint32_t area) {
 const LineText::Field& LineText::FieldOf(std::uint32_t area) {
   Field& field = fields_[area % fields_.size()];
   if (field.size == 0 || field.area != area) {
-    const ShortString digits = NumberText(area);
+    const NumberDigits number(area);
+    const std::string_view digits = number.View();
     const std::size_t pad = digits.size() < kAreaWidth ? kAreaWidth - digits.size() : 0;
     std::fill_n(field.text, pad, ' ');
     std::copy(digits.begin(), digits.end(), field.text + pad);

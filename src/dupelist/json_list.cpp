@@ -47,7 +47,7 @@ void Member(BlockWriter& out, std::string_view key, const Json& value, std::stri
 // number.
 void RepeatedArea(BlockWriter& out, std::uint32_t area, std::int64_t count, bool& first) {
   std::string item(1, ',');
-  item += NumberText(area);
+  item += NumberDigits(area).View();
   if (first && count > 0) {
     out.Append(std::string_view(item).substr(1));
     first = false;
