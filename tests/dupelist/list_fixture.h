@@ -25,6 +25,14 @@ struct ListRun {
   DupeList list;
 };
 
+// The text of the list's data lines, as a write-out gives them.
+inline std::vector<std::string> TextLines(const DupeList& list) {
+  LineText text;
+  std::vector<std::string> lines;
+  for (const ListLine& line : list.Lines) lines.emplace_back(text.Of(line));
+  return lines;
+}
+
 inline std::string HeaderBytes() {
   return "Quellbrand v2.00\r\n" + std::string(kNoticeLine) +
          "\r\n\r\nFileName     Found In These Areas\r\n"

@@ -197,7 +197,7 @@ qb::EndKind ExpectSameRun(const BoardPlan& plan, std::uint16_t single_area, bool
   EXPECT_EQ(walked_end.kind, modelled_end.kind);
   EXPECT_EQ(walked_end.status, modelled_end.status);
   EXPECT_EQ(walked_end.report, modelled_end.report);
-  EXPECT_EQ(walked.list.Lines, modelled.list.Lines);
+  EXPECT_EQ(walked.DataLines(), modelled.DataLines());
   EXPECT_EQ(walked.list.DupCount, modelled.list.DupCount);
   EXPECT_EQ(walked_frames.console_text, modelled_frames.console_text);
   std::size_t seen = 0;
