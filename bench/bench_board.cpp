@@ -10,7 +10,7 @@
 #include <string>
 
 #include "bench_boards.h"
-#include "ra_board.h"
+#include "board_plan.h"
 
 namespace {
 

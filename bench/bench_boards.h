@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "ra_board.h"
+#include "board_plan.h"
 
 namespace qb::bench {
 
@@ -26,14 +26,14 @@ struct BenchBoardOptions {
 };
 
 // `areas` areas in use, each holding `files`.
-inline board::BoardSpec UniformBoard(std::size_t areas, const std::vector<std::string>& files) {
-  board::BoardSpec plan;
+inline board::BoardPlan UniformBoard(std::size_t areas, const std::vector<std::string>& files) {
+  board::BoardPlan plan;
   for (std::size_t area = 1; area <= areas; ++area)
     plan.areas.push_back(board::Area("Area " + std::to_string(area), files));
   return plan;
 }
 
-inline board::BoardSpec MakeBenchBoard(const BenchBoardOptions& options) {
+inline board::BoardPlan MakeBenchBoard(const BenchBoardOptions& options) {
   if (options.copies != 0)
     return UniformBoard(options.generator.areas, std::vector<std::string>(options.copies, "X.ZIP"));
   if (options.same) {
@@ -43,10 +43,10 @@ inline board::BoardSpec MakeBenchBoard(const BenchBoardOptions& options) {
     return UniformBoard(options.generator.areas, names);
   }
   static constexpr const char* kCommon[] = {"README.TXT", "FILE_ID.DIZ", "READ.ME"};
-  board::BoardSpec plan = board::GenerateBoard(options.generator);
+  board::BoardPlan plan = board::GenerateBoard(options.generator);
   std::mt19937_64 random(options.generator.seed ^ 0x5eedc0de);
   std::uniform_real_distribution<double> unit(0.0, 1.0);
-  for (board::AreaSpec& area : plan.areas) {
+  for (board::AreaPlan& area : plan.areas) {
     if (area.name.empty()) continue;
     for (const char* name : kCommon) {
       if (unit(random) >= options.common) continue;

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "dupelist/dupe_list.h"
+#include "file_helpers.h"
 #include "platform/file_ops.h"
-#include "ra_board.h"
 
 namespace {
 

@@ -17,7 +17,8 @@
 #include <vector>
 
 #include "bench_boards.h"
-#include "ra_board.h"
+#include "board_plan.h"
+#include "file_helpers.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ void BM_ReadIndexes(benchmark::State& bench) {
   qb::bench::BenchBoardOptions options;
   options.generator.areas = areas;
   options.generator.names = names;
-  const qb::board::BoardSpec plan = qb::bench::MakeBenchBoard(options);
+  const qb::board::BoardPlan plan = qb::bench::MakeBenchBoard(options);
   std::uint64_t bytes = qb::board::WriteBoard(plan, board_dir.Path());
   std::vector<std::string> paths;
   for (std::size_t area = 1; area <= plan.areas.size(); ++area)

@@ -14,23 +14,24 @@
 #include <vector>
 
 #include "bench_boards.h"
+#include "board_plan.h"
 #include "dupelist/dupe_list.h"
+#include "file_helpers.h"
 #include "platform/file_ops.h"
-#include "ra_board.h"
 #include "radata/ra_files.h"
-#include "scan/scan_run.h"
 #include "scan/area_scan.h"
 #include "scan/board_snapshot.h"
 #include "scan/name_pool.h"
 #include "scan/scan.h"
+#include "scan/scan_run.h"
 #include "screen/screen_platform.h"
 
 namespace {
 
 using qb::bench::BenchBoardOptions;
 
-const qb::board::BoardSpec& Plan(std::size_t areas, std::size_t names) {
-  static std::map<std::pair<std::size_t, std::size_t>, qb::board::BoardSpec> plans;
+const qb::board::BoardPlan& Plan(std::size_t areas, std::size_t names) {
+  static std::map<std::pair<std::size_t, std::size_t>, qb::board::BoardPlan> plans;
   auto [it, added] = plans.try_emplace({areas, names});
   if (added) {
     BenchBoardOptions options;
@@ -42,9 +43,9 @@ const qb::board::BoardSpec& Plan(std::size_t areas, std::size_t names) {
 }
 
 // The snapshot LoadBoard would give for the board, built without files.
-qb::BoardSnapshot Snapshot(const qb::ScanSettings& settings, const qb::board::BoardSpec& plan) {
+qb::BoardSnapshot Snapshot(const qb::ScanSettings& settings, const qb::board::BoardPlan& plan) {
   qb::BoardSnapshot board;
-  for (const qb::board::AreaSpec& area : plan.areas) qb::AddArea(board, area.name);
+  for (const qb::board::AreaPlan& area : plan.areas) qb::AddArea(board, area.name);
   for (std::uint32_t area : board.areas_in_use) {
     qb::IndexSnapshot& index = board.indexes[area - 1];
     index.loaded = index.opened = true;
@@ -121,7 +122,7 @@ BENCHMARK(BM_LoadBoard)->Apply(Sizes);
 // Interning every name of the large board into a fresh pool.
 void BM_InternNames(benchmark::State& bench) {
   std::vector<const std::string*> all;
-  for (const qb::board::AreaSpec& area : Plan(1000, 1000).areas)
+  for (const qb::board::AreaPlan& area : Plan(1000, 1000).areas)
     for (const std::string& name : area.files) all.push_back(&name);
   for (auto _ : bench) {
     qb::NamePool pool;

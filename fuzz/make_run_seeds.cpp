@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "ra_board.h"
+#include "board_plan.h"
+#include "file_helpers.h"
 #include "run_input.h"
 
 namespace {
@@ -105,9 +106,9 @@ std::vector<Seed> Seeds() {
     options.names = 12;
     options.dupes = 0.3;
     options.seed = 7;
-    const qb::board::BoardSpec plan = qb::board::GenerateBoard(options);
+    const qb::board::BoardPlan plan = qb::board::GenerateBoard(options);
     std::vector<std::pair<std::string, std::vector<std::string>>> areas;
-    for (const qb::board::AreaSpec& area : plan.areas) areas.push_back({area.name, area.files});
+    for (const qb::board::AreaPlan& area : plan.areas) areas.push_back({area.name, area.files});
     seeds.push_back({"generated", Board(areas)});
     // ESC typed at once, and after forty other keys.
     std::string escape = Board(areas);

@@ -9,7 +9,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "ra_board.h"
+#include "board_plan.h"
+#include "file_helpers.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ int main(int argc, char** argv) {
   const std::string first = argv[1];
   const std::string directory = argv[argc - 1];
   try {
-    qb::board::BoardSpec plan;
+    qb::board::BoardPlan plan;
     if (options_apart) {
       plan = qb::board::GenerateBoard(ParseGeneratorOptions(argv[2]));
     } else if (first == generate) {

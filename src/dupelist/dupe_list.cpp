@@ -1,7 +1,7 @@
 #include "dupelist/dupe_list.h"
 
 #include <algorithm>
-#include <charconv>
+#include <cstring>
 
 #include "dupelist/list_writer.h"
 #include "text/program_texts.h"
@@ -11,12 +11,13 @@ namespace qb {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using TimePoint = std::chrono::steady_clock::time_point;
 
 constexpr std::string_view kColumnTitles = "FileName     Found In These Areas";
 constexpr std::string_view kRuleLine =
     "------------ ----- ----- ----- ----- ----- ----- ----- ----- ----- -----";
 constexpr std::string_view kFooterText = " Duplicates Found";
+constexpr std::string_view kLineEnd = "\r\n";
 
 constexpr std::size_t kNameWidth = 12;
 constexpr std::size_t kAreaWidth = 6;
@@ -27,46 +28,47 @@ constexpr auto kWriteInterval = std::chrono::seconds(1);
 constexpr auto kDenseMatches = std::chrono::milliseconds(1);
 constexpr std::uint32_t kMaxClockStride = 256;
 
-// The area's number right-aligned in its field, as
-// PadLeft(NumberText(area), kAreaWidth) gives it, without a std::string.
-class AreaField {
- public:
-  explicit AreaField(std::uint32_t area) {
-    char digits[12];
-    const auto end = std::to_chars(digits, digits + sizeof digits, area).ptr;
-    const auto length = static_cast<std::size_t>(end - digits);
-    const std::size_t pad = length < kAreaWidth ? kAreaWidth - length : 0;
-    std::fill(text_, text_ + pad, ' ');
-    std::copy(digits, end, text_ + pad);
-    size_ = pad + length;
-  }
-  std::string_view View() const { return {text_, size_}; }
+// The characters the field of `area` takes: its digits, at least kAreaWidth.
+std::uint32_t FieldWidth(std::uint32_t area) {
+  std::uint32_t digits = 1;
+  for (std::uint32_t rest = area; rest >= 10; rest /= 10) ++digits;
+  return std::max<std::uint32_t>(digits, kAreaWidth);
+}
 
- private:
-  char text_[16];
-  std::size_t size_;
-};
-
-// The form the list keys and writes: `name` itself unless it holds CR, LF or
-// Ctrl-Z, which need a converted copy in `converted`.
-std::string_view ListedForm(std::string_view name, std::string& converted) {
-  for (const char c : name) {
-    if (c == '\r' || c == '\n' || c == '\x1A') {
-      converted = ListedName(name);
-      return converted;
-    }
+// CR, LF and Ctrl-Z as '?', in place.
+void ShowLineBreaks(char* begin, char* end) {
+  for (char* c = begin; c != end; ++c) {
+    const bool breaks = (*c == '\r') | (*c == '\n') | (*c == '\x1A');
+    *c = breaks ? '?' : *c;
   }
-  return name;
+}
+
+void WriteText(const DupeList& list, BlockWriter& out) {
+  for (const std::string_view line : {kBanner, kNoticeLine, std::string_view(), kColumnTitles, kRuleLine}) {
+    out.Append(line);
+    out.Append(kLineEnd);
+  }
+  LineText text;
+  for (const ListLine& line : list.Lines) {
+    out.Append(text.Of(line));
+    out.Append(kLineEnd);
+  }
+  if (!list.Finished) return;
+  out.Append(kLineEnd);
+  out.Append(NumberText(list.DupCount));
+  out.Append(kFooterText);
+  out.Append(kLineEnd);
+  out.Append(kLineEnd);
 }
 
 void WriteOut(DupeList& list) {
   // A failed write-out ends the run; the list on disk stays the last good one
   // rather than a later retry's.
   list.WriteFailed = true;
-  ReplaceListFile(*list.Files, list.File, list.Lines);
+  ReplaceFile(*list.Files, list.File, [&](BlockWriter& out) { WriteText(list, out); });
   list.WriteFailed = false;
   list.Dirty = false;
-  list.LastWrite = Clock::now();
+  list.LastWrite = list.Now();
   WriteMachineLists(list);
 }
 
@@ -78,7 +80,7 @@ void WriteOutWhenDue(DupeList& list, std::uint64_t matches = 1) {
   list.MatchesSinceClock += matches;
   if (list.MatchesSinceClock < list.ClockStride) return;
   list.MatchesSinceClock = 0;
-  Clock::time_point now = Clock::now();
+  const TimePoint now = list.Now();
   if (now - list.LastClock < kDenseMatches) {
     list.ClockStride = std::min(list.ClockStride * 2, kMaxClockStride);
   } else {
@@ -92,24 +94,65 @@ void WriteOutWhenDue(DupeList& list, std::uint64_t matches = 1) {
 
 std::string ListedName(std::string_view name) {
   std::string listed(name);
-  for (char& c : listed) {
-    if (c == '\r' || c == '\n' || c == '\x1A') c = '?';
-  }
+  ShowLineBreaks(listed.data(), listed.data() + listed.size());
   return listed;
+}
+
+std::string_view LineText::Of(const ListLine& line) {
+  // A name that fills its field is left to PadLeft, which cuts it at 255.
+  const std::string_view name = line.name;
+  if (name.size() <= kNameWidth) {
+    std::fill_n(text_, kNameWidth - name.size(), ' ');
+    std::copy(name.begin(), name.end(), text_ + kNameWidth - name.size());
+    size_ = kNameWidth;
+  } else {
+    const ShortString padded = PadLeft(name, kNameWidth);
+    std::copy(padded.begin(), padded.end(), text_);
+    size_ = padded.size();
+  }
+  ShowLineBreaks(text_, text_ + size_);
+  AppendField(line.first_area);
+  for (const std::uint32_t area : line.areas) AppendField(area);
+  return {text_, size_};
+}
+
+void LineText::AppendField(std::uint32_t area) {
+  // The whole of the field's buffer is copied, a constant size that compiles
+  // to a few moves; the text's buffer has room for that past its end.
+  // RecordMatches makes no line longer than the buffer; a line made by hand
+  // that would be is cut rather than let run past it.
+  if (size_ + sizeof(Field::text) > sizeof text_) return;
+  const Field& field = FieldOf(area);
+  std::memcpy(text_ + size_, field.text, sizeof field.text);
+  size_ += field.size;
+}
+
+const LineText::Field& LineText::FieldOf(std::uint32_t area) {
+  Field& field = fields_[area % fields_.size()];
+  if (field.size == 0 || field.area != area) {
+    const NumberDigits number(area);
+    const std::string_view digits = number.View();
+    const std::size_t pad = digits.size() < kAreaWidth ? kAreaWidth - digits.size() : 0;
+    std::fill_n(field.text, pad, ' ');
+    std::copy(digits.begin(), digits.end(), field.text + pad);
+    field.area = area;
+    field.size = static_cast<std::uint32_t>(pad + digits.size());
+  }
+  return field;
 }
 
 void WriteListHeader(DupeList& list) {
   list.DupCount = 0;
   list.Finished = false;
   list.WriteFailed = false;
+  list.Lines.clear();
   list.ByName = ListedNames{};
+  list.Machine.Record = ListRecord{};
   list.MatchesSinceClock = 0;
   list.ClockStride = 1;
-  list.Lines = {std::string(kBanner), std::string(kNoticeLine), std::string(), std::string(kColumnTitles),
-                std::string(kRuleLine)};
   list.Created = true;
   list.Dirty = true;
-  list.LastClock = Clock::now();
+  list.LastClock = list.Now();
   WriteOut(list);
 }
 
@@ -119,17 +162,18 @@ std::uint32_t RecordMatches(DupeList& list, std::string_view name, std::uint32_t
   // (A\rB and A?B) keep lines of their own.
   const ListedNames::Entry* found = list.ByName.Find(name);
   if (found == nullptr) {
-    std::string converted;
-    const std::string_view listed = ListedForm(name, converted);
     const auto line_index = static_cast<std::uint32_t>(list.Lines.size());
     list.ByName.Add(name, {line_index, area});
-    const AreaField first(area), other(other_area);
-    std::string line = PadLeft(listed, kNameWidth);
-    line.reserve(line.size() + first.View().size() + other.View().size());
-    line += first.View();
-    line += other.View();
+    // The name is written whole, up to the 255 characters of a text; the
+    // first two fields always follow it. The line is whole before it is
+    // listed, so that running out of memory cannot leave a part of it.
+    const std::size_t name_width = std::clamp(name.size(), kNameWidth, kMaxShortString);
+    const auto width = static_cast<std::uint32_t>(name_width) + FieldWidth(area) + FieldWidth(other_area);
+    ListLine line{std::string(name), area, width, {}};
+    line.areas.reserve(4);
+    line.areas.push_back(other_area);
     list.Lines.push_back(std::move(line));
-    NoteListLine(list.Machine, line_index, listed, area, other_area);
+    NoteListLine(list.Machine, other_area);
     ++list.DupCount;
     list.Dirty = true;
     if (count > 1) {
@@ -158,17 +202,20 @@ void RecordMatchesOnLine(DupeList& list, std::uint32_t line_index, std::uint32_t
   // Every match counts, also those whose field no longer fits on the line.
   list.DupCount += static_cast<std::int64_t>(count);
   NoteListMatches(list.Machine, line_index, other_area, count);
-  std::string& line = list.Lines[line_index];
-  const AreaField field(other_area);
-  const std::size_t width = field.View().size();
-  const std::size_t room = line.size() < kMaxListLine ? (kMaxListLine - line.size()) / width : 0;
-  for (std::uint64_t k = 0; k < count && k < room; ++k) line += field.View();
-  if (room != 0) list.Dirty = true;
+  ListLine& line = list.Lines[line_index];
+  const std::uint32_t width = FieldWidth(other_area);
+  const std::uint64_t room = line.width < kMaxListLine ? (kMaxListLine - line.width) / width : 0;
+  const std::uint64_t taken = std::min(count, room);
+  if (taken != 0) {
+    line.areas.insert(line.areas.end(), taken, other_area);
+    line.width += static_cast<std::uint32_t>(taken) * width;
+    list.Dirty = true;
+  }
   WriteOutWhenDue(list, count);
 }
 
 bool LineTakes(const DupeList& list, std::uint32_t line, std::uint32_t other_area) {
-  return list.Lines[line].size() + AreaField(other_area).View().size() <= kMaxListLine;
+  return list.Lines[line].width + FieldWidth(other_area) <= kMaxListLine;
 }
 
 std::optional<std::uint32_t> ListedFirstArea(const DupeList& list, std::string_view name) {
@@ -177,23 +224,11 @@ std::optional<std::uint32_t> ListedFirstArea(const DupeList& list, std::string_v
   return found->first_area;
 }
 
-bool ListedUnderOtherArea(const DupeList& list, std::string_view name, std::uint32_t area) {
-  const std::optional<std::uint32_t> first = ListedFirstArea(list, name);
-  return first && *first != area;
-}
-
 void WriteListOutWhenDue(DupeList& list) {
-  if (list.Dirty && Clock::now() - list.LastWrite >= kWriteInterval) WriteOut(list);
+  if (list.Dirty && list.Now() - list.LastWrite >= kWriteInterval) WriteOut(list);
 }
 
 void WriteListFooter(DupeList& list) {
-  // All the room first: running out of memory half-way must not leave a part
-  // of the footer to be written out.
-  std::string tally_line = NumberText(list.DupCount) + std::string(kFooterText);
-  list.Lines.reserve(list.Lines.size() + 3);
-  list.Lines.emplace_back();
-  list.Lines.push_back(std::move(tally_line));
-  list.Lines.emplace_back();
   list.Finished = true;
   list.Dirty = true;
   WriteOut(list);

@@ -1,6 +1,5 @@
 #include "dupelist/json_list.h"
 
-#include <charconv>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -9,6 +8,7 @@
 #include "dupelist/machine_lists.h"
 #include "platform/run_end.h"
 #include "text/program_texts.h"
+#include "text/text.h"
 
 namespace qb {
 
@@ -46,12 +46,10 @@ void Member(BlockWriter& out, std::string_view key, const Json& value, std::stri
 // A long run goes out in blocks of the repeated text rather than number by
 // number.
 void RepeatedArea(BlockWriter& out, std::uint32_t area, std::int64_t count, bool& first) {
-  char digits[16];
-  digits[0] = ',';
-  const auto end = std::to_chars(digits + 1, digits + sizeof digits, area).ptr;
-  const std::string_view item(digits, static_cast<std::size_t>(end - digits));
+  std::string item(1, ',');
+  item += NumberDigits(area).View();
   if (first && count > 0) {
-    out.Append(item.substr(1));
+    out.Append(std::string_view(item).substr(1));
     first = false;
     --count;
   }
@@ -98,15 +96,14 @@ void WriteJsonList(const DupeList& list, const RunEnd* end, BlockWriter& out) {
   }
 
   out.Append("],\n\"duplicates\":[");
-  const ListRecord& record = lists.Record;
-  for (std::size_t line = 0; line < record.LineCount(); ++line) {
+  for (std::size_t line = 0; line < list.Lines.size(); ++line) {
     out.Append(line == 0 ? "\n{\"name\":" : ",\n{\"name\":");
-    out.Append(Json(Utf8FromCp437(record.Name(line))).dump());
+    out.Append(Json(Utf8FromCp437(ListedName(list.Lines[line].name))).dump());
     out.Append(",\"first_area\":");
-    out.Append(Json(record.FirstArea(line)).dump());
+    out.Append(Json(list.Lines[line].first_area).dump());
     out.Append(",\"other_areas\":[");
     bool first_area = true;
-    record.ForEachRun(
+    lists.Record.ForEachRun(
         line, [&](std::uint32_t area, std::int64_t count) { RepeatedArea(out, area, count, first_area); });
     out.Append("]}");
   }

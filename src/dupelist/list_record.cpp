@@ -12,10 +12,9 @@ std::uint32_t ListRecord::NewRun(std::uint32_t area, std::int64_t count) {
   return static_cast<std::uint32_t>(runs_.size() - 1);
 }
 
-void ListRecord::AddLine(std::string_view name, std::uint32_t first_area, std::uint32_t other_area) {
+void ListRecord::AddLine(std::uint32_t other_area) {
   const std::uint32_t run = NewRun(other_area, 1);
-  lines_.push_back({names_.size(), first_area, run, run});
-  names_.append(name);
+  lines_.push_back({run, run});
 }
 
 void ListRecord::AddMatches(std::size_t line, std::uint32_t other_area, std::int64_t count) {

@@ -1,15 +1,12 @@
-// The duplicate list's data lines as data, for its JSON and CSV forms: each
-// line's name (as listed) and first area, and every match recorded on it, also
-// those the 255-character limit keeps off the text line. Matches of the same
-// other area that follow one another on a line are kept as one run with a
-// count, so the record grows with the lines and the pairings that add to them,
-// never with the number of matches.
+// Every match recorded on each of the duplicate list's data lines, for its JSON
+// form, also those the 255-character limit keeps off the text line. Matches of
+// the same other area that follow one another on a line are kept as one run
+// with a count, so the record grows with the lines and the pairings that add to
+// them, never with the number of matches.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
-#include <string_view>
 #include <vector>
 
 namespace qb {
@@ -22,17 +19,13 @@ class ListRecord {
     std::int64_t count;
   };
 
-  // A new line, the one after the last (its first match included).
-  void AddLine(std::string_view name, std::uint32_t first_area, std::uint32_t other_area);
+  // A new line, the one after the last, with its first match.
+  void AddLine(std::uint32_t other_area);
   // `count` more matches of `other_area` on line `line` (0-based).
   void AddMatches(std::size_t line, std::uint32_t other_area, std::int64_t count);
 
   std::size_t LineCount() const { return lines_.size(); }
   std::size_t RunCount() const { return runs_.size(); }
-  std::string_view Name(std::size_t line) const {
-    return std::string_view(names_).substr(lines_[line].name_start, NameEnd(line) - lines_[line].name_start);
-  }
-  std::uint32_t FirstArea(std::size_t line) const { return lines_[line].first_area; }
   // Calls visit(area, count) for each run of line `line`, in order.
   template <typename Visit>
   void ForEachRun(std::size_t line, Visit visit) const {
@@ -43,17 +36,11 @@ class ListRecord {
  private:
   static constexpr std::uint32_t kNone = UINT32_MAX;
   struct Line {
-    std::size_t name_start;  // in names_
-    std::uint32_t first_area;
     std::uint32_t head;
     std::uint32_t tail;
   };
-  std::size_t NameEnd(std::size_t line) const {
-    return line + 1 < lines_.size() ? lines_[line + 1].name_start : names_.size();
-  }
   std::uint32_t NewRun(std::uint32_t area, std::int64_t count);
 
-  std::string names_;  // the lines' names back to back
   std::vector<Line> lines_;
   std::vector<Run> runs_;
 };

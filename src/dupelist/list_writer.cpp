@@ -122,17 +122,4 @@ void WriteStandardOutput(FileOps& files, const OutputProducer& produce) {
   writer.Finish();
 }
 
-void ReplaceListFile(FileOps& files, const OutputFile& file, const std::vector<std::string>& lines) {
-  ReplaceFile(files, file, [&](BlockWriter& out) {
-    for (const std::string& line : lines) {
-      out.Append(line);
-      out.Append("\r\n");
-    }
-  });
-}
-
-void ReplaceListFile(FileOps& files, const std::string& directory, const std::vector<std::string>& lines) {
-  ReplaceListFile(files, ListOutputFile(directory), lines);
-}
-
 }  // namespace qb

@@ -7,7 +7,6 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace qb {
 
@@ -61,10 +60,5 @@ void ReplaceFile(FileOps& files, const OutputFile& file, const OutputProducer& p
 // Writes what `produce` appends to standard output ("standard output" in a
 // report line).
 void WriteStandardOutput(FileOps& files, const OutputProducer& produce);
-
-// `lines`, each followed by CR LF, as `file` (by default VESTORN.LST in
-// `directory`).
-void ReplaceListFile(FileOps& files, const OutputFile& file, const std::vector<std::string>& lines);
-void ReplaceListFile(FileOps& files, const std::string& directory, const std::vector<std::string>& lines);
 
 }  // namespace qb

@@ -42,23 +42,19 @@ struct MachineLists {
   MachineOutput Json;
   MachineOutput Csv;
   ListRecord Record;
-  std::size_t FirstLine = 0;           // the index in the list's lines of the record's first line
   std::vector<std::string> AreaNames;  // by area number - 1; empty for a slot not in use
   std::vector<SkippedArea> Skipped;
 };
 
-// A new line of the list at index `line_index` of its lines.
-inline void NoteListLine(MachineLists& lists, std::size_t line_index, std::string_view name,
-                         std::uint32_t first_area, std::uint32_t other_area) {
-  if (!lists.Enabled) return;
-  if (lists.Record.LineCount() == 0) lists.FirstLine = line_index;
-  lists.Record.AddLine(name, first_area, other_area);
+// A new line of the list, after the last, with its first match.
+inline void NoteListLine(MachineLists& lists, std::uint32_t other_area) {
+  if (lists.Enabled) lists.Record.AddLine(other_area);
 }
-// `count` more matches of `other_area` on the line at `line_index`, counted
+// `count` more matches of `other_area` on line `line` of the list, counted
 // whether or not their fields fit on the text line.
-inline void NoteListMatches(MachineLists& lists, std::size_t line_index, std::uint32_t other_area,
+inline void NoteListMatches(MachineLists& lists, std::size_t line, std::uint32_t other_area,
                             std::int64_t count) {
-  if (lists.Enabled) lists.Record.AddMatches(line_index - lists.FirstLine, other_area, count);
+  if (lists.Enabled) lists.Record.AddMatches(line, other_area, count);
 }
 // Area `number` of FILES.RA, with its name for this run (empty: not in use).
 void NoteArea(MachineLists& lists, std::uint32_t number, std::string_view name);

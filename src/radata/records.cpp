@@ -38,4 +38,12 @@ std::string_view IndexRecordName(std::span<const std::uint8_t> bytes) {
   return LengthPrefixedView(bytes.first(std::min(bytes.size(), kIndexRecordSize)), kIndexNameOffset);
 }
 
+void PutLengthPrefixed(std::span<std::uint8_t> record, std::size_t offset, std::uint8_t length,
+                       std::string_view text) {
+  record[offset] = length;
+  const std::size_t room = record.size() - offset - 1;
+  std::copy_n(text.begin(), std::min(room, text.size()),
+              record.begin() + static_cast<std::ptrdiff_t>(offset) + 1);
+}
+
 }  // namespace qb

@@ -3,6 +3,7 @@
 // clamped to the bytes the record holds.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -36,5 +37,45 @@ AreaRecord DecodeAreaRecord(std::span<const std::uint8_t> bytes);
 IndexRecord DecodeIndexRecord(std::span<const std::uint8_t> bytes);
 // The name DecodeIndexRecord gives, as a view of `bytes`.
 std::string_view IndexRecordName(std::span<const std::uint8_t> bytes);
+
+// Writes a length-prefixed text at `offset` of `record`: the length byte
+// `length`, then as much of `text` as the record holds after it. A length
+// byte may claim more than the record holds, as in a damaged record.
+void PutLengthPrefixed(std::span<std::uint8_t> record, std::size_t offset, std::uint8_t length,
+                       std::string_view text);
+
+namespace records_detail {
+
+// The length-prefixed text at `offset` of a whole record of kSize bytes.
+template <std::size_t kSize, std::size_t kOffset>
+std::string_view WholeRecordText(const std::uint8_t* record) {
+  static_assert(kOffset < kSize);
+  const std::size_t length = std::min<std::size_t>(record[kOffset], kSize - kOffset - 1);
+  return {reinterpret_cast<const char*>(record + kOffset + 1), length};
+}
+
+template <std::size_t kSize, std::size_t kOffset, typename Each>
+void ForEachRecordText(std::span<const std::uint8_t> records, Each& each) {
+  const std::uint8_t* record = records.data();
+  for (std::size_t left = records.size() / kSize; left > 0; --left, record += kSize)
+    each(WholeRecordText<kSize, kOffset>(record));
+}
+
+}  // namespace records_detail
+
+// Calls each(name) with the name of every index record in `records`, whole
+// records as the reader hands them, in order; the names are views of
+// `records`, as IndexRecordName gives them. Inline: the loaders intern names
+// from here, the program's hottest loop.
+template <typename Each>
+void ForEachIndexName(std::span<const std::uint8_t> records, Each each) {
+  records_detail::ForEachRecordText<kIndexRecordSize, kIndexNameOffset>(records, each);
+}
+
+// The same for area records: each(name) with the name DecodeAreaRecord gives.
+template <typename Each>
+void ForEachAreaName(std::span<const std::uint8_t> records, Each each) {
+  records_detail::ForEachRecordText<kAreaRecordSize, kAreaNameOffset>(records, each);
+}
 
 }  // namespace qb

@@ -47,8 +47,21 @@ constexpr option kOptions[] = {
     {nullptr, 0, nullptr, 0},
 };
 
+// Put together piece by piece: g++ 12 warns falsely (-Wrestrict) of a short
+// literal + a temporary string when optimising.
 std::string Quoted(std::string_view text) {
-  return "'" + std::string(text) + "'";
+  std::string quoted;
+  quoted.reserve(text.size() + 2);
+  quoted += '\'';
+  quoted += text;
+  quoted += '\'';
+  return quoted;
+}
+
+std::string LongName(std::string_view name) {
+  std::string option = "--";
+  option += name;
+  return option;
 }
 
 bool IsLongOptionArgument(const std::string& argument) {
@@ -92,11 +105,14 @@ std::string OptionError(const std::string& argument) {
   const std::vector<std::string_view> names = Candidates(given);
   if (names.empty()) return "unknown option " + Quoted(argument);
   if (names.size() > 1) {
-    std::string message = "option " + Quoted("--" + std::string(given)) + " is ambiguous; possibilities:";
-    for (std::string_view name : names) message += " " + Quoted("--" + std::string(name));
+    std::string message = "option " + Quoted(LongName(given)) + " is ambiguous; possibilities:";
+    for (std::string_view name : names) {
+      message += ' ';
+      message += Quoted(LongName(name));
+    }
     return message;
   }
-  const std::string name = "--" + std::string(names.front());
+  const std::string name = LongName(names.front());
   if (TakesValue(names.front())) return "option " + Quoted(name) + " requires an argument";
   return "option " + Quoted(name) + " doesn't allow an argument";
 }

@@ -1,18 +1,16 @@
 #include "scan/board_snapshot.h"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <utility>
 
 #include "platform/tasks.h"
 #include "radata/ra_files.h"
 #include "radata/record_file.h"
-#include "radata/records.h"
+#include "radata/record_runs.h"
 #include "scan/scan_run.h"
 #include "scan/in_order_load.h"
 #include "scan/name_rules.h"
-#include "scan/read_records.h"
 #include "scan/threaded_load.h"
 #include "screen/screen_platform.h"
 #include "platform/signals.h"
@@ -25,16 +23,15 @@ namespace {
 void ReadAreaFile(ScanRun& state, BoardSnapshot& board) {
   RecordFile area_file = OpenAreaFile(state.BoardFiles);
   bool stopped = false;
-  ReadRecords<kAreaRecordSize>(area_file, board.area_read_end, [&](std::span<const std::uint8_t> records) {
+  ReadAreaRecords(area_file, board.area_read_end, [&](std::span<const std::uint8_t> records) {
     if (StopRequested()) {
       stopped = true;
       return false;
     }
-    for (std::size_t offset = 0; offset < records.size(); offset += kAreaRecordSize) {
+    ForEachAreaName(records, [&](std::string_view name) {
       const auto number = static_cast<std::uint32_t>(board.area_names.size() + 1);
-      AddArea(board,
-              AreaNameForRun(state, number, DecodeAreaRecord(records.subspan(offset, kAreaRecordSize)).Name));
-    }
+      AddArea(board, AreaNameForRun(state, number, std::string(name)));
+    });
     return true;
   });
   if (stopped) state.Platform.ActOnSignals();
@@ -43,9 +40,7 @@ void ReadAreaFile(ScanRun& state, BoardSnapshot& board) {
   if (single != 0 && single > board.area_names.size() && !board.area_read_end) {
     // Past a clean end, let the reader itself tell how the read fails.
     try {
-      area_file.GoToRecord(single - 1);
-      std::array<std::uint8_t, kAreaRecordSize> record;
-      area_file.NextRecord(record);
+      ReadAreaRecordAt(area_file, single - 1);
       // The file grew since it was read; the run keeps the picture it has.
       FailFileOperation(kShortRead, "reading", area_file.Path());
     } catch (RunEnd& end) {

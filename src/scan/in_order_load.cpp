@@ -7,7 +7,6 @@
 #include "scan/scan_run.h"
 #include "scan/index_reading.h"
 #include "scan/name_rules.h"
-#include "scan/read_records.h"
 #include "scan/scan.h"
 
 namespace qb {
@@ -19,17 +18,18 @@ void AddIndexRecords(InOrderLoad& load, IndexSnapshot& index, std::span<const st
   // without being looked up.
   const std::size_t first = index.names.size();
   load.names.clear();
-  for (std::size_t offset = 0; offset < records.size(); offset += kIndexRecordSize) {
-    const std::string_view name = IndexRecordName(records.subspan(offset, kIndexRecordSize));
+  ForEachIndexName(records, [&](std::string_view name) {
     index.names.push_back(load.board.empty_name);
     if (!name.empty()) load.names.push_back(name);
-  }
+  });
   load.ids.resize(load.names.size());
   load.board.names.InternEach(load.names, load.ids.data());
   std::size_t named = 0;
-  for (std::size_t k = first; k < index.names.size(); ++k)
-    if (!IndexRecordName(records.subspan((k - first) * kIndexRecordSize, kIndexRecordSize)).empty())
-      index.names[k] = load.ids[named++];
+  std::size_t k = first;
+  ForEachIndexName(records, [&](std::string_view name) {
+    if (!name.empty()) index.names[k] = load.ids[named++];
+    ++k;
+  });
   index.named += static_cast<std::uint32_t>(named);
 }
 

@@ -3,18 +3,16 @@
 // records.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <utility>
 #include <vector>
 
-#include "radata/record_file.h"
-#include "radata/records.h"
-#include "scan/board_snapshot.h"
-#include "scan/read_records.h"
 #include "platform/signals.h"
+#include "radata/record_file.h"
+#include "radata/record_runs.h"
+#include "scan/board_snapshot.h"
 
 namespace qb {
 
@@ -31,26 +29,24 @@ inline void ReserveRecords(IndexSnapshot& index, std::uint64_t records) {
   }
 }
 
-// Reads the whole records of `file`, handing them to add(records) a few
-// thousand at a time, then closes it; a failed read or close is recorded in
-// `index`. Gives false, the file neither read to its end nor closed, when it
-// stopped at StopRequested(). The reader's own buffer serves: pread of larger
-// ones and mmap were no faster (bench/read_bench.cpp).
+// Reads the whole records of `file`, handing them to add(records) at most
+// kRecordsBetweenStopChecks at a time, then closes it; a failed read or close
+// is recorded in `index`. Gives false, the file neither read to its end nor
+// closed, when it stopped at StopRequested(). The reader's own buffer serves:
+// pread of larger ones and mmap were no faster (bench/read_bench.cpp).
 template <typename Add>
 bool ReadIndex(RecordFile& file, IndexSnapshot& index, Add add) {
   bool stopped = false;
-  ReadRecords<kIndexRecordSize>(file, index.read_end, [&](std::span<const std::uint8_t> records) {
+  const auto take = [&](std::span<const std::uint8_t> records) {
     if (index.names.empty()) ReserveRecords(index, file.RecordsAtLastLook());
-    constexpr std::size_t kStep = kRecordsBetweenStopChecks * kIndexRecordSize;
-    for (std::size_t offset = 0; offset < records.size(); offset += kStep) {
-      if (StopRequested()) {
-        stopped = true;
-        return false;
-      }
-      add(records.subspan(offset, std::min(kStep, records.size() - offset)));
+    if (StopRequested()) {
+      stopped = true;
+      return false;
     }
+    add(records);
     return true;
-  });
+  };
+  ReadIndexRecords(file, index.read_end, kRecordsBetweenStopChecks, take);
   if (stopped) return false;
   CloseRecorded(file, index.read_end, index.close_end);
   return true;

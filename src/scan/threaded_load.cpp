@@ -106,8 +106,7 @@ void EmptyQueues(ThreadedLoad& load, ThreadReading& reading, std::size_t index, 
 
 void AddRecords(ThreadedLoad& load, ThreadReading& reading, std::size_t index, IndexSnapshot& read,
                 std::span<const std::uint8_t> records) {
-  for (std::size_t offset = 0; offset < records.size(); offset += kIndexRecordSize) {
-    const std::string_view name = IndexRecordName(records.subspan(offset, kIndexRecordSize));
+  ForEachIndexName(records, [&](std::string_view name) {
     if (!name.empty()) {
       const std::uint32_t hash = NamePool::Hash(name);
       NameQueue& queue = reading.queues[ShardOf(hash)];
@@ -117,7 +116,7 @@ void AddRecords(ThreadedLoad& load, ThreadReading& reading, std::size_t index, I
       ++read.named;
     }
     read.names.push_back(kNoName);
-  }
+  });
   EmptyQueues(load, reading, index, read);
 }
 

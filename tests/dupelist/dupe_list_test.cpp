@@ -3,7 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -110,27 +113,28 @@ TEST(DupeList, MatchesExtendTheLineOfTheirExactName) {
   }
 }
 
-// The scan skips the matches this query answers yes for, so a yes must mean
-// that RecordDuplicate changes neither the lines nor the tally.
-TEST(DupeList, ListedUnderOtherAreaMeansTheMatchChangesNothing) {
+// The scan skips a match when this query gives another first area than the
+// match's, so that must mean that RecordDuplicate changes neither the lines
+// nor the tally.
+TEST(DupeList, ListedFirstAreaTellsWhichMatchesChangeNothing) {
   const struct {
     const char* name;
     std::uint16_t area;
-    bool listed_elsewhere;
+    std::optional<std::uint32_t> first_area;
   } cases[] = {
-      {"A\rB.ZIP", 2, true}, {"A?B.ZIP", 3, false}, {"A\nB.ZIP", 3, false}, {"A\rB.ZIP", 1, false},
-      {"FOO", 2, false},     {"FOO", 1, true},     {"BAR", 2, false},     {"foo", 1, false},
+      {"A\rB.ZIP", 2, 1}, {"A?B.ZIP", 3, {}}, {"A\nB.ZIP", 3, {}}, {"A\rB.ZIP", 1, 1},
+      {"FOO", 2, 2},      {"FOO", 1, 2},     {"BAR", 2, {}},     {"foo", 1, {}},
   };
   ListRun run;
   WriteListHeader(run.list);
   Record(run.list, {{"A\rB.ZIP", 1, 2}, {"FOO", 2, 3}});
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.area));
-    EXPECT_EQ(ListedUnderOtherArea(run.list, c.name, c.area), c.listed_elsewhere);
-    if (!c.listed_elsewhere) continue;
-    const std::vector<std::string> lines = run.list.Lines;
+    EXPECT_EQ(ListedFirstArea(run.list, c.name), c.first_area);
+    if (!c.first_area || *c.first_area == c.area) continue;
+    const std::vector<std::string> lines = TextLines(run.list);
     RecordDuplicate(run.list, c.name, c.area, 9);
-    EXPECT_EQ(run.list.Lines, lines);
+    EXPECT_EQ(TextLines(run.list), lines);
     EXPECT_EQ(run.list.DupCount, 2);
   }
 }
@@ -165,7 +169,7 @@ TEST(DupeList, FullLineTakesOnlyWholeFields) {
         if (k < c.fields_kept) line += "  " + std::to_string(1000 + k);
       }
       if (by_line) {
-        EXPECT_EQ(line_index, 5u);  // the first data line, after the header's five
+        EXPECT_EQ(line_index, 0u);  // the first data line
       }
       EXPECT_LE(line.size(), 255u);
       EXPECT_EQ(run.list.DupCount, 41);
@@ -198,9 +202,125 @@ TEST(DupeList, MatchesEnteredTogetherEqualSingleMatches) {
         RecordDuplicate(single.list, group.name, group.area, group.other);
       RecordMatches(together.list, group.name, group.area, group.other, group.count);
     }
-    EXPECT_EQ(together.list.Lines, single.list.Lines);
+    EXPECT_EQ(TextLines(together.list), TextLines(single.list));
     EXPECT_EQ(together.list.DupCount, single.list.DupCount);
   }
+}
+
+// The lines are data: the name as stored, its first area and the areas of the
+// fields the line takes; only their text shows names as written.
+TEST(DupeList, LinesHoldNamesAsStoredAndTheAreasOfTheirFields) {
+  ListRun run;
+  WriteListHeader(run.list);
+  const std::string odd("\0\r\n\x1A,\"", 6);
+  Record(run.list, {{"FOO.ZIP", 1, 3}, {odd, 2, 4}, {"FOO.ZIP", 1, 4}, {"FOO.ZIP", 2, 5}, {"", 3, 70000}});
+  ASSERT_EQ(run.list.Lines.size(), 3u);
+  const struct {
+    std::string name;
+    std::uint32_t first_area;
+    std::vector<std::uint32_t> areas;
+    std::string text;
+  } expected[] = {
+      {"FOO.ZIP", 1, {3, 4}, "     FOO.ZIP     1     3     4"},
+      {odd, 2, {4}, "      " + std::string(1, '\0') + "???,\"     2     4"},
+      {"", 3, {70000}, "                 3 70000"},
+  };
+  for (std::size_t k = 0; k < 3; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(run.list.Lines[k].name, expected[k].name);
+    EXPECT_EQ(run.list.Lines[k].first_area, expected[k].first_area);
+    EXPECT_EQ(run.list.Lines[k].areas, expected[k].areas);
+    EXPECT_EQ(TextLines(run.list)[k], expected[k].text);
+  }
+}
+
+// A clock that stands still until the test moves it, and counts its reads.
+struct TestClock {
+  std::chrono::steady_clock::time_point now{};
+  int reads = 0;
+  ListClock Source() {
+    return [this] {
+      ++reads;
+      return now;
+    };
+  }
+};
+
+std::size_t DataLinesOnDisk(const ListRun& run) {
+  const std::string list = run.OnDisk();
+  return static_cast<std::size_t>(std::count(list.begin(), list.end(), '\n')) - 5;
+}
+
+// Matches a quarter of a second apart: a changed list goes out with the first
+// match a second or more after the last write-out, and a poll between matches
+// writes it out when due too, but only when it changed.
+TEST(DupeList, ChangedListIsWrittenOutEverySecond) {
+  using std::chrono::milliseconds;
+  const struct {
+    milliseconds advance;
+    bool match;  // else a WriteListOutWhenDue
+    std::size_t on_disk;
+  } steps[] = {
+      {milliseconds(250), true, 0},  {milliseconds(250), true, 0},  {milliseconds(250), true, 0},
+      {milliseconds(250), true, 4},  {milliseconds(250), true, 4},  {milliseconds(250), true, 4},
+      {milliseconds(249), false, 4}, {milliseconds(251), false, 6}, {milliseconds(5000), false, 6},
+      {milliseconds(0), true, 7},    {milliseconds(999), true, 7},  {milliseconds(1), false, 8},
+  };
+  TestClock clock;
+  ListRun run;
+  run.list.Now = clock.Source();
+  WriteListHeader(run.list);
+  int name = 0;
+  for (std::size_t k = 0; k < std::size(steps); ++k) {
+    SCOPED_TRACE(k);
+    clock.now += steps[k].advance;
+    if (steps[k].match) {
+      RecordDuplicate(run.list, "F" + std::to_string(name++), 1, 2);
+    } else {
+      WriteListOutWhenDue(run.list);
+    }
+    EXPECT_EQ(DataLinesOnDisk(run), steps[k].on_disk);
+  }
+}
+
+// While matches come densely the clock is read only every so many of them, at
+// most 256, so the list still goes out within 256 matches of its second; as
+// soon as they thin out the clock is read at every match again.
+TEST(DupeList, DenseMatchesReadTheClockSeldomAndStillWriteEverySecond) {
+  TestClock clock;
+  ListRun run;
+  run.list.Now = clock.Source();
+  WriteListHeader(run.list);
+  std::size_t names = 0;
+  const auto match = [&] { RecordDuplicate(run.list, "F" + std::to_string(names++), 1, 2); };
+
+  clock.reads = 0;
+  for (int k = 0; k < 10'000; ++k) match();
+  EXPECT_LE(clock.reads, 10'000 / 256 + 9);
+  EXPECT_EQ(DataLinesOnDisk(run), 0u);
+
+  clock.now += std::chrono::seconds(1);
+  int until_written = 0;
+  while (DataLinesOnDisk(run) == 0 && until_written <= 256) {
+    match();
+    ++until_written;
+  }
+  EXPECT_GE(until_written, 1);
+  EXPECT_LE(until_written, 256);
+
+  for (int k = 0; k < 256; ++k) {
+    clock.now += std::chrono::milliseconds(2);
+    match();
+  }
+  clock.reads = 0;
+  for (int k = 0; k < 10; ++k) {
+    clock.now += std::chrono::milliseconds(2);
+    match();
+  }
+  EXPECT_EQ(clock.reads, 10);
+  clock.now += std::chrono::seconds(1);
+  match();
+  EXPECT_EQ(DataLinesOnDisk(run), names);
 }
 
 // RunProgram calls WriteListOut at every end; what it leaves has no footer.

@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "dupelist/dupe_list.h"
+#include "file_exists.h"
+#include "file_helpers.h"
 #include "platform/file_ops.h"
-#include "ra_board.h"
 #include "text/program_texts.h"
 
 namespace qb::testing {
@@ -18,11 +19,19 @@ struct ListRun {
     list.File.directory = dir.Path();
   }
   std::string OnDisk() const { return board::ReadFile(dir / "VESTORN.LST"); }
-  bool TempLeft() const { return board::FileExists(dir / "VESTORN.$$$"); }
+  bool TempLeft() const { return FileExists(dir / "VESTORN.$$$"); }
 
   board::TempDir dir;
   DupeList list;
 };
+
+// The text of the list's data lines, as a write-out gives them.
+inline std::vector<std::string> TextLines(const DupeList& list) {
+  LineText text;
+  std::vector<std::string> lines;
+  for (const ListLine& line : list.Lines) lines.emplace_back(text.Of(line));
+  return lines;
+}
 
 inline std::string HeaderBytes() {
   return "Quellbrand v2.00\r\n" + std::string(kNoticeLine) +

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <string>
 #include <utility>
 #include <vector>
 
@@ -22,8 +21,8 @@ Runs RunsOf(const qb::ListRecord& record, std::size_t line) {
 // grows with the pairings, not the matches.
 TEST(ListRecord, KeepsEachLinesMatchesAsRuns) {
   qb::ListRecord record;
-  record.AddLine("FOO.ZIP", 1, 3);
-  record.AddLine("BAR.ARJ", 2, 4);
+  record.AddLine(3);
+  record.AddLine(4);
   record.AddMatches(0, 3, 1'000'000'000'000);
   record.AddMatches(1, 12, 1);
   for (int k = 0; k < 1000; ++k) record.AddMatches(0, 3, 1);
@@ -32,24 +31,9 @@ TEST(ListRecord, KeepsEachLinesMatchesAsRuns) {
   record.AddMatches(1, 12, 6);
 
   ASSERT_EQ(record.LineCount(), 2u);
-  EXPECT_EQ(record.Name(0), "FOO.ZIP");
-  EXPECT_EQ(record.Name(1), "BAR.ARJ");
-  EXPECT_EQ(record.FirstArea(0), 1u);
-  EXPECT_EQ(record.FirstArea(1), 2u);
   EXPECT_EQ(RunsOf(record, 0), (Runs{{3, 1'000'000'001'001}, {7, 2}, {3, 5}}));
   EXPECT_EQ(RunsOf(record, 1), (Runs{{4, 1}, {12, 7}}));
   EXPECT_EQ(record.RunCount(), 5u);
-}
-
-TEST(ListRecord, NamesStandApartWhateverTheyHold) {
-  qb::ListRecord record;
-  const std::string odd("\0\r\n\x1A,\"", 6);
-  record.AddLine("", 1, 2);
-  record.AddLine(odd, 1, 2);
-  record.AddLine("X", 1, 2);
-  EXPECT_EQ(record.Name(0), "");
-  EXPECT_EQ(record.Name(1), odd);
-  EXPECT_EQ(record.Name(2), "X");
 }
 
 }  // namespace

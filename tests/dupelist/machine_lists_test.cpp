@@ -62,8 +62,8 @@ TEST(MachineLists, FollowTheListAndTellTheEnd) {
   EXPECT_EQ(json["complete"], true);
   EXPECT_EQ(json["end"], "normal");
   EXPECT_EQ(json["exit_status"], 0);
-  EXPECT_FALSE(board::FileExists(run.dir / "out.json.$$$"));
-  EXPECT_FALSE(board::FileExists(run.dir / "out.csv.$$$"));
+  EXPECT_FALSE(FileExists(run.dir / "out.json.$$$"));
+  EXPECT_FALSE(FileExists(run.dir / "out.csv.$$$"));
 }
 
 TEST(MachineLists, EveryEarlyEndIsNamed) {
@@ -91,8 +91,8 @@ TEST(MachineLists, EveryEarlyEndIsNamed) {
 TEST(MachineLists, NothingWithoutAList) {
   MachineRun run;
   FinishMachineLists(run.list, RunEnd{EndKind::CannotOpen, 1, {}});
-  EXPECT_FALSE(board::FileExists(run.dir / "out.json"));
-  EXPECT_FALSE(board::FileExists(run.dir / "out.csv"));
+  EXPECT_FALSE(FileExists(run.dir / "out.json"));
+  EXPECT_FALSE(FileExists(run.dir / "out.csv"));
 }
 
 // A failed write ends the run with its report line and keeps the previous
@@ -114,7 +114,7 @@ TEST(MachineLists, FailedWriteKeepsThePreviousDocument) {
     EXPECT_EQ(end.status, 5);
   }
   EXPECT_EQ(board::ReadFile(run.dir / "out.json"), previous);
-  EXPECT_FALSE(board::FileExists(run.dir / "out.json.$$$"));
+  EXPECT_FALSE(FileExists(run.dir / "out.json.$$$"));
   FinishMachineLists(run.list, RunEnd{EndKind::Failure, 5, {}});
   EXPECT_EQ(board::ReadFile(run.dir / "out.json"), previous);
   // The list and the CSV went out.

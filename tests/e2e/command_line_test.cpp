@@ -13,17 +13,18 @@
 #include <string>
 #include <vector>
 
+#include "board_plan.h"
+#include "file_helpers.h"
 #include "list_check.h"
 #include "list_lines.h"
 #include "process.h"
-#include "ra_board.h"
 
 namespace {
 
 using Json = nlohmann::json;
 using qb::board::Area;
-using qb::board::AreaSpec;
-using qb::board::BoardSpec;
+using qb::board::AreaPlan;
+using qb::board::BoardPlan;
 using qb::board::TempDir;
 using qb::testing::Line;
 using qb::testing::ListOf;
@@ -53,7 +54,7 @@ struct BoardRun {
   std::string Read(const std::string& name) const { return qb::board::ReadFile(Work() + "/" + name); }
 };
 
-std::unique_ptr<BoardRun> RunOn(const BoardSpec& plan, const std::vector<std::string>& arguments,
+std::unique_ptr<BoardRun> RunOn(const BoardPlan& plan, const std::vector<std::string>& arguments,
                                 const std::vector<std::string>& work_files = {}) {
   auto run = std::make_unique<BoardRun>();
   qb::board::WriteBoard(plan, run->dir / "board");
@@ -64,8 +65,8 @@ std::unique_ptr<BoardRun> RunOn(const BoardSpec& plan, const std::vector<std::st
   return run;
 }
 
-BoardSpec SmallBoard() {
-  BoardSpec plan;
+BoardPlan SmallBoard() {
+  BoardPlan plan;
   plan.areas = {Area("Uploads", {"FOO.ZIP", "README.TXT", "Bar.Arj", "ONE.DOC"}),
                 Area("Games", {"FOO.ZIP", "readme.txt", "BAR.ARJ", "TWO.DOC"}),
                 Area("Misc", {"FOO.ZIP", "README.TXT", "bar.arj", "ONE.DOC"}),

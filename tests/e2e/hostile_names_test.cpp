@@ -13,11 +13,13 @@
 #include <thread>
 #include <vector>
 
+#include "board_plan.h"
+#include "file_exists.h"
+#include "file_helpers.h"
 #include "platform/cp437.h"
 #include "platform/renderer.h"
 #include "platform/visible_text.h"
 #include "process.h"
-#include "ra_board.h"
 #include "recording_backend.h"
 #include "screen/screen_platform.h"
 #include "screen/status_display.h"
@@ -101,7 +103,7 @@ TEST(HostileNames, RendererDrawsThemAsGlyphs) {
 TEST(HostileNames, ProgramSendsNoRawControlByteToTheTerminal) {
   if (!qb::testing::HaveTmux()) GTEST_SKIP() << "tmux is not installed";
   board::TempDir dir;
-  board::BoardSpec plan;
+  board::BoardPlan plan;
   plan.areas = {board::Area("ESC\x1b[5mAREA\x07", HostileNames()), board::Area("TWO\r\n", HostileNames())};
   board::WriteBoard(plan, dir / "ra");
 
@@ -111,7 +113,7 @@ TEST(HostileNames, ProgramSendsNoRawControlByteToTheTerminal) {
   ASSERT_EQ(tmux.Start("sh " + dir / "run.sh"), 0);
   ASSERT_EQ(tmux.Run("pipe-pane -O -t names 'cat > " + dir / "terminal.out" + "'"), 0);
   board::WriteFile(dir / "go", "");
-  ASSERT_TRUE(WaitFor([&] { return board::FileExists(dir / "status"); }));
+  ASSERT_TRUE(WaitFor([&] { return FileExists(dir / "status"); }));
   EXPECT_EQ(board::ReadFile(dir / "status"), "0\n");
 
   std::string sent;
@@ -138,7 +140,7 @@ TEST(HostileNames, PathsInReportAndConsoleLinesShowControlBytesAsEscapes) {
   const std::string hostile = "ra\x1b]2;owned\x07\xc3\xa9\x9b\xc2\x9b\x7f\t";
   const std::string shown = dir.Path() + "/ra\\x1B]2;owned\\x07\xc3\xa9\\x9B\\xC2\\x9B\\x7F\\x09";
   ASSERT_EQ(VisibleText(dir / hostile), shown);
-  board::BoardSpec plan;
+  board::BoardPlan plan;
   plan.areas = {board::Area("ONE", {"A.ZIP"}), board::Area("TWO", {"A.ZIP"})};
   plan.areas[0].index.missing = true;
   board::WriteBoard(plan, dir / hostile);

@@ -25,10 +25,12 @@
 #include <thread>
 #include <vector>
 
+#include "board_plan.h"
+#include "file_exists.h"
+#include "file_helpers.h"
 #include "list_check.h"
 #include "long_board.h"
 #include "process.h"
-#include "ra_board.h"
 #include "shell.h"
 #include "tmux_pane.h"
 
@@ -183,7 +185,7 @@ class KillConsistency : public ::testing::Test {
   // write-out but before the program had exited.
   void CheckList(const Trial& trial) {
     const std::string path = Directory() + "/VESTORN.LST";
-    if (!board::FileExists(path)) {
+    if (!FileExists(path)) {
       EXPECT_FALSE(trial.finished) << "a finished run without a list";
       return;
     }
@@ -259,7 +261,7 @@ TEST_F(KillConsistency, SignalsLeaveAWholeListAndNoTemporaryFile) {
         ASSERT_TRUE(WIFEXITED(trial.status)) << "killed by the signal itself: " << trial.status;
         EXPECT_EQ(WEXITSTATUS(trial.status), s.status);
       }
-      EXPECT_FALSE(board::FileExists(Directory() + "/VESTORN.$$$"));
+      EXPECT_FALSE(FileExists(Directory() + "/VESTORN.$$$"));
       CheckList(trial);
     }
   }
@@ -322,7 +324,7 @@ class Pane {
   bool Started() const { return started_; }
   const board::TempDir& Here() const { return here_; }
   pid_t Pid() {
-    if (!WaitFor([&] { return board::FileExists(here_ / "pid"); })) return -1;
+    if (!WaitFor([&] { return FileExists(here_ / "pid"); })) return -1;
     return std::stoi(board::ReadFile(here_ / "pid"));
   }
   std::string Screen() { return tmux_.Screen(); }
@@ -344,8 +346,7 @@ class Pane {
   }
   // The exit status the shell noted, and the modes it then worked in.
   bool Ended() {
-    return WaitFor(
-        [&] { return board::FileExists(here_ / "status") && board::FileExists(here_ / "stty.txt"); });
+    return WaitFor([&] { return FileExists(here_ / "status") && FileExists(here_ / "stty.txt"); });
   }
   std::string Status() { return board::ReadFile(here_ / "status"); }
   std::set<std::string> ModesAfter() { return ModeWords(board::ReadFile(here_ / "stty.txt")); }
@@ -438,7 +439,7 @@ TEST_F(KillConsistency, StopAndContinueUnderATerminal) {
 TEST_F(KillConsistency, StartedInTheBackgroundRunsHeadless) {
   if (!qb::testing::HaveTmux()) GTEST_SKIP() << "tmux is not installed";
   board::TempDir board;
-  board::BoardSpec plan;
+  board::BoardPlan plan;
   plan.areas = {board::Area("ONE", {"FOO.ZIP"}), board::Area("TWO", {"FOO.ZIP"})};
   board::WriteBoard(plan, board.Path());
   Pane pane(board.Path(), Launch::Background);

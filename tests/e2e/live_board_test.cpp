@@ -15,10 +15,11 @@
 #include <thread>
 #include <vector>
 
+#include "board_plan.h"
+#include "file_helpers.h"
 #include "list_check.h"
 #include "long_board.h"
 #include "process.h"
-#include "ra_board.h"
 
 namespace qb::testing {
 namespace {

@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "board_plan.h"
+#include "file_exists.h"
+#include "file_helpers.h"
 #include "process.h"
-#include "ra_board.h"
 
 namespace qb::testing {
 namespace {
@@ -24,21 +26,21 @@ Outcome RunWithThreads(const std::string& board_dir, const std::vector<std::stri
   Outcome outcome;
   outcome.result = RunQuellbrand(arguments, run_dir.Path(),
                                  {"RA=" + board_dir, "QUELLBRAND_THREADS=" + std::to_string(threads)});
-  if (board::FileExists(run_dir / "VESTORN.LST")) outcome.list = board::ReadFile(run_dir / "VESTORN.LST");
+  if (FileExists(run_dir / "VESTORN.LST")) outcome.list = board::ReadFile(run_dir / "VESTORN.LST");
   return outcome;
 }
 
 TEST(LoadThreads, ADamagedBoardEndsTheSameWayOnAnyNumberOfThreads) {
   struct Damaged {
     const char* title;
-    void (*damage)(board::BoardSpec&);
+    void (*damage)(board::BoardPlan&);
     std::vector<std::string> arguments;
     int status;  // -1: any
   };
   // Area 1's index is missing (skipped with its line), area 5's ends in a
   // partial record (code 100 once a scan reaches it); FILES.RA ends in a
   // partial record too, met by the walk after the last area.
-  const auto all_three = [](board::BoardSpec& s) {
+  const auto all_three = [](board::BoardPlan& s) {
     s.areas[0].index.missing = true;
     s.areas[4].index.extra = 9;
     s.files_ra.extra = 5;
@@ -47,13 +49,13 @@ TEST(LoadThreads, ADamagedBoardEndsTheSameWayOnAnyNumberOfThreads) {
       {"all three", all_three, {}, 100},
       {"all three, /NOEXT", all_three, {"/NOEXT"}, 100},
       {"all three, /S 3", all_three, {"/S3"}, -1},
-      {"a missing comparison index", [](board::BoardSpec& s) { s.areas[6].index.missing = true; }, {}, 1},
-      {"a partial FILES.RA alone", [](board::BoardSpec& s) { s.files_ra.extra = 5; }, {}, 100},
+      {"a missing comparison index", [](board::BoardPlan& s) { s.areas[6].index.missing = true; }, {}, 1},
+      {"a partial FILES.RA alone", [](board::BoardPlan& s) { s.files_ra.extra = 5; }, {}, 100},
   };
   for (const Damaged& c : cases) {
     SCOPED_TRACE(c.title);
     board::TempDir board_dir;
-    board::BoardSpec plan = board::GenerateBoard({.areas = 12, .names = 60, .dupes = 0.3, .seed = 5});
+    board::BoardPlan plan = board::GenerateBoard({.areas = 12, .names = 60, .dupes = 0.3, .seed = 5});
     c.damage(plan);
     board::WriteBoard(plan, board_dir.Path());
     const Outcome one = RunWithThreads(board_dir.Path(), c.arguments, 1);

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "ra_board.h"
+#include "board_plan.h"
 
 namespace qb::testing {
 
@@ -17,10 +17,10 @@ inline std::string LongBoardName(int number) {
   return text;
 }
 
-inline board::BoardSpec LongBoard(int areas, int names = 200, int shift = 5) {
-  board::BoardSpec plan;
+inline board::BoardPlan LongBoard(int areas, int names = 200, int shift = 5) {
+  board::BoardPlan plan;
   for (int area = 0; area < areas; ++area) {
-    board::AreaSpec& slot = plan.areas.emplace_back();
+    board::AreaPlan& slot = plan.areas.emplace_back();
     slot.name = "AREA " + std::to_string(area + 1);
     for (int name = area * shift; name < area * shift + names; ++name) slot.files.push_back(LongBoardName(name));
   }

@@ -10,16 +10,18 @@
 #include <string>
 #include <vector>
 
+#include "board_plan.h"
+#include "file_exists.h"
+#include "file_helpers.h"
 #include "list_check.h"
 #include "process.h"
-#include "ra_board.h"
 
 namespace {
 
 using Json = nlohmann::json;
 using qb::board::Area;
-using qb::board::AreaSpec;
-using qb::board::BoardSpec;
+using qb::board::AreaPlan;
+using qb::board::BoardPlan;
 using qb::board::TempDir;
 using qb::testing::ParsedList;
 using qb::testing::ProcessResult;
@@ -83,8 +85,8 @@ std::string Glyphs(const std::string& cp437) {
 // 45 areas share SHARED.ZIP, area 1 twice, so its line (88 matches) runs past
 // 255 characters; names and area names hold commas, quotes, a control byte,
 // code page 437 letters and a CR that the text list writes as '?'.
-BoardSpec MixedBoard() {
-  BoardSpec plan;
+BoardPlan MixedBoard() {
+  BoardPlan plan;
   for (int area = 1; area <= 45; ++area)
     plan.areas.push_back(Area("Area " + std::to_string(area), {"SHARED.ZIP"}));
   plan.areas[0].files = {"SHARED.ZIP",
@@ -107,14 +109,14 @@ struct Outputs {
   std::string list, json, csv;
 };
 
-std::unique_ptr<Outputs> RunWithOutputs(const BoardSpec& plan, std::vector<std::string> arguments) {
+std::unique_ptr<Outputs> RunWithOutputs(const BoardPlan& plan, std::vector<std::string> arguments) {
   auto run = std::make_unique<Outputs>();
   qb::board::WriteBoard(plan, run->dir / "board");
   EXPECT_TRUE(std::filesystem::create_directory(run->dir / "work"));
   run->result = qb::testing::RunQuellbrand(arguments, run->dir / "work", {"RA=" + run->dir / "board"});
   const auto read = [&](const std::string& name) {
     const std::string path = run->dir / "work/" + name;
-    return qb::board::FileExists(path) ? qb::board::ReadFile(path) : std::string();
+    return qb::testing::FileExists(path) ? qb::board::ReadFile(path) : std::string();
   };
   run->list = read("VESTORN.LST");
   run->json = read("out.json");
@@ -227,7 +229,7 @@ TEST(MachineLists, JsonOnStandardOutput) {
 
 // Where the run stops early or passes over an area, the JSON says so.
 TEST(MachineLists, JsonTellsHowTheRunEnded) {
-  BoardSpec skipped = MixedBoard();
+  BoardPlan skipped = MixedBoard();
   skipped.areas[0].index.missing = true;  // the first area's own index: skipped
   const auto run = RunWithOutputs(skipped, {"--json=out.json"});
   // A finished list, but the run skipped an area: status 1.
@@ -240,7 +242,7 @@ TEST(MachineLists, JsonTellsHowTheRunEnded) {
             Json::array({{{"number", 1}, {"path", run->dir / "board/Idx/FDB1.Idx"}}}));
   EXPECT_EQ(json["duplicates"][0]["first_area"], 2);
 
-  BoardSpec partner = MixedBoard();
+  BoardPlan partner = MixedBoard();
   partner.areas[5].index.missing = true;  // a partner's index: the run ends
   const auto ended = RunWithOutputs(partner, {"--json=out.json", "--csv=out.csv"});
   EXPECT_EQ(ended->result.exit_status, 1);
@@ -254,7 +256,7 @@ TEST(MachineLists, JsonTellsHowTheRunEnded) {
   EXPECT_EQ(ParseCsv(ended->csv).size(), 1u + 9 + 4);
 
   // No CONFIG.RA: no list, and no JSON either.
-  BoardSpec no_config = MixedBoard();
+  BoardPlan no_config = MixedBoard();
   no_config.config.missing = true;
   const auto none = RunWithOutputs(no_config, {"--json=out.json", "--csv=-"});
   EXPECT_EQ(none->result.exit_status, 1);

@@ -13,8 +13,10 @@
 #include <functional>
 #include <string>
 
+#include "board_plan.h"
+#include "file_exists.h"
+#include "file_helpers.h"
 #include "process.h"
-#include "ra_board.h"
 
 namespace qb::testing {
 namespace {
@@ -58,7 +60,7 @@ TEST(NotAFile, ABoardFileThatIsNoRegularFileCannotBeOpened) {
     for (const auto& role : roles) {
       SCOPED_TRACE(std::string(kind.kind) + " as " + role.file);
       board::TempDir dir;
-      board::BoardSpec plan;
+      board::BoardPlan plan;
       plan.areas = {board::Area("ONE", {"A.ZIP"}), board::Area("TWO", {"A.ZIP"}),
                     board::Area("THREE", {"A.ZIP"})};
       board::WriteBoard(plan, dir / "ra");
@@ -72,7 +74,7 @@ TEST(NotAFile, ABoardFileThatIsNoRegularFileCannotBeOpened) {
       EXPECT_EQ(result.standard_error, "Cannot Open " + path + "\n");
       const std::string tail = role.list;
       if (tail.empty()) {
-        EXPECT_FALSE(board::FileExists(dir / "VESTORN.LST"));
+        EXPECT_FALSE(FileExists(dir / "VESTORN.LST"));
       } else {
         const std::string list = board::ReadFile(dir / "VESTORN.LST");
         EXPECT_TRUE(list.size() >= tail.size() &&

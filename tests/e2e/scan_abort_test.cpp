@@ -12,8 +12,10 @@
 #include <thread>
 #include <vector>
 
+#include "board_plan.h"
+#include "file_exists.h"
+#include "file_helpers.h"
 #include "long_board.h"
-#include "ra_board.h"
 #include "shell.h"
 #include "tmux_pane.h"
 
@@ -23,8 +25,8 @@ using qb::testing::HaveTmux;
 using qb::testing::TmuxPane;
 using qb::testing::WaitFor;
 
-using qb::board::AreaSpec;
-using qb::board::BoardSpec;
+using qb::board::AreaPlan;
+using qb::board::BoardPlan;
 using qb::board::TempDir;
 
 std::vector<std::string> Lines(const std::string& text, const std::string& end) {
@@ -88,7 +90,7 @@ TEST(ScanAbort, EscapeInTheTerminalEndsTheScan) {
       return rows.size() > 7 && rows[7].find("Current Area  :") != std::string::npos;
     }));
     ASSERT_EQ(tmux.Type("Escape"), 0);
-    ASSERT_TRUE(WaitFor([&] { return qb::board::FileExists(dir / "status"); }));
+    ASSERT_TRUE(WaitFor([&] { return qb::testing::FileExists(dir / "status"); }));
     ASSERT_TRUE(WaitFor([&] { return qb::board::ReadFile(dir / "status") == "0\n"; }))
         << "exit status " << qb::board::ReadFile(dir / "status");
     ExpectAbortedScreen(tmux, height);
@@ -103,9 +105,9 @@ TEST(ScanAbort, EscapeInTheTerminalEndsTheScan) {
 TEST(ScanAbort, EscapeTypedAheadOfAShortRunEndsIt) {
   if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
   TempDir dir;
-  BoardSpec plan;
+  BoardPlan plan;
   for (int area = 1; area <= 3; ++area) {
-    AreaSpec& slot = plan.areas.emplace_back();
+    AreaPlan& slot = plan.areas.emplace_back();
     slot.name = "AREA " + std::to_string(area);
     slot.files = {"SHARE10.ZIP", "SHARE11.ZIP"};
   }
@@ -118,7 +120,7 @@ TEST(ScanAbort, EscapeTypedAheadOfAShortRunEndsIt) {
   ASSERT_EQ(tmux.Start("sh " + dir / "run.sh"), 0);
   ASSERT_EQ(tmux.Type("Escape"), 0);
   qb::board::WriteFile(dir / "go", "");
-  ASSERT_TRUE(WaitFor([&] { return qb::board::FileExists(dir / "status"); }));
+  ASSERT_TRUE(WaitFor([&] { return qb::testing::FileExists(dir / "status"); }));
   ASSERT_TRUE(WaitFor([&] { return qb::board::ReadFile(dir / "status") == "0\n"; }))
       << "exit status " << qb::board::ReadFile(dir / "status");
   ExpectAbortedScreen(tmux, 25);

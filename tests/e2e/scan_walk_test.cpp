@@ -6,15 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "board_plan.h"
+#include "file_helpers.h"
 #include "list_lines.h"
 #include "process.h"
-#include "ra_board.h"
 
 namespace {
 
 using qb::board::Area;
-using qb::board::AreaSpec;
-using qb::board::BoardSpec;
+using qb::board::AreaPlan;
+using qb::board::BoardPlan;
 using qb::board::TempDir;
 using qb::board::UnusedArea;
 using qb::testing::Line;
@@ -27,34 +28,34 @@ struct Run {
   std::string List() const { return qb::board::ReadFile(dir / "VESTORN.LST"); }
 };
 
-std::unique_ptr<Run> RunOn(const BoardSpec& plan, const std::vector<std::string>& arguments) {
+std::unique_ptr<Run> RunOn(const BoardPlan& plan, const std::vector<std::string>& arguments) {
   auto run = std::make_unique<Run>();
   qb::board::WriteBoard(plan, run->dir.Path());
   run->result = qb::testing::RunQuellbrand(arguments, run->dir.Path(), {"RA=" + run->dir.Path()});
   return run;
 }
 
-BoardSpec Board(std::vector<AreaSpec> areas) {
-  BoardSpec plan;
+BoardPlan Board(std::vector<AreaPlan> areas) {
+  BoardPlan plan;
   plan.areas = std::move(areas);
   return plan;
 }
 
-std::vector<AreaSpec> ThreeFoos() {
+std::vector<AreaPlan> ThreeFoos() {
   return {Area("One", {"FOO.ZIP", "A.TXT"}), Area("Two", {"B.TXT", "FOO.ZIP"}), Area("Three", {"FOO.ZIP"})};
 }
 
 struct FinishedCase {
   const char* title;
-  BoardSpec board;
+  BoardPlan board;
   std::vector<std::string> arguments;
   std::vector<std::string> lines;
   long long tally;
 };
 
 // 65,538 slots of FILES.RA, with `names` in the areas given and every other slot unused.
-BoardSpec PastSixteenBits(const std::vector<std::pair<unsigned, std::string>>& names) {
-  BoardSpec plan;
+BoardPlan PastSixteenBits(const std::vector<std::pair<unsigned, std::string>>& names) {
+  BoardPlan plan;
   plan.areas.resize(65538);
   for (const auto& [area, name] : names) {
     if (plan.areas[area - 1].name.empty()) plan.areas[area - 1].name = "Area " + std::to_string(area);
@@ -64,7 +65,7 @@ BoardSpec PastSixteenBits(const std::vector<std::pair<unsigned, std::string>>& n
 }
 
 TEST(ScanWalk, FinishedRunsListEveryMatchInOrder) {
-  std::vector<AreaSpec> doubled = ThreeFoos();
+  std::vector<AreaPlan> doubled = ThreeFoos();
   doubled[2].files = {"FOO.ZIP", "C.TXT", "FOO.ZIP"};
   // 46,341 x 46,341 matches: a tally just past 2^31. The line holds 39 fields
   // after the first area's.
@@ -155,7 +156,7 @@ TEST(ScanWalk, FinishedRunsListEveryMatchInOrder) {
 // The list is complete without the skipped area, but the run did not
 // succeed: status 1. Which index is missing no longer decides between 0 and 1.
 TEST(ScanWalk, MissingIndexOfTheScannedAreaIsSkipped) {
-  std::vector<AreaSpec> areas = ThreeFoos();
+  std::vector<AreaPlan> areas = ThreeFoos();
   areas[0].index.missing = true;
   auto run = RunOn(Board(areas), {});
   EXPECT_EQ(run->result.exit_status, 1);
@@ -170,7 +171,7 @@ TEST(ScanWalk, MissingIndexOfTheScannedAreaIsSkipped) {
   EXPECT_EQ(run->List(), ListOf({}, 0));
 
   // Every index missing: each area is skipped in turn.
-  for (AreaSpec& area : areas) area.index.missing = true;
+  for (AreaPlan& area : areas) area.index.missing = true;
   run = RunOn(Board(areas), {});
   EXPECT_EQ(run->result.exit_status, 1);
   EXPECT_EQ(run->result.standard_error, "Cannot Open " + (run->dir / "Idx/FDB1.Idx") + "\nCannot Open " +
@@ -179,7 +180,7 @@ TEST(ScanWalk, MissingIndexOfTheScannedAreaIsSkipped) {
 }
 
 TEST(ScanWalk, MissingIndexOfAComparisonAreaEndsTheRun) {
-  std::vector<AreaSpec> areas = ThreeFoos();
+  std::vector<AreaPlan> areas = ThreeFoos();
   areas[2].index.missing = true;
   // (1,2) is recorded; loading area 3 for the next pairing fails.
   auto run = RunOn(Board(areas), {});
@@ -201,7 +202,7 @@ TEST(ScanWalk, ShortReadsEndTheRunWithCode100) {
   {
     // The first scan reads FILES.RA to its end after its pairings (1,2) and (1,3).
     SCOPED_TRACE("FILES.RA ending in a partial record");
-    BoardSpec plan = Board(ThreeFoos());
+    BoardPlan plan = Board(ThreeFoos());
     plan.files_ra.extra = 10;
     auto run = RunOn(plan, {});
     EXPECT_EQ(run->result.exit_status, 100);
@@ -213,7 +214,7 @@ TEST(ScanWalk, ShortReadsEndTheRunWithCode100) {
     // Area 1 (index missing) is skipped, so the walk's own reader meets the
     // partial record after the last whole one.
     SCOPED_TRACE("FILES.RA partial, no scan with its own index");
-    BoardSpec plan = Board({Area("One", {"X"}), UnusedArea()});
+    BoardPlan plan = Board({Area("One", {"X"}), UnusedArea()});
     plan.areas[0].index.missing = true;
     plan.files_ra.extra = 10;
     auto run = RunOn(plan, {});
@@ -226,7 +227,7 @@ TEST(ScanWalk, ShortReadsEndTheRunWithCode100) {
     // The scanned area's own index fails in its first pairing, after the
     // entries before the partial record were compared.
     SCOPED_TRACE("own index ending in a partial record");
-    std::vector<AreaSpec> areas = {Area("One", {"A", "B", "C"}), Area("Two", {"C", "B", "A"})};
+    std::vector<AreaPlan> areas = {Area("One", {"A", "B", "C"}), Area("Two", {"C", "B", "A"})};
     areas[0].index.extra = 5;
     auto run = RunOn(Board(areas), {});
     EXPECT_EQ(run->result.exit_status, 100);

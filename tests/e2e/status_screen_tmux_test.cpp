@@ -12,8 +12,9 @@
 #include <thread>
 #include <vector>
 
+#include "file_exists.h"
+#include "file_helpers.h"
 #include "pane_capture.h"
-#include "ra_board.h"
 #include "shell.h"
 #include "tmux_pane.h"
 
@@ -55,7 +56,7 @@ TEST(StatusScreenInTmux, FrameAndCannotOpenLineInARealTerminal) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < deadline) {
       pane = tmux.Display("#{pane_dead} #{cursor_x} #{cursor_y}");
-      if (pane.rfind("1 ", 0) == 0 && qb::board::FileExists(status_file)) break;
+      if (pane.rfind("1 ", 0) == 0 && qb::testing::FileExists(status_file)) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     // Dead, exit status 1 of a "Cannot Open " end, cursor at column 1 of row

@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "board_plan.h"
+#include "file_exists.h"
+#include "file_helpers.h"
 #include "list_check.h"
 #include "long_board.h"
-#include "ra_board.h"
 #include "shell.h"
 #include "tmux_pane.h"
 
@@ -35,7 +37,7 @@ TEST(TerminalOptions, EscapeEndsTheJsonAsIncomplete) {
             0);
   ASSERT_TRUE(WaitFor([&] { return tmux.Screen().find("Current Area  :") != std::string::npos; }));
   ASSERT_EQ(tmux.Type("Escape"), 0);
-  ASSERT_TRUE(WaitFor([&] { return qb::board::FileExists(dir / "status"); }));
+  ASSERT_TRUE(WaitFor([&] { return qb::testing::FileExists(dir / "status"); }));
   ASSERT_TRUE(WaitFor([&] { return qb::board::ReadFile(dir / "status") == "0\n"; }));
   EXPECT_NE(tmux.Screen().find("\u25A0 Aborted From Keyboard"), std::string::npos);
 
@@ -70,7 +72,7 @@ TEST(TerminalOptions, NoScreenRunsHeadless) {
   ASSERT_EQ(tmux.Start("cd " + dir.Path() + " && RA= " + QUELLBRAND_BINARY +
                        " --no-screen 2>err; echo $? > status; sleep 120"),
             0);
-  ASSERT_TRUE(WaitFor([&] { return qb::board::FileExists(dir / "status"); }));
+  ASSERT_TRUE(WaitFor([&] { return qb::testing::FileExists(dir / "status"); }));
   ASSERT_TRUE(WaitFor([&] { return qb::board::ReadFile(dir / "status") == "1\n"; }));
   EXPECT_EQ(qb::board::ReadFile(dir / "err"), "Cannot Open CONFIG.RA\n");
   const std::string pane = tmux.Screen();

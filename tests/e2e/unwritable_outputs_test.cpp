@@ -8,9 +8,11 @@
 #include <functional>
 #include <string>
 
+#include "board_plan.h"
+#include "file_exists.h"
+#include "file_helpers.h"
 #include "long_board.h"
 #include "process.h"
-#include "ra_board.h"
 
 namespace qb::testing {
 namespace {
@@ -23,18 +25,18 @@ bool EndsWith(const std::string& text, const std::string& tail) {
 
 TEST(UnwritableOutputs, EndWithTheStatusOfWhatHappened) {
   // Two areas sharing 400 names: a list of about 10 KB.
-  const board::BoardSpec big = LongBoard(2, 400, 0);
+  const board::BoardPlan big = LongBoard(2, 400, 0);
   // FOO.ZIP in areas 1 and 2, and area 3's index missing: a "Cannot Open "
   // line that ends the run after the list has its first line.
-  board::BoardSpec missing;
+  board::BoardPlan missing;
   missing.areas = {board::Area("ONE", {"FOO.ZIP"}), board::Area("TWO", {"FOO.ZIP"}), board::Area("THREE")};
   missing.areas[2].index.missing = true;
-  board::BoardSpec small;
+  board::BoardPlan small;
   small.areas = {board::Area("ONE", {"FOO.ZIP"}), board::Area("TWO", {"FOO.ZIP"})};
 
   const struct {
     const char* title;
-    const board::BoardSpec& plan;
+    const board::BoardPlan& plan;
     std::vector<std::string> arguments;
     ChildSetup setup;
     std::function<void(const std::string& dir)> prepare;
@@ -104,7 +106,7 @@ TEST(UnwritableOutputs, EndWithTheStatusOfWhatHappened) {
     const ProcessResult result = RunQuellbrand(c.arguments, dir.Path(), {"RA=" + (dir / "ra")}, c.setup);
     EXPECT_EQ(result.exit_status, c.status) << result.standard_output << result.standard_error;
     EXPECT_EQ(result.standard_output, c.report);
-    EXPECT_FALSE(board::FileExists(dir / "VESTORN.$$$"));
+    EXPECT_FALSE(FileExists(dir / "VESTORN.$$$"));
     if (c.list_tail != nullptr) {
       const std::string list = board::ReadFile(dir / "VESTORN.LST");
       EXPECT_TRUE(EndsWith(list, c.list_tail)) << list;

@@ -13,9 +13,11 @@
 #include <tuple>
 #include <vector>
 
+#include "board_plan.h"
+#include "file_exists.h"
+#include "file_helpers.h"
 #include "long_board.h"
 #include "pane_capture.h"
-#include "ra_board.h"
 #include "shell.h"
 #include "tmux_pane.h"
 
@@ -40,7 +42,7 @@ class WindowsScreen : public ::testing::Test {
   void SetUp() override {
     if (Variable("QUELLBRAND_WINDOWS_BINARY").empty() || Variable("WINEPREFIX").empty())
       GTEST_SKIP() << "QUELLBRAND_WINDOWS_BINARY and WINEPREFIX name no .exe and wine prefix";
-    if (!HaveTmux() || !board::FileExists(kWine)) GTEST_SKIP() << "tmux or wine64 is not installed";
+    if (!HaveTmux() || !FileExists(kWine)) GTEST_SKIP() << "tmux or wine64 is not installed";
   }
 
   // Runs the .exe with RA=`ra` in the pane, from a script (the pane's command
@@ -59,8 +61,8 @@ class WindowsScreen : public ::testing::Test {
   // The exit status, once the shell has written it (a guard against a hang,
   // not a timing check).
   std::string Status() const {
-    EXPECT_TRUE(WaitFor([&] { return board::FileExists(dir / "status") && !board::ReadFile(dir / "status").empty(); }));
-    return board::FileExists(dir / "status") ? board::ReadFile(dir / "status") : "";
+    EXPECT_TRUE(WaitFor([&] { return FileExists(dir / "status") && !board::ReadFile(dir / "status").empty(); }));
+    return FileExists(dir / "status") ? board::ReadFile(dir / "status") : "";
   }
 
   void WaitForTheFrame() const {

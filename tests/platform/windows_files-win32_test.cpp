@@ -3,17 +3,21 @@
 // writing them, and the board's bytes as UTF-16.
 #include <gtest/gtest.h>
 #include <windows.h>
+// windows.h names its own ReplaceFile (ReplaceFileA) by a macro, which would
+// rename the list writer's.
+#undef ReplaceFile
 
 #include <array>
 #include <cstdint>
 #include <string>
 
 #include "dupelist/list_writer.h"
+#include "file_exists.h"
+#include "file_helpers.h"
 #include "platform/file_ops.h"
 #include "platform/run_end.h"
 #include "platform/windows_errors.h"
 #include "platform/windows_text.h"
-#include "ra_board.h"
 #include "radata/record_file.h"
 
 namespace qb {
@@ -64,6 +68,9 @@ class ListReplaceTest : public ::testing::Test {
  protected:
   void SetUp() override { board::WriteFile(dir / "VESTORN.LST", kOld); }
   std::string List() const { return board::ReadFile(dir / "VESTORN.LST"); }
+  void WriteNewList(FileOps& files) const {
+    ReplaceFile(files, ListOutputFile(dir.Path()), [](BlockWriter& out) { out.Append("a new list\r\n"); });
+  }
 
   const std::string kOld = "the last complete list\r\n";
   board::TempDir dir;
@@ -78,7 +85,7 @@ TEST_F(ListReplaceTest, ReaderHoldingTheListKeepsTheLastCompleteOne) {
     const OtherProgram reader(dir / "VESTORN.LST", GENERIC_READ, share);
     ASSERT_TRUE(reader.Holds());
     try {
-      ReplaceListFile(SystemFileOps(), dir.Path(), {"a new list"});
+      WriteNewList(SystemFileOps());
       ADD_FAILURE() << "the list was replaced under its reader";
     } catch (const RunEnd& end) {
       EXPECT_EQ(end.kind, EndKind::Failure);
@@ -86,7 +93,7 @@ TEST_F(ListReplaceTest, ReaderHoldingTheListKeepsTheLastCompleteOne) {
       EXPECT_EQ(end.report, "Runtime error 005 at renaming VESTORN.$$$.");
     }
     EXPECT_EQ(List(), kOld);
-    EXPECT_FALSE(board::FileExists(dir / "VESTORN.$$$"));
+    EXPECT_FALSE(testing::FileExists(dir / "VESTORN.$$$"));
   }
 }
 
@@ -112,10 +119,10 @@ TEST_F(ListReplaceTest, ReaderThatLetsGoSoonIsWaitedFor) {
   OtherProgram reader(dir / "VESTORN.LST", GENERIC_READ, FILE_SHARE_READ);
   ASSERT_TRUE(reader.Holds());
   ReaderLetsGo files(reader);
-  ReplaceListFile(files, dir.Path(), {"a new list"});
+  WriteNewList(files);
   EXPECT_EQ(files.renames, 2);
   EXPECT_EQ(List(), "a new list\r\n");
-  EXPECT_FALSE(board::FileExists(dir / "VESTORN.$$$"));
+  EXPECT_FALSE(testing::FileExists(dir / "VESTORN.$$$"));
 }
 
 // While the program reads a file of the board, the board can still write to

@@ -6,14 +6,18 @@
 #include <stdexcept>
 #include <string>
 
-#include "ra_board.h"
+#include "board_plan.h"
+#include "file_exists.h"
+#include "file_helpers.h"
 
 namespace qb::board {
 namespace {
 
+using qb::testing::FileExists;
+
 TEST(BoardWriter, WritesTheThreeLayouts) {
   TempDir dir;
-  BoardSpec plan;
+  BoardPlan plan;
   plan.areas = {Area("UPLOADS", {"FOO.ZIP", ""}), UnusedArea(), Area("GAMES")};
   WriteBoard(plan, dir.Path());
 
@@ -39,7 +43,7 @@ TEST(BoardWriter, WritesTheThreeLayouts) {
 
 TEST(BoardWriter, AppliesDamage) {
   TempDir dir;
-  BoardSpec plan;
+  BoardPlan plan;
   plan.file_database_path_given = true;  // empty: Idx below the current directory
   plan.config.cut = 1;
   plan.files_ra.extra = 10;
@@ -57,7 +61,7 @@ TEST(BoardWriter, AppliesDamage) {
 
 TEST(BoardWriter, LengthByteCanClaimMoreThanTheRecordHolds) {
   TempDir dir;
-  BoardSpec plan;
+  BoardPlan plan;
   plan.areas = {Area(std::string(200, 'N'))};
   plan.areas[0].name_length = 200;
   WriteBoard(plan, dir.Path());
@@ -68,7 +72,7 @@ TEST(BoardWriter, LengthByteCanClaimMoreThanTheRecordHolds) {
 }
 
 TEST(BoardDescription, ParsesEveryDirective) {
-  const BoardSpec plan = ParseBoardDescription(
+  const BoardPlan plan = ParseBoardDescription(
       "# a board\n"
       "database C:\\RA\\FILES\n"
       "area 1 New uploads\n"
@@ -113,8 +117,8 @@ TEST(BoardDescription, RejectsMalformedLinesWithTheirNumber) {
 
 TEST(BoardGenerator, IsDeterministicAndHasDuplicates) {
   const GeneratorOptions options{.areas = 40, .names = 50, .dupes = 0.10, .seed = 7};
-  const BoardSpec first = GenerateBoard(options);
-  const BoardSpec second = GenerateBoard(options);
+  const BoardPlan first = GenerateBoard(options);
+  const BoardPlan second = GenerateBoard(options);
   ASSERT_EQ(first.areas.size(), 40u);
   std::map<std::string, int> areas_of;
   int unused = 0;

@@ -2,15 +2,17 @@
 // run stops before the list is touched.
 #include <gtest/gtest.h>
 
+#include "board_plan.h"
+#include "file_exists.h"
+#include "file_helpers.h"
 #include "process.h"
-#include "ra_board.h"
 
 namespace qb::testing {
 namespace {
 
 TEST(CannotOpenRun, MissingConfigEndsWithStatusOneAndLeavesTheListAlone) {
   board::TempDir dir;
-  board::BoardSpec plan;
+  board::BoardPlan plan;
   plan.config.missing = true;
   plan.areas = {board::Area("ONE", {"A.ZIP"}), board::Area("TWO", {"A.ZIP"})};
   board::WriteBoard(plan, dir / "ra");
@@ -23,7 +25,7 @@ TEST(CannotOpenRun, MissingConfigEndsWithStatusOneAndLeavesTheListAlone) {
   EXPECT_NE(result.standard_error.find("Cannot Open " + (dir / "ra/CONFIG.RA") + "\n"), std::string::npos)
       << result.standard_error;
   EXPECT_EQ(board::ReadFile(dir / "VESTORN.LST"), old_list);
-  EXPECT_FALSE(board::FileExists(dir / "VESTORN.$$$"));
+  EXPECT_FALSE(FileExists(dir / "VESTORN.$$$"));
 }
 
 }  // namespace

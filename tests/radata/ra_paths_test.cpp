@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "board_plan.h"
 #include "radata/host_path.h"
 #include "radata/ra_files.h"
 #include "radata/record_file.h"
@@ -13,7 +14,7 @@ namespace qb::testing {
 namespace {
 
 using board::Area;
-using board::BoardSpec;
+using board::BoardPlan;
 using board::WriteBoard;
 using board::WriteFile;
 
@@ -70,7 +71,7 @@ TEST_F(PathResolverTest, ListsEachDirectoryOnce) {
 
 class LoadRaPathsTest : public RaDataTest {
  protected:
-  void WriteBoardIn(const std::string& directory, BoardSpec plan = {}) {
+  void WriteBoardIn(const std::string& directory, BoardPlan plan = {}) {
     plan.areas = {Area("ONE", {"A.ZIP"})};
     WriteBoard(plan, directory);
   }
@@ -139,7 +140,7 @@ TEST_F(LoadRaPathsTest, ReadsTheFirstWholeRecordOfConfig) {
   };
   for (const Case& c : {Case{1, 0, 100}, Case{6331, 0, 100}, Case{0, 0, 0}, Case{0, 6331 + 17, 0}}) {
     SCOPED_TRACE(std::to_string(6331 - c.cut + c.extra) + " bytes");
-    BoardSpec plan;
+    BoardPlan plan;
     plan.config.cut = c.cut;
     plan.config.extra = c.extra;
     WriteBoardIn(dir.Path(), plan);
@@ -178,7 +179,7 @@ TEST_F(LoadRaPathsTest, FormsIdxPathFromTheFileDatabasePath) {
 }
 
 TEST_F(LoadRaPathsTest, FindsFilesStoredInLowerCase) {
-  BoardSpec plan;
+  BoardPlan plan;
   plan.file_database_path_given = true;  // empty: Idx below the current directory
   plan.config.lower_case_name = true;
   plan.files_ra.lower_case_name = true;
@@ -199,7 +200,7 @@ TEST_F(LoadRaPathsTest, FindsFilesStoredInLowerCase) {
 }
 
 TEST_F(LoadRaPathsTest, AreaAndIndexOpens) {
-  BoardSpec plan;
+  BoardPlan plan;
   plan.files_ra.missing = true;
   plan.areas = {Area("ONE", {"A.ZIP"}), Area("TWO")};
   plan.areas[1].index.missing = true;

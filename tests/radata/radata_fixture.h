@@ -7,14 +7,16 @@
 
 #include <climits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "faulty_file_ops.h"
-#include "ra_board.h"
+#include "file_helpers.h"
 #include "recording_backend.h"
 #include "platform/run_end.h"
 #include "radata/ra_files.h"
+#include "radata/record_file.h"
 #include "screen/screen_platform.h"
 
 namespace qb::testing {
@@ -38,6 +40,13 @@ class RaDataTest : public ::testing::Test {
     for (const std::string& entry : environment_) pointers_.push_back(entry.c_str());
     pointers_.push_back(nullptr);
     state.Environment = pointers_.data();
+  }
+
+  // Opens `name` in the test's directory through `files`.
+  RecordFile Open(const std::string& name, std::size_t record_size) {
+    std::optional<RecordFile> file = OpenRecords(files, name, record_size);
+    if (!file) ADD_FAILURE() << "cannot open " << name;
+    return std::move(*file);
   }
 
   // Runs `body`, which must end the run, and gives the end it raised.

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <vector>
 
+#include "board_plan.h"
 #include "radata/ra_files.h"
 #include "radata/record_file.h"
 #include "radata/records.h"
@@ -18,11 +19,6 @@ using board::WriteFile;
 
 class RecordFileTest : public RaDataTest {
  protected:
-  RecordFile Open(const std::string& name, std::size_t record_size) {
-    std::optional<RecordFile> file = OpenRecords(files, name, record_size);
-    if (!file) ADD_FAILURE() << "cannot open " << name;
-    return std::move(*file);
-  }
   std::string NextName(RecordFile& file) {
     std::vector<std::uint8_t> record(file.RecordSize());
     file.NextRecord(record);

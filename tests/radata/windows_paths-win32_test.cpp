@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "board_plan.h"
 #include "dupelist/list_writer.h"
+#include "file_helpers.h"
 #include "radata/host_path.h"
 #include "radata/ra_files.h"
 #include "radata/records.h"
@@ -17,7 +19,7 @@ namespace qb::testing {
 namespace {
 
 using board::Area;
-using board::BoardSpec;
+using board::BoardPlan;
 using board::WriteBoard;
 using board::WriteFile;
 
@@ -63,7 +65,7 @@ TEST(WindowsPaths, OutputFilesSplitAtEitherDelimiter) {
 class WindowsBoardTest : public RaDataTest {};
 
 TEST_F(WindowsBoardTest, PathsAreBuiltWithBackslashes) {
-  BoardSpec plan;
+  BoardPlan plan;
   plan.file_database_path = dir / "FILES";
   plan.areas = {Area("ONE", {"A.ZIP"})};
   WriteBoard(plan, dir / "RA");
@@ -83,7 +85,7 @@ TEST_F(WindowsBoardTest, PathsAreBuiltWithBackslashes) {
 // The system matches names without regard to letter case, so the names as
 // built open the files stored in lower case, and reports keep them as built.
 TEST_F(WindowsBoardTest, LetterCaseIsTheSystemsAffair) {
-  BoardSpec plan;
+  BoardPlan plan;
   plan.config.lower_case_name = true;
   plan.files_ra.lower_case_name = true;
   plan.lower_case_idx_dir = true;
@@ -104,7 +106,7 @@ TEST_F(WindowsBoardTest, LetterCaseIsTheSystemsAffair) {
 // CONFIG.RA give it as its code page 437 byte (0x8E, 'Ä'), which opens the
 // directory Windows names in UTF-16.
 TEST_F(WindowsBoardTest, CodePage437NamesOpen) {
-  BoardSpec plan;
+  BoardPlan plan;
   plan.areas = {Area("ONE", {"A.ZIP"})};
   WriteBoard(plan, dir / "plain");
   const std::string board = dir / "R\x8E";

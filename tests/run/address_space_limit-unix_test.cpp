@@ -5,9 +5,10 @@
 
 #include <string>
 
+#include "board_plan.h"
+#include "file_helpers.h"
 #include "list_check.h"
 #include "process.h"
-#include "ra_board.h"
 #include "sanitizers.h"
 
 namespace qb::testing {
@@ -20,7 +21,7 @@ TEST(OutOfMemory, AddressSpaceLimitGivesTheReportLine) {
   GTEST_SKIP() << "the sanitizers need far more address space than the limit";
 #else
   board::TempDir board_dir;
-  board::BoardSpec plan;
+  board::BoardPlan plan;
   plan.areas = {board::Area("One", {"FOO.ZIP"}), board::Area("Two", {"FOO.ZIP"})};
   board::WriteBoard(plan, board_dir.Path());
   // 1 GiB of empty records: 26 million of them, four bytes each in memory.

@@ -21,15 +21,17 @@
 #include <string>
 #include <vector>
 
+#include "board_plan.h"
 #include "dupelist/dupe_list.h"
 #include "faulty_file_ops.h"
+#include "file_exists.h"
+#include "file_helpers.h"
 #include "list_check.h"
-#include "ra_board.h"
+#include "platform/signals.h"
 #include "recording_backend.h"
 #include "run/run.h"
 #include "run/run_state.h"
 #include "screen/screen_platform.h"
-#include "platform/signals.h"
 
 namespace qb::testing {
 namespace {
@@ -110,7 +112,7 @@ class FaultInjection : public ::testing::TestWithParam<bool> {
   // The board, with its index directory stored as "idx" when the parameter
   // is set, so that finding the index files takes directory listings.
   void SetUp() override {
-    board::BoardSpec plan;
+    board::BoardPlan plan;
     plan.areas = {board::Area("ONE", {"FOO.ZIP", "A.TXT"}), board::Area("TWO", {"FOO.ZIP", "B.TXT", "A.TXT"}),
                   board::Area("THREE", {"FOO.ZIP", "B.TXT"})};
     plan.lower_case_idx_dir = GetParam();
@@ -142,10 +144,10 @@ class FaultInjection : public ::testing::TestWithParam<bool> {
     outcome.report.assign(report, report_size);
     std::free(report);
     outcome.console = recording->console_text;
-    outcome.listed = board::FileExists(list_dir / "VESTORN.LST");
+    outcome.listed = FileExists(list_dir / "VESTORN.LST");
     if (outcome.listed) outcome.list = board::ReadFile(list_dir / "VESTORN.LST");
-    outcome.temp_left = board::FileExists(list_dir / "VESTORN.$$$") &&
-                        board::ReadFile(list_dir / "VESTORN.$$$") != kStaleTemp;
+    outcome.temp_left =
+        FileExists(list_dir / "VESTORN.$$$") && board::ReadFile(list_dir / "VESTORN.$$$") != kStaleTemp;
     outcome.list_directory = list_dir.Path();
     return outcome;
   }
@@ -331,7 +333,7 @@ class SignallingFileOps : public TracingFileOps {
 // later read of a long index, no later file opened but the list's own.
 TEST_P(FaultInjection, SignalsWhileLoadingEndTheRunAtTheNextRecords) {
   // Area 1's index of 5,000 records takes several reads.
-  board::BoardSpec plan;
+  board::BoardPlan plan;
   plan.areas = {board::Area("ONE"), board::Area("TWO", {"FOO.ZIP"}), board::Area("THREE", {"FOO.ZIP"})};
   for (int k = 0; k < 5000; ++k) plan.areas[0].files.push_back("N" + std::to_string(k) + ".ZIP");
   plan.lower_case_idx_dir = GetParam();

@@ -6,8 +6,9 @@
 #include <deque>
 #include <string>
 
+#include "board_plan.h"
+#include "file_helpers.h"
 #include "program_run.h"
-#include "ra_board.h"
 
 namespace qb::testing {
 namespace {
@@ -33,7 +34,7 @@ Ended RunWithKeys(const std::string& board_dir, std::deque<int> keys, int tally_
 
 TEST(FinalTally, TheScreenShowsTheListsTallyAtTheEnd) {
   board::TempDir board_dir;
-  board::BoardSpec plan;
+  board::BoardPlan plan;
   plan.areas = {board::Area("One", {"FOO.ZIP", "BAR.ZIP"}), board::Area("Two", {"FOO.ZIP", "BAR.ZIP"}),
                 board::Area("Three", {"FOO.ZIP"})};
   board::WriteBoard(plan, board_dir.Path());
@@ -52,7 +53,7 @@ TEST(FinalTally, TheScreenShowsTheListsTallyAtTheEnd) {
 
 TEST(FinalTally, ZeroWhenNothingWasFound) {
   board::TempDir board_dir;
-  board::BoardSpec plan;
+  board::BoardPlan plan;
   plan.areas = {board::Area("One", {"FOO.ZIP"}), board::Area("Two", {"BAR.ZIP"})};
   board::WriteBoard(plan, board_dir.Path());
   EXPECT_EQ(RunWithKeys(board_dir.Path(), {}, 13).tally_field, "0");

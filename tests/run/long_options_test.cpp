@@ -1,6 +1,7 @@
 // The long options: which arguments they take out of the command line, what
 // they set, and the errors they give, before anything is read for the run.
 #include "run/long_options.h"
+#include "file_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,6 @@
 
 #include "options_summary.h"
 #include "platform/file_ops.h"
-#include "ra_board.h"
 #include "run/run_state.h"
 
 namespace {

@@ -10,9 +10,10 @@
 #include <new>
 #include <string>
 
+#include "board_plan.h"
+#include "file_helpers.h"
 #include "list_check.h"
 #include "program_run.h"
-#include "ra_board.h"
 #include "sanitizers.h"
 
 namespace {

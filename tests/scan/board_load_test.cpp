@@ -13,18 +13,19 @@
 #include <string>
 #include <vector>
 
-#include "platform/tasks.h"
-#include "ra_board.h"
+#include "board_plan.h"
+#include "file_helpers.h"
 #include "platform/run_end.h"
-#include "scan/scan_run.h"
-#include "scan/board_snapshot.h"
-#include "scan_fixture.h"
 #include "platform/signals.h"
+#include "platform/tasks.h"
+#include "scan/board_snapshot.h"
+#include "scan/scan_run.h"
+#include "scan_fixture.h"
 
 namespace qb::testing {
 namespace {
 
-using board::BoardSpec;
+using board::BoardPlan;
 
 void Put(std::ostringstream& out, const char* what, const std::optional<RunEnd>& end) {
   if (end)
@@ -97,8 +98,8 @@ Loaded Load(const std::string& board_dir, unsigned threads, std::uint16_t single
 
 // Names with extensions, many of them in other areas too, and an index of
 // more records than are decoded between two looks at the signal flags.
-BoardSpec Board(std::uint64_t seed) {
-  BoardSpec plan = board::GenerateBoard({.areas = 30, .names = 40, .dupes = 0.4, .seed = seed});
+BoardPlan Board(std::uint64_t seed) {
+  BoardPlan plan = board::GenerateBoard({.areas = 30, .names = 40, .dupes = 0.4, .seed = seed});
   std::vector<std::string> many;
   for (int k = 0; k < 9000; ++k)
     many.push_back(k % 7 == 0 ? "" : "N" + std::to_string(k % 3000) + (k % 2 ? ".ZIP" : ".ARJ"));
@@ -113,16 +114,16 @@ BoardSpec Board(std::uint64_t seed) {
 TEST(BoardLoad, TheSnapshotIsTheSameForAnyNumberOfThreads) {
   struct Damaged {
     const char* title;
-    void (*damage)(BoardSpec&);
+    void (*damage)(BoardPlan&);
   };
   const Damaged cases[] = {
-      {"whole", [](BoardSpec&) {}},
-      {"first index missing", [](BoardSpec& s) { s.areas[0].index.missing = true; }},
-      {"later index partial", [](BoardSpec& s) { s.areas[9].index.extra = 7; }},
-      {"large index cut", [](BoardSpec& s) { s.areas[3].index.cut = 3; }},
-      {"FILES.RA partial", [](BoardSpec& s) { s.files_ra.extra = 20; }},
+      {"whole", [](BoardPlan&) {}},
+      {"first index missing", [](BoardPlan& s) { s.areas[0].index.missing = true; }},
+      {"later index partial", [](BoardPlan& s) { s.areas[9].index.extra = 7; }},
+      {"large index cut", [](BoardPlan& s) { s.areas[3].index.cut = 3; }},
+      {"FILES.RA partial", [](BoardPlan& s) { s.files_ra.extra = 20; }},
       {"a missing index, a partial index and a partial FILES.RA",
-       [](BoardSpec& s) {
+       [](BoardPlan& s) {
          s.areas[5].index.missing = true;
          s.areas[7].index.extra = 1;
          s.files_ra.extra = 1;
@@ -135,7 +136,7 @@ TEST(BoardLoad, TheSnapshotIsTheSameForAnyNumberOfThreads) {
   for (const Damaged& c : cases) {
     for (std::uint64_t seed = 1; seed <= 2; ++seed) {
       board::TempDir dir;
-      BoardSpec plan = Board(seed);
+      BoardPlan plan = Board(seed);
       c.damage(plan);
       board::WriteBoard(plan, dir.Path());
       for (const auto& mode : modes) {

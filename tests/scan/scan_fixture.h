@@ -10,11 +10,11 @@
 
 #include "dupelist/dupe_list.h"
 #include "faulty_file_ops.h"
+#include "file_helpers.h"
 #include "list_lines.h"
 #include "platform/file_ops.h"
 #include "platform/run_end.h"
 #include "process.h"
-#include "ra_board.h"
 #include "radata/ra_files.h"
 #include "recording_backend.h"
 #include "scan/scan_run.h"
@@ -54,11 +54,12 @@ struct InProcessRun {
     return {};
   }
 
-  // The list's data lines (the header's five left out).
+  // The text of the list's data lines.
   std::vector<std::string> DataLines() const {
-    const std::vector<std::string>& lines = list.Lines;
-    return lines.size() > 5 ? std::vector<std::string>(lines.begin() + 5, lines.end())
-                            : std::vector<std::string>{};
+    LineText text;
+    std::vector<std::string> lines;
+    for (const ListLine& line : list.Lines) lines.emplace_back(text.Of(line));
+    return lines;
   }
 
   std::string Row(int row) {

@@ -12,12 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "board_plan.h"
 #include "dupelist/dupe_list.h"
-#include "ra_board.h"
+#include "file_helpers.h"
 #include "radata/ra_files.h"
-#include "scan/scan_run.h"
 #include "scan/board_snapshot.h"
 #include "scan/scan.h"
+#include "scan/scan_run.h"
 #include "scan_fixture.h"
 #include "screen/screen_platform.h"
 #include "screen/status_display.h"
@@ -27,7 +28,7 @@ namespace {
 using qb::BoardSnapshot;
 using qb::IndexSnapshot;
 using qb::ScanRun;
-using qb::board::BoardSpec;
+using qb::board::BoardPlan;
 using qb::board::TempDir;
 using qb::testing::InProcessRun;
 
@@ -162,7 +163,7 @@ struct Fault {
 
 // Gives the end of the walked run. `phase` shifts the calls at which the
 // platform looks at its clock.
-qb::EndKind ExpectSameRun(const BoardSpec& plan, std::uint16_t single_area, bool ignore_extensions,
+qb::EndKind ExpectSameRun(const BoardPlan& plan, std::uint16_t single_area, bool ignore_extensions,
                           Fault fault = {}, int phase = 0) {
   TempDir board_dir;
   qb::board::WriteBoard(plan, board_dir.Path());
@@ -196,7 +197,7 @@ qb::EndKind ExpectSameRun(const BoardSpec& plan, std::uint16_t single_area, bool
   EXPECT_EQ(walked_end.kind, modelled_end.kind);
   EXPECT_EQ(walked_end.status, modelled_end.status);
   EXPECT_EQ(walked_end.report, modelled_end.report);
-  EXPECT_EQ(walked.list.Lines, modelled.list.Lines);
+  EXPECT_EQ(walked.DataLines(), modelled.DataLines());
   EXPECT_EQ(walked.list.DupCount, modelled.list.DupCount);
   EXPECT_EQ(walked_frames.console_text, modelled_frames.console_text);
   std::size_t seen = 0;
@@ -217,14 +218,14 @@ qb::EndKind ExpectSameRun(const BoardSpec& plan, std::uint16_t single_area, bool
   return walked_end.kind;
 }
 
-BoardSpec Generated(std::uint64_t seed, std::size_t areas = 9, std::size_t names = 6) {
+BoardPlan Generated(std::uint64_t seed, std::size_t areas = 9, std::size_t names = 6) {
   return qb::board::GenerateBoard({.areas = areas, .names = names, .dupes = 0.4, .seed = seed});
 }
 
 TEST(ScanModel, GeneratedBoardsInEveryMode) {
   for (std::uint64_t seed = 1; seed <= 12; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
-    const BoardSpec plan = Generated(seed);
+    const BoardPlan plan = Generated(seed);
     const int phase = static_cast<int>(seed * 7 % 32);
     ExpectSameRun(plan, 0, false, {}, phase);
     ExpectSameRun(plan, 0, true, {}, phase);
@@ -237,7 +238,7 @@ TEST(ScanModel, GeneratedBoardsInEveryMode) {
 TEST(ScanModel, WideAreaNamesAndEmptyAreas) {
   for (std::uint64_t seed = 1; seed <= 6; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
-    BoardSpec plan = Generated(seed, 10, 4);
+    BoardPlan plan = Generated(seed, 10, 4);
     const std::size_t widths[] = {163, 51, 120, 10, 160, 70, 163, 50, 140, 30};
     for (std::size_t k = 0; k < plan.areas.size(); ++k) {
       if (plan.areas[k].name.empty()) continue;
@@ -256,7 +257,7 @@ TEST(ScanModel, EveryFrameWithLongAreaNamesOverTheTally) {
   const std::size_t widths[] = {163, 161, 162, 50, 163, 120, 160, 10, 163, 51, 162};
   for (std::uint64_t seed = 1; seed <= 4; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
-    BoardSpec plan = qb::board::GenerateBoard({.areas = 24, .names = 10, .dupes = 0.7, .seed = seed});
+    BoardPlan plan = qb::board::GenerateBoard({.areas = 24, .names = 10, .dupes = 0.7, .seed = seed});
     for (std::size_t k = 0; k < plan.areas.size(); ++k) {
       if (plan.areas[k].name.empty()) continue;
       plan.areas[k].name = std::string(widths[(k * seed) % 11], static_cast<char>('A' + k));
@@ -285,16 +286,16 @@ TEST(ScanModel, BoardsOfManyMatchesPerName) {
   };
   struct Hostile {
     const char* title;
-    BoardSpec plan;
+    BoardPlan plan;
   };
   std::vector<Hostile> boards;
   {
-    BoardSpec twin;
+    BoardPlan twin;
     twin.areas = {qb::board::Area("One", copies("X.ZIP", 300)), qb::board::Area("Two", copies("X.ZIP", 300))};
     boards.push_back({"one name 300 times in two areas", twin});
   }
   {
-    BoardSpec crowd;
+    BoardPlan crowd;
     std::vector<std::string> names;
     for (int k = 0; k < 12; ++k) names.push_back("N" + std::to_string(k) + ".ZIP");
     for (int area = 0; area < 60; ++area)
@@ -303,7 +304,7 @@ TEST(ScanModel, BoardsOfManyMatchesPerName) {
     boards.push_back({"every name in every area", crowd});
   }
   {
-    BoardSpec filling;
+    BoardPlan filling;
     for (int area = 0; area < 50; ++area) {
       std::vector<std::string> files = {"A.ZIP", "", "B" + std::to_string(area % 3) + ".ARJ"};
       if (area % 4 == 0) files = joined(files, copies("A.ZIP", 3));
@@ -314,7 +315,7 @@ TEST(ScanModel, BoardsOfManyMatchesPerName) {
     boards.push_back({"lines that fill while names match on", filling});
   }
   {
-    BoardSpec bases;
+    BoardPlan bases;
     bases.areas = {qb::board::Area("1", {"FOO.ZIP", "BAR.TXT"}), qb::board::Area("2", {"FOO.ARJ", "FOO.ZIP"}),
                    qb::board::Area("3", {"FOO", "FOO.ARJ", "BAR.ZIP", "FOO.ZIP"}),
                    qb::board::Area("4", joined(copies("FOO.LZH", 20), {"BAR.TXT"})),
@@ -335,16 +336,16 @@ TEST(ScanModel, BoardsOfManyMatchesPerName) {
 TEST(ScanModel, DamagedFilesEndTheRunAtTheSameMoment) {
   struct Damaged {
     const char* title;
-    void (*damage)(BoardSpec&);
+    void (*damage)(BoardPlan&);
   };
   const Damaged cases[] = {
-      {"FILES.RA partial", [](BoardSpec& s) { s.files_ra.extra = 20; }},
-      {"first index missing", [](BoardSpec& s) { s.areas[0].index.missing = true; }},
-      {"later index missing", [](BoardSpec& s) { s.areas[5].index.missing = true; }},
-      {"first index partial", [](BoardSpec& s) { s.areas[0].index.extra = 7; }},
-      {"later index partial", [](BoardSpec& s) { s.areas[4].index.cut = 3; }},
+      {"FILES.RA partial", [](BoardPlan& s) { s.files_ra.extra = 20; }},
+      {"first index missing", [](BoardPlan& s) { s.areas[0].index.missing = true; }},
+      {"later index missing", [](BoardPlan& s) { s.areas[5].index.missing = true; }},
+      {"first index partial", [](BoardPlan& s) { s.areas[0].index.extra = 7; }},
+      {"later index partial", [](BoardPlan& s) { s.areas[4].index.cut = 3; }},
       {"two failures",
-       [](BoardSpec& s) {
+       [](BoardPlan& s) {
          s.areas[0].index.missing = true;
          s.areas[6].index.extra = 1;
          s.files_ra.extra = 1;
@@ -353,7 +354,7 @@ TEST(ScanModel, DamagedFilesEndTheRunAtTheSameMoment) {
   for (const Damaged& c : cases) {
     for (std::uint64_t seed = 1; seed <= 3; ++seed) {
       SCOPED_TRACE(std::string(c.title) + ", seed " + std::to_string(seed));
-      BoardSpec plan = Generated(seed);
+      BoardPlan plan = Generated(seed);
       c.damage(plan);
       ExpectSameRun(plan, 0, false);
       ExpectSameRun(plan, 1, false);
@@ -365,7 +366,7 @@ TEST(ScanModel, DamagedFilesEndTheRunAtTheSameMoment) {
 
 // Failed reads and closes (EIO) of FILES.RA and of each index, one at a time.
 TEST(ScanModel, FailedReadsAndClosesEndTheRunAtTheSameMoment) {
-  const BoardSpec plan = Generated(3, 6, 4);
+  const BoardPlan plan = Generated(3, 6, 4);
   std::vector<std::string> files = {"/FILES.RA"};
   for (int area = 1; area <= 6; ++area) files.push_back("/FDB" + std::to_string(area) + ".Idx");
   int failures = 0;

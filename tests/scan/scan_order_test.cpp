@@ -4,29 +4,30 @@
 #include <string>
 #include <vector>
 
-#include "ra_board.h"
+#include "board_plan.h"
+#include "file_helpers.h"
 #include "scan/scan.h"
 #include "scan_fixture.h"
 
 namespace {
 
 using qb::board::Area;
-using qb::board::AreaSpec;
-using qb::board::BoardSpec;
+using qb::board::AreaPlan;
+using qb::board::BoardPlan;
 using qb::board::TempDir;
 using qb::board::UnusedArea;
 using qb::testing::InProcessRun;
 using qb::testing::Line;
 
-BoardSpec Board(std::vector<AreaSpec> areas) {
-  BoardSpec plan;
+BoardPlan Board(std::vector<AreaPlan> areas) {
+  BoardPlan plan;
   plan.areas = std::move(areas);
   return plan;
 }
 
 struct OrderCase {
   const char* title;
-  BoardSpec board;
+  BoardPlan board;
   std::uint16_t single_area;
   bool ignore_extensions;
   std::vector<std::string> lines;

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "ra_board.h"
+#include "file_helpers.h"
 
 namespace qb::testing {
 

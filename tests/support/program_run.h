@@ -11,8 +11,8 @@
 
 #include "captured_stream.h"
 #include "dupelist/dupe_list.h"
+#include "file_helpers.h"
 #include "platform/file_ops.h"
-#include "ra_board.h"
 #include "recording_backend.h"
 #include "run/run.h"
 #include "run/run_state.h"

@@ -1,12 +1,12 @@
-// Writes RA installations for tests, the demo, the benchmarks and sysops:
-// CONFIG.RA with its file-database path, FILES.RA with used and unused slots,
-// and Idx/FDB<n>.Idx with named and empty entries, plus ways to damage them.
+// Plans of RA installations and their writer, for tests, the demo, the
+// benchmarks and sysops: CONFIG.RA with its file-database path, FILES.RA with
+// used and unused slots, and Idx/FDB<n>.Idx with named and empty entries,
+// plus ways to damage them. The records are laid out by radata/records.h, as
+// the program reads them.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,7 +21,7 @@ struct Damage {
   bool lower_case_name = false;  // stored under its name in lower case
 };
 
-struct AreaSpec {
+struct AreaPlan {
   std::string name;                // empty: an unused slot
   std::vector<std::string> files;  // index entries in order; "" is an empty entry
   Damage index;                    // damage to this area's index file
@@ -30,22 +30,22 @@ struct AreaSpec {
 
 // Shorthands that keep g++'s -Wmissing-field-initializers quiet where a
 // designated initializer would name only some fields.
-inline AreaSpec Area(std::string name, std::vector<std::string> files = {}) {
-  AreaSpec area;
+inline AreaPlan Area(std::string name, std::vector<std::string> files = {}) {
+  AreaPlan area;
   area.name = std::move(name);
   area.files = std::move(files);
   return area;
 }
-inline AreaSpec UnusedArea() {
-  return AreaSpec();
+inline AreaPlan UnusedArea() {
+  return AreaPlan();
 }
 
-struct BoardSpec {
+struct BoardPlan {
   // The file-database path stored in CONFIG.RA. Empty: the board's own
   // directory (so the index directory is <dir>/Idx).
   std::string file_database_path;
   bool file_database_path_given = false;  // store file_database_path even when empty
-  std::vector<AreaSpec> areas;            // area k+1 is areas[k]
+  std::vector<AreaPlan> areas;            // area k+1 is areas[k]
   Damage config;
   Damage files_ra;
   bool lower_case_idx_dir = false;  // the index directory stored as "idx"
@@ -53,7 +53,7 @@ struct BoardSpec {
 
 // Writes `plan` into `directory` (created if needed): CONFIG.RA and FILES.RA
 // there, index files in <file-database path>/Idx. Returns the bytes written.
-std::uint64_t WriteBoard(const BoardSpec& plan, const std::string& directory);
+std::uint64_t WriteBoard(const BoardPlan& plan, const std::string& directory);
 
 // Raw record encoders, for tests that build files byte by byte.
 std::string ConfigRecordBytes(const std::string& file_database_path);
@@ -63,7 +63,7 @@ std::string IndexRecordBytes(const std::string& name);
 // Reads a board description (see tools/README or the README's "Trying it
 // out" section) into a plan; throws std::runtime_error with a line number on
 // a malformed description.
-BoardSpec ParseBoardDescription(const std::string& text);
+BoardPlan ParseBoardDescription(const std::string& text);
 
 // A realistic board for benchmarks and trials, the same for the same options:
 // `areas` slots (about one in twenty unused, never the first), about `names`
@@ -76,32 +76,6 @@ struct GeneratorOptions {
   double dupes = 0.10;
   std::uint64_t seed = 1;
 };
-BoardSpec GenerateBoard(const GeneratorOptions& options);
-
-// A temporary directory removed with its contents on destruction.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& Path() const { return path_; }
-  // `name` in the directory, its '/' written as the system's delimiter (on
-  // Windows '\\'), so that the path reads as the program shows it.
-  std::string operator/(const std::string& name) const {
-    std::string joined = path_ + kDelimiter + name;
-    std::replace(joined.begin() + static_cast<std::ptrdiff_t>(path_.size()), joined.end(), '/', kDelimiter);
-    return joined;
-  }
-  static constexpr char kDelimiter = static_cast<char>(std::filesystem::path::preferred_separator);
-
- private:
-  std::string path_;
-};
-
-// Whole-file helpers.
-std::string ReadFile(const std::string& path);
-void WriteFile(const std::string& path, const std::string& bytes);
-bool FileExists(const std::string& path);
+BoardPlan GenerateBoard(const GeneratorOptions& options);
 
 }  // namespace qb::board

@@ -1,0 +1,109 @@
+#include "board_plan.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <span>
+
+#include "file_helpers.h"
+#include "radata/records.h"
+
+namespace qb::board {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A record of `size` bytes, all 0 but for the length-prefixed `text` at
+// `offset` with the length byte `length` (a damaged record may claim more
+// than it holds; only the byte's low eight bits are stored).
+std::string RecordWithText(std::size_t size, std::size_t offset, std::size_t length,
+                           const std::string& text) {
+  std::string record(size, '\0');
+  PutLengthPrefixed(std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(record.data()), record.size()),
+                    offset, static_cast<std::uint8_t>(length), text);
+  return record;
+}
+
+std::string LowerAscii(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+// Writes one board file with its damage; returns the bytes written.
+std::uint64_t WriteDamaged(const fs::path& directory, const std::string& name, std::string bytes,
+                           const Damage& damage) {
+  if (damage.missing) return 0;
+  bytes.resize(bytes.size() - std::min(damage.cut, bytes.size()));
+  bytes.append(damage.extra, '\0');
+  const std::string stored = damage.lower_case_name ? LowerAscii(name) : name;
+  WriteFile((directory / stored).string(), bytes);
+  return bytes.size();
+}
+
+// Where on this host the index directory's parent lies: '\' read as '/', a
+// drive "X:" replaced by QUELLBRAND_DRIVE_X when set (else dropped), and a
+// relative path taken below the board directory (where a run starts).
+fs::path HostDatabaseDirectory(const std::string& stored, const fs::path& board_directory) {
+  std::string path = stored;
+  std::replace(path.begin(), path.end(), '\\', '/');
+  if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))) {
+    const std::string variable = std::string("QUELLBRAND_DRIVE_") +
+                                 static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
+    const char* value = std::getenv(variable.c_str());
+    path = (value != nullptr && *value != '\0') ? std::string(value) + "/" + path.substr(2) : path.substr(2);
+  }
+  if (path.empty()) return board_directory;
+  const fs::path host(path);
+  return host.is_absolute() ? host : board_directory / host;
+}
+
+}  // namespace
+
+std::string ConfigRecordBytes(const std::string& file_database_path) {
+  return RecordWithText(kConfigRecordSize, kConfigFileDbOffset, file_database_path.size(),
+                        file_database_path);
+}
+
+std::string AreaRecordBytes(const std::string& name) {
+  return RecordWithText(kAreaRecordSize, kAreaNameOffset, name.size(), name);
+}
+
+std::string IndexRecordBytes(const std::string& name) {
+  return RecordWithText(kIndexRecordSize, kIndexNameOffset, name.size(), name);
+}
+
+std::uint64_t WriteBoard(const BoardPlan& plan, const std::string& directory) {
+  fs::create_directories(directory);
+  const fs::path board = fs::absolute(directory).lexically_normal();
+
+  std::string database = plan.file_database_path;
+  if (database.empty() && !plan.file_database_path_given) database = board.string();
+
+  std::uint64_t written = WriteDamaged(board, "CONFIG.RA", ConfigRecordBytes(database), plan.config);
+
+  std::string areas;
+  for (const AreaPlan& area : plan.areas) {
+    areas += RecordWithText(kAreaRecordSize, kAreaNameOffset,
+                            area.name_length != 0 ? area.name_length : area.name.size(), area.name);
+  }
+  written += WriteDamaged(board, "FILES.RA", areas, plan.files_ra);
+
+  const fs::path index_directory =
+      HostDatabaseDirectory(database, board) / (plan.lower_case_idx_dir ? "idx" : "Idx");
+  fs::create_directories(index_directory);
+  for (std::size_t k = 0; k < plan.areas.size(); ++k) {
+    const AreaPlan& area = plan.areas[k];
+    if (area.name.empty() && area.name_length == 0) continue;  // an unused slot has no index
+    std::string entries;
+    entries.reserve(area.files.size() * kIndexRecordSize);
+    for (const std::string& file : area.files) entries += IndexRecordBytes(file);
+    written += WriteDamaged(index_directory, "FDB" + std::to_string(k + 1) + ".Idx", entries, area.index);
+  }
+  return written;
+}
+
+}  // namespace qb::board
