@@ -37,8 +37,8 @@ TempDir::~TempDir() {
   // Tests may leave read-only directories behind; they get write access first.
   std::vector<fs::path> entries;
   std::error_code walk;
-  for (auto it = fs::recursive_directory_iterator(path_, walk); !walk && it != fs::recursive_directory_iterator();
-       it.increment(walk)) {
+  for (auto it = fs::recursive_directory_iterator(path_, walk);
+       !walk && it != fs::recursive_directory_iterator(); it.increment(walk)) {
     if (it->is_directory(ignored) && !it->is_symlink(ignored)) {
       fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
     }

@@ -3,9 +3,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
-#include <cstdint>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -147,9 +147,9 @@ int FileOps::SystemOpenAt(int dir_fd, const char* path, int flags, mode_t) {
   const bool directory = (flags & O_DIRECTORY) != 0;
   // Only backup semantics open a directory at all.
   const DWORD attributes = directory ? FILE_FLAG_BACKUP_SEMANTICS : FILE_ATTRIBUTE_NORMAL;
-  const HANDLE handle =
-      CreateFileW(whole.c_str(), directory ? GENERIC_READ : Access(flags),
-                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, Creation(flags), attributes, nullptr);
+  const HANDLE handle = CreateFileW(whole.c_str(), directory ? GENERIC_READ : Access(flags),
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    Creation(flags), attributes, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     // A directory opened as a file is refused as access denied; EISDIR says
@@ -256,8 +256,8 @@ int FileOps::SystemFStat(int fd, struct stat* status) {
                                        information.nFileSizeLow);
   // The volume and the file's index tell two files apart; the C runtime's
   // inode number has 16 bits, so the index's upper bits go into the device.
-  const std::uint64_t index = static_cast<std::uint64_t>(information.nFileIndexHigh) << 32 |
-                              information.nFileIndexLow;
+  const std::uint64_t index =
+      static_cast<std::uint64_t>(information.nFileIndexHigh) << 32 | information.nFileIndexLow;
   status->st_dev = static_cast<dev_t>(information.dwVolumeSerialNumber ^ static_cast<DWORD>(index >> 16));
   status->st_ino = static_cast<ino_t>(index & 0xFFFF);
   return 0;
@@ -272,7 +272,8 @@ int FileOps::SystemRenameAt(int old_dir_fd, const char* old_path, int new_dir_fd
   std::wstring to;
   if (!PathAt(old_dir_fd, old_path, from) || !PathAt(new_dir_fd, new_path, to)) return -1;
   // Written through: the replaced entry is on the disk when the call returns.
-  return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ? 0 : Fail();
+  return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ? 0
+                                                                                                   : Fail();
 }
 
 int FileOps::SystemUnlinkAt(int dir_fd, const char* path, int) {
@@ -286,7 +287,8 @@ bool FileOps::SystemListDirectory(const std::string& path, std::vector<std::stri
   if (pattern.back() != L'\\' && pattern.back() != L'/' && pattern.back() != L':') pattern += L'\\';
   pattern += L'*';
   WIN32_FIND_DATAW found;
-  const HANDLE search = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+  const HANDLE search =
+      FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
   names.clear();
   if (search == INVALID_HANDLE_VALUE) {
     // A drive's root may hold no entry at all, not even "." and "..".

@@ -13,8 +13,9 @@ void OpenClosedStandardStreams() {
   for (const DWORD standard : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
     const HANDLE handle = GetStdHandle(standard);
     if (handle != nullptr && handle != INVALID_HANDLE_VALUE) continue;
-    const HANDLE nothing = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                       nullptr, OPEN_EXISTING, 0, nullptr);
+    const HANDLE nothing =
+        CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                    OPEN_EXISTING, 0, nullptr);
     if (nothing != INVALID_HANDLE_VALUE) SetStdHandle(standard, nothing);
   }
   _setmode(_fileno(stdout), _O_BINARY);

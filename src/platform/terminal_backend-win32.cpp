@@ -20,14 +20,20 @@ namespace {
 
 class ConsoleBackend final : public ScreenBackend {
  public:
-  ConsoleBackend(HANDLE input, HANDLE output, DWORD input_mode, const CONSOLE_CURSOR_INFO& cursor, bool colour)
-      : input_(input), output_(output), saved_input_mode_(input_mode), saved_cursor_(cursor), colour_(colour) {
+  ConsoleBackend(HANDLE input, HANDLE output, DWORD input_mode, const CONSOLE_CURSOR_INFO& cursor,
+                 bool colour)
+      : input_(input),
+        output_(output),
+        saved_input_mode_(input_mode),
+        saved_cursor_(cursor),
+        colour_(colour) {
     // Keys one by one and unechoed; processed input keeps Ctrl-C the break
     // key (a control event, not a key). Key events rather than escape
     // sequences, and no mouse or window events.
-    const DWORD raw = (input_mode & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_WINDOW_INPUT |
-                                                        ENABLE_MOUSE_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT)) |
-                      ENABLE_PROCESSED_INPUT;
+    const DWORD raw =
+        (input_mode & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_WINDOW_INPUT |
+                                          ENABLE_MOUSE_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT)) |
+        ENABLE_PROCESSED_INPUT;
     SetConsoleMode(input_, raw);
     // A first look at the input, which takes nothing: wine's console puts the
     // terminal it runs in into raw mode only then, and would echo what is
@@ -57,8 +63,8 @@ class ConsoleBackend final : public ScreenBackend {
     const COORD origin{info.srWindow.Left, info.srWindow.Top};
     const int rows = std::clamp(info.dwSize.Y - origin.Y, 0, kScreenRows);
     const int columns = std::clamp(info.dwSize.X - origin.X, 0, kScreenColumns);
-    const bool same_place = drawn_ && origin.X == origin_.X && origin.Y == origin_.Y && rows == rows_ &&
-                            columns == columns_;
+    const bool same_place =
+        drawn_ && origin.X == origin_.X && origin.Y == origin_.Y && rows == rows_ && columns == columns_;
     if (!same_place) ClearWindow(info);
     origin_ = origin;
     rows_ = rows;
@@ -66,13 +72,14 @@ class ConsoleBackend final : public ScreenBackend {
     std::array<CHAR_INFO, kScreenColumns> line;
     for (int row = 0; row < rows; ++row) {
       const Cell* cells = screen.cells.data() + row * kScreenColumns;
-      if (same_place && std::equal(cells, cells + columns, drawn_cells_.data() + row * kScreenColumns)) continue;
+      if (same_place && std::equal(cells, cells + columns, drawn_cells_.data() + row * kScreenColumns))
+        continue;
       for (int column = 0; column < columns; ++column) {
         line[column].Char.UnicodeChar = static_cast<WCHAR>(Cp437Glyph(cells[column].character));
         line[column].Attributes = Attribute(cells[column].attribute);
       }
-      SMALL_RECT region{origin.X, static_cast<SHORT>(origin.Y + row), static_cast<SHORT>(origin.X + columns - 1),
-                        static_cast<SHORT>(origin.Y + row)};
+      SMALL_RECT region{origin.X, static_cast<SHORT>(origin.Y + row),
+                        static_cast<SHORT>(origin.X + columns - 1), static_cast<SHORT>(origin.Y + row)};
       WriteConsoleOutputW(output_, line.data(), COORD{static_cast<SHORT>(columns), 1}, COORD{0, 0}, &region);
     }
     drawn_cells_ = screen.cells;
@@ -86,7 +93,8 @@ class ConsoleBackend final : public ScreenBackend {
     std::array<INPUT_RECORD, 64> events;
     for (;;) {
       DWORD seen = 0;
-      if (!PeekConsoleInputW(input_, events.data(), static_cast<DWORD>(events.size()), &seen) || seen == 0) return;
+      if (!PeekConsoleInputW(input_, events.data(), static_cast<DWORD>(events.size()), &seen) || seen == 0)
+        return;
       DWORD read = 0;
       if (!ReadConsoleInputW(input_, events.data(), seen, &read) || read == 0) return;
       for (DWORD k = 0; k < read; ++k)
@@ -119,8 +127,8 @@ class ConsoleBackend final : public ScreenBackend {
     } else {
       const int row = std::clamp(screen.cursor_row, 1, std::max(rows_, 1)) - 1;
       const int column = std::clamp(screen.cursor_column, 1, std::max(columns_, 1)) - 1;
-      SetConsoleCursorPosition(output_,
-                               COORD{static_cast<SHORT>(origin_.X + column), static_cast<SHORT>(origin_.Y + row)});
+      SetConsoleCursorPosition(
+          output_, COORD{static_cast<SHORT>(origin_.X + column), static_cast<SHORT>(origin_.Y + row)});
     }
   }
 
@@ -161,8 +169,8 @@ class ConsoleBackend final : public ScreenBackend {
 };
 
 HANDLE OpenConsole(const wchar_t* name) {
-  return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                     0, nullptr);
+  return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                     OPEN_EXISTING, 0, nullptr);
 }
 
 }  // namespace
@@ -178,8 +186,9 @@ std::unique_ptr<ScreenBackend> OpenConsoleBackend(const char* const* environment
   DWORD input_mode = 0;
   DWORD output_mode = 0;
   CONSOLE_CURSOR_INFO cursor{};
-  if (input == INVALID_HANDLE_VALUE || output == INVALID_HANDLE_VALUE || !GetConsoleMode(input, &input_mode) ||
-      !GetConsoleMode(output, &output_mode) || !GetConsoleCursorInfo(output, &cursor)) {
+  if (input == INVALID_HANDLE_VALUE || output == INVALID_HANDLE_VALUE ||
+      !GetConsoleMode(input, &input_mode) || !GetConsoleMode(output, &output_mode) ||
+      !GetConsoleCursorInfo(output, &cursor)) {
     if (input != INVALID_HANDLE_VALUE) CloseHandle(input);
     if (output != INVALID_HANDLE_VALUE) CloseHandle(output);
     return MakeHeadlessBackend();

@@ -23,8 +23,8 @@ std::string Cp437FromWide(std::wstring_view text) {
   if (text.empty()) return {};
   const int size = static_cast<int>(text.size());
   std::string bytes(text.size(), '\0');
-  const int made =
-      WideCharToMultiByte(kOemUnitedStates, WC_NO_BEST_FIT_CHARS, text.data(), size, bytes.data(), size, "?", nullptr);
+  const int made = WideCharToMultiByte(kOemUnitedStates, WC_NO_BEST_FIT_CHARS, text.data(), size,
+                                       bytes.data(), size, "?", nullptr);
   bytes.resize(static_cast<std::size_t>(made > 0 ? made : 0));
   return bytes;
 }

@@ -238,8 +238,7 @@ TEST(MachineLists, JsonTellsHowTheRunEnded) {
   EXPECT_EQ(json["complete"], true);
   EXPECT_EQ(json["end"], "normal");
   EXPECT_EQ(json["exit_status"], 1);
-  EXPECT_EQ(json["skipped"],
-            Json::array({{{"number", 1}, {"path", run->dir / "board/Idx/FDB1.Idx"}}}));
+  EXPECT_EQ(json["skipped"], Json::array({{{"number", 1}, {"path", run->dir / "board/Idx/FDB1.Idx"}}}));
   EXPECT_EQ(json["duplicates"][0]["first_area"], 2);
 
   BoardPlan partner = MixedBoard();

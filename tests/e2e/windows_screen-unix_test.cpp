@@ -51,8 +51,8 @@ class WindowsScreen : public ::testing::Test {
   void Start(const std::string& ra, const std::string& arguments = "") {
     board::WriteFile(dir / "run.sh", "cd " + Quoted(dir.Path()) + "\nWINEDEBUG=-all WINEPREFIX=" +
                                          Quoted(Variable("WINEPREFIX")) + " RA=" + Quoted(ra) + " " + kWine +
-                                         " " + Quoted(Variable("QUELLBRAND_WINDOWS_BINARY")) + " " + arguments +
-                                         "\necho $? > status\n");
+                                         " " + Quoted(Variable("QUELLBRAND_WINDOWS_BINARY")) + " " +
+                                         arguments + "\necho $? > status\n");
     // bash: a Ctrl-C reaches the shell too, and sh would end on it before
     // it writes the status.
     ASSERT_EQ(tmux.Start("bash " + dir / "run.sh"), 0);
@@ -61,7 +61,8 @@ class WindowsScreen : public ::testing::Test {
   // The exit status, once the shell has written it (a guard against a hang,
   // not a timing check).
   std::string Status() const {
-    EXPECT_TRUE(WaitFor([&] { return FileExists(dir / "status") && !board::ReadFile(dir / "status").empty(); }));
+    EXPECT_TRUE(
+        WaitFor([&] { return FileExists(dir / "status") && !board::ReadFile(dir / "status").empty(); }));
     return FileExists(dir / "status") ? board::ReadFile(dir / "status") : "";
   }
 

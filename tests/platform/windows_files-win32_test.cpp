@@ -28,14 +28,17 @@ TEST(WindowsErrors, GiveTheReportCodesOfTheSameMeaning) {
     DWORD windows;
     int code;
   } cases[] = {
-      {ERROR_FILE_NOT_FOUND, 2},     {ERROR_PATH_NOT_FOUND, 3},    {ERROR_INVALID_NAME, 3},
-      {ERROR_BAD_NETPATH, 3},        {ERROR_INVALID_DRIVE, 3},     {ERROR_FILENAME_EXCED_RANGE, 3},
-      {ERROR_TOO_MANY_OPEN_FILES, 4}, {ERROR_ACCESS_DENIED, 5},    {ERROR_SHARING_VIOLATION, 5},
-      {ERROR_LOCK_VIOLATION, 5},     {ERROR_FILE_EXISTS, 5},       {ERROR_INVALID_HANDLE, 6},
-      {ERROR_NOT_ENOUGH_MEMORY, 8},  {ERROR_NOT_SAME_DEVICE, 17},  {ERROR_DISK_FULL, 101},
-      {ERROR_HANDLE_DISK_FULL, 101}, {1295 /* quota */, 101},      {ERROR_WRITE_PROTECT, 150},
-      {ERROR_NOT_READY, 152},        {ERROR_CRC, 162},             {ERROR_GEN_FAILURE, 162},
-      {ERROR_READ_FAULT, 162},
+      {ERROR_FILE_NOT_FOUND, 2},      {ERROR_PATH_NOT_FOUND, 3},
+      {ERROR_INVALID_NAME, 3},        {ERROR_BAD_NETPATH, 3},
+      {ERROR_INVALID_DRIVE, 3},       {ERROR_FILENAME_EXCED_RANGE, 3},
+      {ERROR_TOO_MANY_OPEN_FILES, 4}, {ERROR_ACCESS_DENIED, 5},
+      {ERROR_SHARING_VIOLATION, 5},   {ERROR_LOCK_VIOLATION, 5},
+      {ERROR_FILE_EXISTS, 5},         {ERROR_INVALID_HANDLE, 6},
+      {ERROR_NOT_ENOUGH_MEMORY, 8},   {ERROR_NOT_SAME_DEVICE, 17},
+      {ERROR_DISK_FULL, 101},         {ERROR_HANDLE_DISK_FULL, 101},
+      {1295 /* quota */, 101},        {ERROR_WRITE_PROTECT, 150},
+      {ERROR_NOT_READY, 152},         {ERROR_CRC, 162},
+      {ERROR_GEN_FAILURE, 162},       {ERROR_READ_FAULT, 162},
   };
   for (const auto& c : cases) EXPECT_EQ(ErrorCode(ErrnoForWindowsError(c.windows)), c.code) << c.windows;
 }
@@ -80,7 +83,8 @@ class ListReplaceTest : public ::testing::Test {
 // cannot be replaced while it does, even when it shares deletion. The last
 // complete list stays and the run reports access denied.
 TEST_F(ListReplaceTest, ReaderHoldingTheListKeepsTheLastCompleteOne) {
-  for (const DWORD share : {DWORD{FILE_SHARE_READ}, DWORD{FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE}}) {
+  for (const DWORD share :
+       {DWORD{FILE_SHARE_READ}, DWORD{FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE}}) {
     SCOPED_TRACE("share " + std::to_string(share));
     const OtherProgram reader(dir / "VESTORN.LST", GENERIC_READ, share);
     ASSERT_TRUE(reader.Holds());

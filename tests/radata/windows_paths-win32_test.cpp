@@ -29,14 +29,10 @@ TEST(WindowsPaths, AreTakenAsTheBoardHasThem) {
     const char* dos;
     const char* directory;  // HostDirectory of it
   } cases[] = {
-      {"C:\\RA", "C:\\RA\\"},
-      {"c:\\ra\\", "c:\\ra\\"},
-      {"C:", "C:"},
-      {"C:RA", "C:RA\\"},
-      {"D:/RA/", "D:/RA/"},
-      {"\\\\server\\share\\RA", "\\\\server\\share\\RA\\"},
-      {"RA", "RA\\"},
-      {"", ""},
+      {"C:\\RA", "C:\\RA\\"}, {"c:\\ra\\", "c:\\ra\\"},
+      {"C:", "C:"},           {"C:RA", "C:RA\\"},
+      {"D:/RA/", "D:/RA/"},   {"\\\\server\\share\\RA", "\\\\server\\share\\RA\\"},
+      {"RA", "RA\\"},         {"", ""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(HostPath(c.dos, environment), c.dos);  // no drive is mapped
@@ -50,9 +46,12 @@ TEST(WindowsPaths, OutputFilesSplitAtEitherDelimiter) {
     const char* directory;
     const char* name;
   } cases[] = {
-      {"C:\\out\\dupes.lst", "C:\\out", "dupes.lst"}, {"C:\\dupes.lst", "C:\\", "dupes.lst"},
-      {"\\dupes.lst", "\\", "dupes.lst"},             {"\\\\server\\share\\d.lst", "\\\\server\\share", "d.lst"},
-      {"out/d.lst", "out", "d.lst"},                  {"d.lst", ".", "d.lst"},
+      {"C:\\out\\dupes.lst", "C:\\out", "dupes.lst"},
+      {"C:\\dupes.lst", "C:\\", "dupes.lst"},
+      {"\\dupes.lst", "\\", "dupes.lst"},
+      {"\\\\server\\share\\d.lst", "\\\\server\\share", "d.lst"},
+      {"out/d.lst", "out", "d.lst"},
+      {"d.lst", ".", "d.lst"},
   };
   for (const auto& c : cases) {
     const OutputFile file = OutputFileForPath(c.path);

@@ -26,8 +26,9 @@ struct PaneCell {
 // Reads capture-pane -e output: UTF-8 text and SGR colours, line by line. A
 // cell in the terminal's default colours has attribute -1 unless the caller
 // says which DOS colours the defaults stand for.
-inline std::vector<std::vector<PaneCell>> ParseCapture(const std::string& capture, int default_foreground = -1,
-                                                   int default_background = -1) {
+inline std::vector<std::vector<PaneCell>> ParseCapture(const std::string& capture,
+                                                       int default_foreground = -1,
+                                                       int default_background = -1) {
   static constexpr int kDosColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
   std::vector<std::vector<PaneCell>> rows(1);
   int foreground = default_foreground, background = default_background;
@@ -92,7 +93,7 @@ inline std::vector<std::vector<PaneCell>> ParseCapture(const std::string& captur
 // line end scrolling everything up, then the move to the line below the
 // screen scrolling it once more.
 inline std::vector<std::vector<PaneCell>> ExpectedScreen(bool ignore_extensions, bool single_area,
-                                                     const std::string& line) {
+                                                         const std::string& line) {
   std::vector<std::vector<PaneCell>> rows;
   for (const auto& frame_row : qb::testing::StatusFrame(ignore_extensions, single_area)) {
     std::vector<PaneCell>& row = rows.emplace_back();

@@ -104,8 +104,8 @@ ProcessResult RunProgramBinary(const std::string& binary, const std::vector<std:
   Pipe broken_out;
   Pipe broken_err;
   if (!out.Valid() || !err.Valid() || !broken_out.Valid() || !broken_err.Valid()) return result;
-  const HANDLE nothing = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                     nullptr, OPEN_EXISTING, 0, nullptr);
+  const HANDLE nothing = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                     OPEN_EXISTING, 0, nullptr);
   SetHandleInformation(nothing, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
 
   std::wstring command_line = Quoted(WideFromCp437(binary));
@@ -121,8 +121,8 @@ ProcessResult RunProgramBinary(const std::string& binary, const std::vector<std:
   startup.hStdError = StreamHandle(setup.standard_error, err, broken_err);
   PROCESS_INFORMATION process{};
   const BOOL started = CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, TRUE,
-                                      DETACHED_PROCESS | CREATE_UNICODE_ENVIRONMENT, block.data(), where.c_str(),
-                                      &startup, &process);
+                                      DETACHED_PROCESS | CREATE_UNICODE_ENVIRONMENT, block.data(),
+                                      where.c_str(), &startup, &process);
   CloseHandle(nothing);
   // The child holds its own copies now; the pipes end when it closes them.
   out.CloseWrite();
