@@ -7,12 +7,11 @@
 #include <cerrno>
 #include <csignal>
 
+#include "platform/signal_flags.h"
+
 namespace qb {
 namespace {
 
-// Atomics rather than volatile flags: the loader's threads read them too.
-std::atomic<int> break_flag{0};
-std::atomic<int> termination_signal{0};
 volatile std::sig_atomic_t continued_flag = 0;
 
 std::atomic<int> saved_terminal_fd{-1};
@@ -34,14 +33,11 @@ void GiveBackTerminal() {
 }
 
 void OnBreak(int) {
-  break_flag = 1;
+  NoteBreak();
 }
 
 void OnTermination(int signal) {
-  if (termination_signal == 0) {
-    termination_signal = signal;
-    return;
-  }
+  if (NoteTermination(signal)) return;
   // Asked twice: the run has not reached a point where it acts on the flag,
   // so it ends here.
   GiveBackTerminal();
@@ -130,21 +126,6 @@ void InstallSignalHandlers() {
   for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) InstallOtherEnd(signal);
 }
 
-bool BreakPending() {
-  return break_flag != 0;
-}
-bool StopRequested() {
-  return BreakPending() || TerminationPending() != 0;
-}
-void ClearBreak() {
-  break_flag = 0;
-}
-int TerminationPending() {
-  return termination_signal;
-}
-void ClearTermination() {
-  termination_signal = 0;
-}
 bool TakeContinued() {
   if (continued_flag == 0) return false;
   continued_flag = 0;

@@ -2,15 +2,10 @@
 
 #include <windows.h>
 
-#include <atomic>
+#include "platform/signal_flags.h"
 
 namespace qb {
 namespace {
-
-// The console calls the handler on a thread of its own; the loader's threads
-// read the flags too.
-std::atomic<int> break_flag{0};
-std::atomic<int> termination_signal{0};
 
 // The end of a closed console is numbered as SIGHUP is on Linux, so that the
 // run ends with the same status, 128 + 1.
@@ -20,12 +15,12 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
   switch (event) {
     case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT:
-      break_flag = 1;
+      NoteBreak();
       return TRUE;
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
-      if (termination_signal == 0) termination_signal = kHangUp;
+      NoteTermination(kHangUp);
       // The system ends the process as soon as this returns (or after a few
       // seconds at the latest): the run needs that time to act on the flag
       // and write the list out, and ends the process itself when it has.
@@ -42,21 +37,6 @@ void InstallSignalHandlers() {
   SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
 }
 
-bool BreakPending() {
-  return break_flag != 0;
-}
-bool StopRequested() {
-  return BreakPending() || TerminationPending() != 0;
-}
-void ClearBreak() {
-  break_flag = 0;
-}
-int TerminationPending() {
-  return termination_signal;
-}
-void ClearTermination() {
-  termination_signal = 0;
-}
 bool TakeContinued() {
   return false;
 }

@@ -21,6 +21,7 @@
 namespace {
 
 using qb::testing::ExpectedScreen;
+using qb::testing::ExpectTopRows;
 using qb::testing::HaveTmux;
 using qb::testing::ParseCapture;
 using qb::testing::Quoted;
@@ -70,17 +71,7 @@ TEST(StatusScreenInTmux, FrameAndCannotOpenLineInARealTerminal) {
     ASSERT_GE(shown.size(), 25u);
     // The line the cursor was moved to holds nothing.
     EXPECT_EQ(shown[24].size(), 0u);
-    for (int row = 0; row < 24; ++row) {
-      ASSERT_EQ(shown[row].size(), 80u) << "row " << row + 1;
-      std::u32string want_text, got_text;
-      for (int column = 0; column < 80; ++column) {
-        want_text += expected[row][column].glyph;
-        got_text += shown[row][column].glyph;
-        EXPECT_EQ(shown[row][column].attribute, expected[row][column].attribute)
-            << "row " << row + 1 << ", column " << column + 1;
-      }
-      EXPECT_TRUE(want_text == got_text) << "row " << row + 1;
-    }
+    ExpectTopRows(shown, expected);
   }
 }
 

@@ -94,19 +94,10 @@ TEST_F(WindowsScreen, FrameAndCannotOpenLine) {
 
     auto shown = ParseCapture(tmux.Output("capture-pane -p -e -N -t win"), 7, 0);
     const auto expected = ExpectedScreen(ignore_extensions, single_area, "Cannot Open " + ra + "\\CONFIG.RA");
-    ASSERT_GE(shown.size(), 24u);
-    for (int row = 0; row < 24; ++row) {
-      ASSERT_LE(shown[row].size(), 80u) << "row " << row + 1;
-      shown[row].resize(80, PaneCell{U' ', 0x07});
-      std::u32string want_text, got_text;
-      for (int column = 0; column < 80; ++column) {
-        want_text += expected[row][column].glyph;
-        got_text += shown[row][column].glyph;
-        EXPECT_EQ(shown[row][column].attribute, expected[row][column].attribute)
-            << "row " << row + 1 << ", column " << column + 1;
-      }
-      EXPECT_TRUE(want_text == got_text) << "row " << row + 1;
+    for (auto& row : shown) {
+      if (row.size() < 80) row.resize(80, PaneCell{U' ', 0x07});
     }
+    ExpectTopRows(shown, expected);
   }
 }
 

@@ -18,11 +18,6 @@
 namespace qb::testing {
 namespace {
 
-using board::Area;
-using board::BoardPlan;
-using board::WriteBoard;
-using board::WriteFile;
-
 TEST(WindowsPaths, AreTakenAsTheBoardHasThem) {
   const char* environment[] = {"QUELLBRAND_DRIVE_C=/srv/c", nullptr};
   const struct {
@@ -64,10 +59,10 @@ TEST(WindowsPaths, OutputFilesSplitAtEitherDelimiter) {
 class WindowsBoardTest : public RaDataTest {};
 
 TEST_F(WindowsBoardTest, PathsAreBuiltWithBackslashes) {
-  BoardPlan plan;
+  board::BoardPlan plan;
   plan.file_database_path = dir / "FILES";
-  plan.areas = {Area("ONE", {"A.ZIP"})};
-  WriteBoard(plan, dir / "RA");
+  plan.areas = {board::Area("ONE", {"A.ZIP"})};
+  board::WriteBoard(plan, dir / "RA");
   for (const std::string& ra : {dir / "RA", dir / "RA" + "\\"}) {
     SCOPED_TRACE(ra);
     SetEnvironment({"RA=" + ra, "QUELLBRAND_DRIVE_C=" + dir.Path()});
@@ -84,13 +79,13 @@ TEST_F(WindowsBoardTest, PathsAreBuiltWithBackslashes) {
 // The system matches names without regard to letter case, so the names as
 // built open the files stored in lower case, and reports keep them as built.
 TEST_F(WindowsBoardTest, LetterCaseIsTheSystemsAffair) {
-  BoardPlan plan;
+  board::BoardPlan plan;
   plan.config.lower_case_name = true;
   plan.files_ra.lower_case_name = true;
   plan.lower_case_idx_dir = true;
-  plan.areas = {Area("ONE", {"A.ZIP"})};
+  plan.areas = {board::Area("ONE", {"A.ZIP"})};
   plan.areas[0].index.lower_case_name = true;
-  WriteBoard(plan, dir / "RA");
+  board::WriteBoard(plan, dir / "RA");
   SetEnvironment({"RA=" + dir / "RA"});
   LoadRaPaths(state);
   EXPECT_EQ(OpenAreaFile(state).Path(), dir / "RA/FILES.RA");
@@ -105,17 +100,17 @@ TEST_F(WindowsBoardTest, LetterCaseIsTheSystemsAffair) {
 // CONFIG.RA give it as its code page 437 byte (0x8E, 'Ä'), which opens the
 // directory Windows names in UTF-16.
 TEST_F(WindowsBoardTest, CodePage437NamesOpen) {
-  BoardPlan plan;
-  plan.areas = {Area("ONE", {"A.ZIP"})};
-  WriteBoard(plan, dir / "plain");
-  const std::string board = dir / "R\x8E";
-  WriteFile(dir / "plain/CONFIG.RA", board::ConfigRecordBytes(board));
+  board::BoardPlan plan;
+  plan.areas = {board::Area("ONE", {"A.ZIP"})};
+  board::WriteBoard(plan, dir / "plain");
+  const std::string ra = dir / "R\x8E";
+  board::WriteFile(dir / "plain/CONFIG.RA", board::ConfigRecordBytes(ra));
   namespace fs = std::filesystem;
   fs::rename(fs::path(dir / "plain"), fs::path(dir.Path()) / L"R\u00C4");
-  SetEnvironment({"RA=" + board});
+  SetEnvironment({"RA=" + ra});
   LoadRaPaths(state);
-  EXPECT_EQ(state.IdxPath, board + "\\Idx\\");
-  EXPECT_EQ(OpenAreaFile(state).Path(), board + "\\FILES.RA");
+  EXPECT_EQ(state.IdxPath, ra + "\\Idx\\");
+  EXPECT_EQ(OpenAreaFile(state).Path(), ra + "\\FILES.RA");
   EXPECT_TRUE(OpenIndexFile(state, 1));
   EXPECT_EQ(recording->console_text, "");
 }

@@ -3,6 +3,8 @@
 // line at an end that leaves the cursor below the screen.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -108,6 +110,24 @@ inline std::vector<std::vector<PaneCell>> ExpectedScreen(bool ignore_extensions,
   std::vector<std::vector<PaneCell>> shown(rows.begin() + 2, rows.end());
   shown.emplace_back(80, PaneCell{U' ', 0x7F});
   return shown;
+}
+
+// The rows 1 to 24 of a capture, 80 cells each, against the expected screen:
+// the text of each row, and each cell's attribute.
+inline void ExpectTopRows(const std::vector<std::vector<PaneCell>>& shown,
+                          const std::vector<std::vector<PaneCell>>& expected) {
+  ASSERT_GE(shown.size(), 24u);
+  for (int row = 0; row < 24; ++row) {
+    ASSERT_EQ(shown[row].size(), 80u) << "row " << row + 1;
+    std::u32string want_text, got_text;
+    for (int column = 0; column < 80; ++column) {
+      want_text += expected[row][column].glyph;
+      got_text += shown[row][column].glyph;
+      EXPECT_EQ(shown[row][column].attribute, expected[row][column].attribute)
+          << "row " << row + 1 << ", column " << column + 1;
+    }
+    EXPECT_TRUE(want_text == got_text) << "row " << row + 1;
+  }
 }
 
 }  // namespace qb::testing
