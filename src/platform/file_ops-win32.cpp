@@ -39,10 +39,15 @@ class HandleTable {
  public:
   int Add(OpenFile file) {
     const std::lock_guard<std::mutex> lock(mutex_);
-    auto free = std::find_if(files_.begin(), files_.end(), [](const auto& slot) { return !slot; });
-    if (free == files_.end()) free = files_.insert(files_.end(), std::nullopt);
-    *free = std::move(file);
-    return static_cast<int>(free - files_.begin()) + kFirstDescriptor;
+    std::size_t slot = files_.size();
+    if (free_.empty()) {
+      files_.emplace_back();
+    } else {
+      slot = free_.back();
+      free_.pop_back();
+    }
+    files_[slot] = std::move(file);
+    return static_cast<int>(slot) + kFirstDescriptor;
   }
 
   // The handle of `fd`, INVALID_HANDLE_VALUE for none; `directory` tells
@@ -72,7 +77,9 @@ class HandleTable {
   std::optional<OpenFile> Remove(int fd) {
     const std::lock_guard<std::mutex> lock(mutex_);
     if (Find(fd) == nullptr) return std::nullopt;
-    return std::exchange(files_[static_cast<std::size_t>(fd - kFirstDescriptor)], std::nullopt);
+    const auto slot = static_cast<std::size_t>(fd - kFirstDescriptor);
+    free_.push_back(slot);
+    return std::exchange(files_[slot], std::nullopt);
   }
 
  private:
@@ -84,6 +91,7 @@ class HandleTable {
 
   std::mutex mutex_;
   std::vector<std::optional<OpenFile>> files_;
+  std::vector<std::size_t> free_;  // slots of closed files, taken again first
 };
 
 HandleTable& Handles() {
