@@ -49,7 +49,8 @@ qb::BoardSnapshot Snapshot(const qb::ScanSettings& settings, const qb::board::Bo
   for (std::uint32_t area : board.areas_in_use) {
     qb::IndexSnapshot& index = board.indexes[area - 1];
     index.loaded = index.opened = true;
-    for (const std::string& name : plan.areas[area - 1].files) qb::AddIndexEntry(settings, board, index, name);
+    for (const std::string& name : plan.areas[area - 1].files)
+      qb::AddIndexEntry(settings, board, index, name);
   }
   qb::FinishBoard(board);
   return board;

@@ -35,7 +35,7 @@ inline std::string Escaped(const std::string& bytes) {
 
 }  // namespace qb::fuzz
 
-#define FUZZ_CHECK(condition, detail)                                                      \
-  do {                                                                                     \
+#define FUZZ_CHECK(condition, detail)                                                        \
+  do {                                                                                       \
     if (!(condition)) ::qb::fuzz::Fail(__FILE__, __LINE__, #condition, std::string(detail)); \
   } while (false)

@@ -34,7 +34,8 @@ std::uint64_t PackSgr(const std::string& sequence) {
 
 std::string UnpackSgr(std::uint64_t packed) {
   std::string parameters;
-  for (; packed > 1; packed >>= 4) parameters.insert(parameters.begin(), (packed & 15) == 10 ? ';' : static_cast<char>('0' + (packed & 15)));
+  for (; packed > 1; packed >>= 4)
+    parameters.insert(parameters.begin(), (packed & 15) == 10 ? ';' : static_cast<char>('0' + (packed & 15)));
   return "\x1b[" + parameters + "m";
 }
 
@@ -60,10 +61,12 @@ class TerminalModel {
         at = Sequence(bytes, at);
         continue;
       }
-      FUZZ_CHECK(c >= 0x20 && c != 0x7F, "raw control byte " + std::to_string(c) + " at " + std::to_string(at));
+      FUZZ_CHECK(c >= 0x20 && c != 0x7F,
+                 "raw control byte " + std::to_string(c) + " at " + std::to_string(at));
       char32_t glyph = 0;
       at = Decode(bytes, at, glyph);
-      FUZZ_CHECK(glyph >= 0xA0 || (glyph >= 0x20 && glyph < 0x7F), "C1 control or DEL glyph " + std::to_string(glyph));
+      FUZZ_CHECK(glyph >= 0xA0 || (glyph >= 0x20 && glyph < 0x7F),
+                 "C1 control or DEL glyph " + std::to_string(glyph));
       Print(glyph);
     }
   }
@@ -72,9 +75,11 @@ class TerminalModel {
 
  private:
   std::size_t Sequence(const std::string& bytes, std::size_t at) {
-    FUZZ_CHECK(at + 1 < bytes.size() && bytes[at + 1] == '[', "ESC not followed by [ at " + std::to_string(at));
+    FUZZ_CHECK(at + 1 < bytes.size() && bytes[at + 1] == '[',
+               "ESC not followed by [ at " + std::to_string(at));
     std::size_t end = at + 2;
-    while (end < bytes.size() && ((bytes[end] >= '0' && bytes[end] <= '9') || bytes[end] == ';' || bytes[end] == '?'))
+    while (end < bytes.size() &&
+           ((bytes[end] >= '0' && bytes[end] <= '9') || bytes[end] == ';' || bytes[end] == '?'))
       ++end;
     FUZZ_CHECK(end < bytes.size(), "cut-off sequence");
     const std::string parameters = bytes.substr(at + 2, end - at - 2);
@@ -82,7 +87,8 @@ class TerminalModel {
     switch (final_byte) {
       case 'H': {
         int row = 1, column = 1;
-        if (!parameters.empty()) FUZZ_CHECK(std::sscanf(parameters.c_str(), "%d;%d", &row, &column) == 2, parameters);
+        if (!parameters.empty())
+          FUZZ_CHECK(std::sscanf(parameters.c_str(), "%d;%d", &row, &column) == 2, parameters);
         FUZZ_CHECK(row >= 1 && row <= rows_ && column >= 1 && column <= columns_,
                    "cursor to " + parameters + " outside the terminal");
         row_ = row;
@@ -110,7 +116,11 @@ class TerminalModel {
 
   static std::size_t Decode(const std::string& bytes, std::size_t at, char32_t& glyph) {
     const unsigned char lead = static_cast<unsigned char>(bytes[at]);
-    const int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+    const int length = lead < 0x80           ? 1
+                       : (lead >> 5) == 0x6  ? 2
+                       : (lead >> 4) == 0xE  ? 3
+                       : (lead >> 3) == 0x1E ? 4
+                                             : 0;
     FUZZ_CHECK(length != 0 && at + static_cast<std::size_t>(length) <= bytes.size(), "bad UTF-8 lead byte");
     glyph = length == 1 ? lead : lead & (0x7F >> length);
     for (int i = 1; i < length; ++i) {
@@ -119,7 +129,8 @@ class TerminalModel {
       glyph = (glyph << 6) | (next & 0x3F);
     }
     const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-    FUZZ_CHECK(glyph >= least[length] && glyph <= 0x10FFFF && !(glyph >= 0xD800 && glyph <= 0xDFFF), "overlong or invalid UTF-8");
+    FUZZ_CHECK(glyph >= least[length] && glyph <= 0x10FFFF && !(glyph >= 0xD800 && glyph <= 0xDFFF),
+               "overlong or invalid UTF-8");
     return at + static_cast<std::size_t>(length);
   }
 
@@ -173,7 +184,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   options.rows = kRows - ((flags >> 2) & 3) * 4;
   options.columns = kColumns - ((flags >> 4) & 15) * 5;
   std::size_t at = 1;
-  const qb::VirtualScreen::Cells previous = with_previous ? CellsFrom(data, size, at) : qb::VirtualScreen::Cells{};
+  const qb::VirtualScreen::Cells previous =
+      with_previous ? CellsFrom(data, size, at) : qb::VirtualScreen::Cells{};
   const qb::VirtualScreen::Cells current = CellsFrom(data, size, at);
 
   TerminalModel terminal(options.rows, options.columns);
@@ -199,8 +211,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(shown.glyph == qb::Cp437Glyph(cell.character),
                  "row " + std::to_string(row) + " column " + std::to_string(column) + " shows another glyph");
       FUZZ_CHECK(shown.sgr == expected_sgr[cell.attribute],
-                 "row " + std::to_string(row) + " column " + std::to_string(column) + " shows another attribute: " +
-                     Escaped(UnpackSgr(shown.sgr)) + " for " + Escaped(UnpackSgr(expected_sgr[cell.attribute])));
+                 "row " + std::to_string(row) + " column " + std::to_string(column) +
+                     " shows another attribute: " + Escaped(UnpackSgr(shown.sgr)) + " for " +
+                     Escaped(UnpackSgr(expected_sgr[cell.attribute])));
     }
   }
   return 0;

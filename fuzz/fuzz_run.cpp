@@ -156,14 +156,16 @@ std::string ReadBytes(const fs::path& path) {
 
 void WriteInstallation(const Installation& installation, const fs::path& directory) {
   std::error_code ignored;
-  for (const fs::directory_entry& entry : fs::directory_iterator(directory)) fs::remove_all(entry.path(), ignored);
+  for (const fs::directory_entry& entry : fs::directory_iterator(directory))
+    fs::remove_all(entry.path(), ignored);
   if (installation.has_config) WriteBytes(directory / "CONFIG.RA", installation.config);
   if (installation.has_areas) WriteBytes(directory / "FILES.RA", installation.areas);
   const fs::path index_directory = directory / (installation.lower_case ? "idx" : "Idx");
   fs::create_directory(index_directory);
   for (const auto& [area, bytes] : installation.indexes) {
     const std::string name = "FDB" + std::to_string(area) + ".Idx";
-    WriteBytes(index_directory / (installation.lower_case ? "fdb" + std::to_string(area) + ".idx" : name), bytes);
+    WriteBytes(index_directory / (installation.lower_case ? "fdb" + std::to_string(area) + ".idx" : name),
+               bytes);
   }
 }
 
@@ -276,7 +278,8 @@ void CheckRun(const Installation& installation) {
 
   const std::set<std::string> names = IndexNames(installation);
   if (listed) {
-    FUZZ_CHECK(list.size() >= 2 && list.compare(list.size() - 2, 2, "\r\n") == 0, "list does not end in CR LF");
+    FUZZ_CHECK(list.size() >= 2 && list.compare(list.size() - 2, 2, "\r\n") == 0,
+               "list does not end in CR LF");
     {
       testing::ParsedList parsed;
       const std::string problem = testing::ParseList(list, parsed, &names);
@@ -320,12 +323,14 @@ void CheckRun(const Installation& installation) {
   }
   const int expected_status = expected.end == ReferenceEnd::Normal ? (expected.cannot_open_lines != 0 ? 1 : 0)
                               : expected.end == ReferenceEnd::CannotOpen ? 1
-                                                                          : expected.code;
-  FUZZ_CHECK(status == expected_status,
-             "status " + std::to_string(status) + ", model " + std::to_string(expected_status) + "; " + report_line);
-  FUZZ_CHECK(list == Joined(expected.lines), "list differs from the model's: " + FirstDifference(list, expected.lines));
+                                                                         : expected.code;
+  FUZZ_CHECK(status == expected_status, "status " + std::to_string(status) + ", model " +
+                                            std::to_string(expected_status) + "; " + report_line);
+  FUZZ_CHECK(list == Joined(expected.lines),
+             "list differs from the model's: " + FirstDifference(list, expected.lines));
   std::size_t cannot_open = 0;
-  for (std::size_t at = console.find("Cannot Open "); at != std::string::npos; at = console.find("Cannot Open ", at + 1))
+  for (std::size_t at = console.find("Cannot Open "); at != std::string::npos;
+       at = console.find("Cannot Open ", at + 1))
     ++cannot_open;
   FUZZ_CHECK(cannot_open == static_cast<std::size_t>(expected.cannot_open_lines), console);
 }

@@ -43,15 +43,18 @@ std::string Board(const std::vector<std::pair<std::string, std::vector<std::stri
 std::vector<Seed> Seeds() {
   std::vector<Seed> seeds;
   const std::vector<std::pair<std::string, std::vector<std::string>>> three = {
-      {"ONE", {"FOO.ZIP", "A.ARJ", ""}}, {"TWO", {"FOO.ZIP", "B.ARJ"}}, {"THREE", {"FOO.ZIP", "A.ARJ", "FOO.ZIP"}}};
+      {"ONE", {"FOO.ZIP", "A.ARJ", ""}},
+      {"TWO", {"FOO.ZIP", "B.ARJ"}},
+      {"THREE", {"FOO.ZIP", "A.ARJ", "FOO.ZIP"}}};
   seeds.push_back({"three_areas", Board(three)});
   seeds.push_back({"single_area", Board(three, "/S2")});
   seeds.push_back({"single_beyond_end", Board(three, "/S9")});
-  seeds.push_back({"no_extensions", Board({{"A", {"FOO.ZIP", ".PROFILE"}}, {"B", {"FOO.ARJ", ".X"}},
-                                           {"C", {"FOO", "FOO.TAR.GZ"}}},
-                                          "/noext")});
-  seeds.push_back({"unused_and_missing", Board({{"A", {"X.ZIP"}}, {"", {}}, {"C", {"X.ZIP"}}, {"D", {"X.ZIP"}}},
-                                               "", {1, 4})});
+  seeds.push_back(
+      {"no_extensions",
+       Board({{"A", {"FOO.ZIP", ".PROFILE"}}, {"B", {"FOO.ARJ", ".X"}}, {"C", {"FOO", "FOO.TAR.GZ"}}},
+             "/noext")});
+  seeds.push_back({"unused_and_missing",
+                   Board({{"A", {"X.ZIP"}}, {"", {}}, {"C", {"X.ZIP"}}, {"D", {"X.ZIP"}}}, "", {1, 4})});
 
   // Forty-five matches on one line run into the 255-byte limit.
   std::vector<std::string> many(45, "FULL.ZIP");
@@ -59,9 +62,16 @@ std::vector<Seed> Seeds() {
 
   // Names the screen and the list must cope with: control bytes, ESC, DEL,
   // header look-alikes, names longer than 12 bytes.
-  const std::vector<std::string> hostile = {"\x1b[2J.ZIP", "\x01\x02\x7f", "------------", "FileName    ",
-                                            "\x9b" "31m", "A.VERYLONGEXTENSION", std::string("N\0L", 3),
-                                            " LEADING", "TAB\tNAME"};
+  const std::vector<std::string> hostile = {"\x1b[2J.ZIP",
+                                            "\x01\x02\x7f",
+                                            "------------",
+                                            "FileName    ",
+                                            "\x9b"
+                                            "31m",
+                                            "A.VERYLONGEXTENSION",
+                                            std::string("N\0L", 3),
+                                            " LEADING",
+                                            "TAB\tNAME"};
   seeds.push_back({"hostile_names", Board({{"ESC \x1b AREA", hostile}, {"TWO", hostile}}, "/NOEXT")});
   seeds.push_back({"hostile_plain", Board({{"A", hostile}, {"B", hostile}, {"C", {"\x1b[2J.ZIP"}}})});
 
@@ -79,7 +89,8 @@ std::vector<Seed> Seeds() {
                            qb::board::AreaRecordBytes("C") + std::string(10, 'x');
     AppendChunk(input, Tag::AreasRaw, files_ra);
     for (std::uint32_t area = 1; area <= 3; ++area)
-      AppendChunk(input, Tag::IndexRaw, qb::fuzz::IndexPayload(area, qb::board::IndexRecordBytes("SAME.TXT")));
+      AppendChunk(input, Tag::IndexRaw,
+                  qb::fuzz::IndexPayload(area, qb::board::IndexRecordBytes("SAME.TXT")));
     seeds.push_back({"areas_partial_record", input});
   }
   {
@@ -130,7 +141,8 @@ int main(int argc, char** argv) {
   }
   for (const Seed& seed : Seeds()) {
     if (seed.bytes.size() > qb::fuzz::kMaxInput) {
-      std::fprintf(stderr, "seed %s is %zu bytes, over the input bound\n", seed.name.c_str(), seed.bytes.size());
+      std::fprintf(stderr, "seed %s is %zu bytes, over the input bound\n", seed.name.c_str(),
+                   seed.bytes.size());
       return 1;
     }
     qb::board::WriteFile(std::string(argv[1]) + "/" + seed.name, seed.bytes);

@@ -18,7 +18,7 @@ enum class ReferenceEnd { Normal, CannotOpen, Failure };
 
 struct ReferenceResult {
   ReferenceEnd end = ReferenceEnd::Normal;
-  int code = 0;                    // for Failure
+  int code = 0;  // for Failure
   bool list_created = false;
   std::vector<std::string> lines;  // the list as of the end, footer included after a normal end
   std::int64_t tally = 0;
@@ -143,7 +143,9 @@ class ReferenceRun {
     listed_.push_back({name, area, result_.lines.size()});
     result_.lines.push_back(PadLeft(listed, 12) + Field(area) + Field(other));
   }
-  static std::string Field(std::uint32_t area) { return PadLeft(NumberText(static_cast<std::int32_t>(area)), 6); }
+  static std::string Field(std::uint32_t area) {
+    return PadLeft(NumberText(static_cast<std::int32_t>(area)), 6);
+  }
 
   struct Listed {
     std::string name;

@@ -14,15 +14,15 @@
 namespace qb::fuzz {
 
 enum class Tag : std::uint8_t {
-  ConfigRaw = 0,     // CONFIG.RA as the payload
-  ConfigPath = 1,    // CONFIG.RA holding the payload as its file-database path
-  AreasRaw = 2,      // FILES.RA as the payload
-  AreaNames = 3,     // FILES.RA of one record per NUL-separated name ("" an unused slot)
-  IndexRaw = 4,      // payload[0] picks the area, the rest is its index file
-  IndexNames = 5,    // payload[0] picks the area, then NUL-separated entry names
-  Switches = 6,      // the command line, as one argument
-  Flags = 7,         // payload[0] bit 0: index directory and files stored in lower case;
-                     // bit 1: payload[1] % 64 other keys and then ESC typed at the start
+  ConfigRaw = 0,   // CONFIG.RA as the payload
+  ConfigPath = 1,  // CONFIG.RA holding the payload as its file-database path
+  AreasRaw = 2,    // FILES.RA as the payload
+  AreaNames = 3,   // FILES.RA of one record per NUL-separated name ("" an unused slot)
+  IndexRaw = 4,    // payload[0] picks the area, the rest is its index file
+  IndexNames = 5,  // payload[0] picks the area, then NUL-separated entry names
+  Switches = 6,    // the command line, as one argument
+  Flags = 7,       // payload[0] bit 0: index directory and files stored in lower case;
+                   // bit 1: payload[1] % 64 other keys and then ESC typed at the start
 };
 
 // Bounds that keep one run well under a millisecond or so.

@@ -5,12 +5,12 @@
 #include "dupelist/dupe_list.h"
 #include "platform/file_ops.h"
 #include "platform/program_input.h"
+#include "platform/signals.h"
 #include "platform/standard_streams.h"
 #include "run/long_options.h"
 #include "run/run.h"
 #include "run/run_state.h"
 #include "screen/screen_platform.h"
-#include "platform/signals.h"
 
 int main(int argc, char** argv) {
   qb::OpenClosedStandardStreams();

@@ -44,13 +44,13 @@ struct DupeList {
   OutputFile File = ListOutputFile(".");
   MachineLists Machine;  // the JSON and CSV forms, when asked for
 
-  std::int64_t DupCount = 0;  // 64 bits: a hostile board can pass 2^31 matches
-  bool Created = false;            // the header has been written
-  bool Finished = false;           // the footer has been added
-  bool Dirty = false;              // lines changed since the last write-out
-  bool WriteFailed = false;        // a write-out failed; the run ends and nothing is retried
-  std::vector<ListLine> Lines;      // the data lines, between the header and the footer
-  ListedNames ByName;               // the lines' names, as stored
+  std::int64_t DupCount = 0;    // 64 bits: a hostile board can pass 2^31 matches
+  bool Created = false;         // the header has been written
+  bool Finished = false;        // the footer has been added
+  bool Dirty = false;           // lines changed since the last write-out
+  bool WriteFailed = false;     // a write-out failed; the run ends and nothing is retried
+  std::vector<ListLine> Lines;  // the data lines, between the header and the footer
+  ListedNames ByName;           // the lines' names, as stored
 
   ListClock Now = [] { return std::chrono::steady_clock::now(); };
   // The clock is read every `ClockStride` matches; see RecordDuplicate.

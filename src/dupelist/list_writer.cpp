@@ -9,9 +9,9 @@
 #include "platform/file_descriptor.h"
 #include "platform/file_ops.h"
 #include "platform/native_path.h"
-#include "text/program_texts.h"
 #include "platform/run_end.h"
 #include "platform/signals.h"
+#include "text/program_texts.h"
 
 namespace qb {
 

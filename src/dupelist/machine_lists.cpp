@@ -1,10 +1,10 @@
 #include "dupelist/machine_lists.h"
 
-#include "dupelist/dupe_list.h"
 #include "dupelist/csv_list.h"
+#include "dupelist/dupe_list.h"
 #include "dupelist/json_list.h"
-#include "platform/run_end.h"
 #include "platform/cp437.h"
+#include "platform/run_end.h"
 
 namespace qb {
 

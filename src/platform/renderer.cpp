@@ -39,8 +39,8 @@ void AppendAttribute(std::uint8_t attribute, bool colour, std::string& out) {
   out += 'm';
 }
 
-void RenderFrame(const ScreenCells* previous, const ScreenCells& current,
-                 const RenderOptions& options, std::string& out) {
+void RenderFrame(const ScreenCells* previous, const ScreenCells& current, const RenderOptions& options,
+                 std::string& out) {
   constexpr int kColumns = kScreenColumns;
   const int rows = std::clamp(options.rows, 0, kScreenRows);
   const int columns = std::clamp(options.columns, 0, kColumns);

@@ -20,8 +20,8 @@ struct RenderOptions {
 // showing `current`. With no `previous` the terminal is cleared and every cell
 // drawn from the top-left corner. Nothing is appended when nothing changed;
 // otherwise the frame is one synchronized update with the cursor hidden.
-void RenderFrame(const ScreenCells* previous, const ScreenCells& current,
-                 const RenderOptions& options, std::string& out);
+void RenderFrame(const ScreenCells* previous, const ScreenCells& current, const RenderOptions& options,
+                 std::string& out);
 
 // SGR 0 and then the attribute's colours and blink, e.g. "\x1b[0;97;41m" for 0x4F.
 void AppendAttribute(std::uint8_t attribute, bool colour, std::string& out);

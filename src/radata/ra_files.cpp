@@ -5,9 +5,9 @@
 
 #include "platform/file_ops.h"
 #include "platform/native_path.h"
+#include "platform/run_end.h"
 #include "radata/host_path.h"
 #include "radata/records.h"
-#include "platform/run_end.h"
 #include "text/text.h"
 
 namespace qb {

@@ -7,10 +7,10 @@
 
 #include "dupelist/dupe_list.h"
 #include "dupelist/machine_lists.h"
+#include "platform/run_end.h"
 #include "platform/visible_text.h"
 #include "radata/ra_files.h"
 #include "run/options.h"
-#include "platform/run_end.h"
 #include "run/run_state.h"
 #include "scan/scan.h"
 #include "scan/scan_run.h"
@@ -75,9 +75,8 @@ struct OutOfMemoryReport {
 };
 
 RunEnd OutOfMemory(std::string_view doing, OutOfMemoryReport& report) {
-  report.length =
-      std::snprintf(report.line, sizeof report.line, "Runtime error %03d at %.*s.", kOutOfMemory,
-                    static_cast<int>(std::min<std::size_t>(doing.size(), 100)), doing.data());
+  report.length = std::snprintf(report.line, sizeof report.line, "Runtime error %03d at %.*s.", kOutOfMemory,
+                                static_cast<int>(std::min<std::size_t>(doing.size(), 100)), doing.data());
   return {EndKind::Failure, kOutOfMemory, {}};
 }
 

@@ -9,8 +9,8 @@
 namespace qb {
 
 struct RunState {
-  ScanSettings Scan;                         // /S, /NOEXT, --ignore-case, --exclude, --skip-area
-  const char* const* Environment = nullptr;  // RA, QUELLBRAND_DRIVE_X, QUELLBRAND_THREADS
+  ScanSettings Scan;                          // /S, /NOEXT, --ignore-case, --exclude, --skip-area
+  const char* const* Environment = nullptr;   // RA, QUELLBRAND_DRIVE_X, QUELLBRAND_THREADS
   OutputFile ListFile = ListOutputFile(".");  // VESTORN.LST, or what --list names
   MachineOutput Json;                         // --json
   MachineOutput Csv;                          // --csv

@@ -236,7 +236,8 @@ void EnterMatches(ScanContext& context, std::uint32_t index, std::uint32_t partn
   const std::uint32_t matches = RunCount(context.board, entry.next_run);
   try {
     if (entry.line == kNotCounted)
-      entry.line = RecordMatches(state.List, context.board.names.Name(entry.name), context.area, partner, matches);
+      entry.line =
+          RecordMatches(state.List, context.board.names.Name(entry.name), context.area, partner, matches);
     else
       RecordMatchesOnLine(state.List, entry.line, partner, matches);
   } catch (RunEnd&) {

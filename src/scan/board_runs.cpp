@@ -4,9 +4,9 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/signals.h"
 #include "platform/tasks.h"
 #include "scan/board_snapshot.h"
-#include "platform/signals.h"
 
 namespace qb {
 

@@ -4,16 +4,16 @@
 #include <charconv>
 #include <utility>
 
+#include "platform/signals.h"
 #include "platform/tasks.h"
 #include "radata/ra_files.h"
 #include "radata/record_file.h"
 #include "radata/record_runs.h"
-#include "scan/scan_run.h"
 #include "scan/in_order_load.h"
 #include "scan/name_rules.h"
+#include "scan/scan_run.h"
 #include "scan/threaded_load.h"
 #include "screen/screen_platform.h"
-#include "platform/signals.h"
 #include "text/text.h"
 
 namespace qb {
@@ -81,8 +81,9 @@ unsigned LoadThreads(const char* const* environment, std::size_t indexes) {
   const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), threads);
   if (error == std::errc() && end == value.data() + value.size() && threads >= 1)
     return std::min(threads, kMostLoadThreads);
-  threads = std::min({AvailableProcessors(), kDefaultLoadThreads,
-                      static_cast<unsigned>(std::min<std::size_t>(indexes / kIndexesAThread, kDefaultLoadThreads))});
+  threads = std::min(
+      {AvailableProcessors(), kDefaultLoadThreads,
+       static_cast<unsigned>(std::min<std::size_t>(indexes / kIndexesAThread, kDefaultLoadThreads))});
   return threads >= kLeastLoadThreads ? threads : 1;
 }
 
@@ -92,7 +93,8 @@ void AddArea(BoardSnapshot& board, std::string name) {
   board.indexes.emplace_back();
 }
 
-void AddIndexEntry(const ScanSettings& settings, BoardSnapshot& board, IndexSnapshot& index, std::string_view name) {
+void AddIndexEntry(const ScanSettings& settings, BoardSnapshot& board, IndexSnapshot& index,
+                   std::string_view name) {
   const std::uint32_t id = board.names.Intern(name);
   if (!name.empty()) {
     if (NeedsComparableForms(settings)) AddComparableForm(settings, board, id);

@@ -116,7 +116,8 @@ unsigned LoadThreads(const char* const* environment, std::size_t indexes);
 // except that with /NOEXT a new comparable form comes right after its name
 // rather than after the names of its index.
 void AddArea(BoardSnapshot& board, std::string name);
-void AddIndexEntry(const ScanSettings& settings, BoardSnapshot& board, IndexSnapshot& index, std::string_view name);
+void AddIndexEntry(const ScanSettings& settings, BoardSnapshot& board, IndexSnapshot& index,
+                   std::string_view name);
 // Fills the runs, the shared entries and table_ends once every index is in,
 // on the team's threads. Stops early, leaving them unfinished, at
 // StopRequested().

@@ -4,10 +4,10 @@
 
 #include "radata/ra_files.h"
 #include "radata/records.h"
-#include "scan/scan_run.h"
 #include "scan/index_reading.h"
 #include "scan/name_rules.h"
 #include "scan/scan.h"
+#include "scan/scan_run.h"
 
 namespace qb {
 

@@ -16,7 +16,8 @@ namespace qb {
 // exclusion pattern matches it. Any other entry is shown but never compared,
 // as an empty one is.
 inline bool IsComparedName(const ScanSettings& settings, std::string_view name) {
-  return !name.empty() && (settings.ExcludePatterns.empty() || !MatchesAnyPattern(settings.ExcludePatterns, name));
+  return !name.empty() &&
+         (settings.ExcludePatterns.empty() || !MatchesAnyPattern(settings.ExcludePatterns, name));
 }
 
 // Whether ComparableName may give something other than the name itself.

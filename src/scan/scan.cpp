@@ -1,8 +1,8 @@
 #include "scan/scan.h"
 
-#include "scan/scan_run.h"
 #include "scan/area_scan.h"
 #include "scan/board_snapshot.h"
+#include "scan/scan_run.h"
 #include "screen/status_display.h"
 #include "text/text.h"
 #include "text/wildcard.h"

@@ -14,7 +14,7 @@ struct DupeList;
 class ScreenPlatform;
 
 struct ScanSettings {
-  std::uint16_t SingleArea = 0;  // /S: the one area scanned against all others; 0: every area
+  std::uint16_t SingleArea = 0;   // /S: the one area scanned against all others; 0: every area
   bool IgnoreExtensions = false;  // /NOEXT
   // Set by the long options; none of them changes an output when left out.
   bool IgnoreCase = false;                   // names compared without regard to ASCII case

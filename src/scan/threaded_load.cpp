@@ -5,14 +5,14 @@
 #include <bit>
 #include <stdexcept>
 
+#include "platform/signals.h"
 #include "platform/tasks.h"
 #include "radata/ra_files.h"
 #include "radata/records.h"
-#include "scan/scan_run.h"
 #include "scan/index_reading.h"
 #include "scan/name_rules.h"
 #include "scan/scan.h"
-#include "platform/signals.h"
+#include "scan/scan_run.h"
 
 namespace qb {
 

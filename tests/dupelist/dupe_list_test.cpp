@@ -123,7 +123,7 @@ TEST(DupeList, ListedFirstAreaTellsWhichMatchesChangeNothing) {
     std::optional<std::uint32_t> first_area;
   } cases[] = {
       {"A\rB.ZIP", 2, 1}, {"A?B.ZIP", 3, {}}, {"A\nB.ZIP", 3, {}}, {"A\rB.ZIP", 1, 1},
-      {"FOO", 2, 2},      {"FOO", 1, 2},     {"BAR", 2, {}},     {"foo", 1, {}},
+      {"FOO", 2, 2},      {"FOO", 1, 2},      {"BAR", 2, {}},      {"foo", 1, {}},
   };
   ListRun run;
   WriteListHeader(run.list);

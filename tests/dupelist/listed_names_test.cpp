@@ -12,7 +12,8 @@ namespace {
 // ("AB" then "C", "A" then "BC") and names holding any byte must still stand apart.
 TEST(ListedNames, EachNameFindsItsOwnEntry) {
   const std::vector<std::string> names = {
-      "", "AB", "C", "A", "BC", "ABC", std::string("\0\r\n\x1A,\"", 6), std::string("A\0", 2), "a", "A?B", "A\rB",
+      "",  "AB",  "C",    "A", "BC", "ABC", std::string("\0\r\n\x1A,\"", 6), std::string("A\0", 2),
+      "a", "A?B", "A\rB",
   };
   qb::ListedNames listed;
   for (std::uint32_t k = 0; k < names.size(); ++k) {
@@ -27,7 +28,8 @@ TEST(ListedNames, EachNameFindsItsOwnEntry) {
     EXPECT_EQ(entry->line, k);
     EXPECT_EQ(entry->first_area, 100 + k);
   }
-  for (const char* absent : {"B", "ABCD", "AB ", " AB", "c"}) EXPECT_EQ(listed.Find(absent), nullptr) << absent;
+  for (const char* absent : {"B", "ABCD", "AB ", " AB", "c"})
+    EXPECT_EQ(listed.Find(absent), nullptr) << absent;
 }
 
 // The table starts small and grows; every name added before a growth is found

@@ -10,8 +10,8 @@
 #include "dupelist/dupe_list.h"
 #include "faulty_file_ops.h"
 #include "list_fixture.h"
-#include "run/long_options.h"
 #include "platform/run_end.h"
+#include "run/long_options.h"
 
 namespace qb::testing {
 namespace {

@@ -40,7 +40,8 @@ std::string RawControlIn(const std::string& bytes) {
       std::size_t end = at + 1;
       if (end >= bytes.size() || bytes[end] != '[') return "ESC without [ at byte " + std::to_string(at);
       ++end;
-      while (end < bytes.size() && ((bytes[end] >= '0' && bytes[end] <= '9') || bytes[end] == ';' || bytes[end] == '?'))
+      while (end < bytes.size() &&
+             ((bytes[end] >= '0' && bytes[end] <= '9') || bytes[end] == ';' || bytes[end] == '?'))
         ++end;
       if (end >= bytes.size() || std::string("HJmhl").find(bytes[end]) == std::string::npos)
         return "foreign sequence at byte " + std::to_string(at);
@@ -71,9 +72,12 @@ std::string Glyphs(const std::string& name) {
 const std::vector<std::string>& HostileNames() {
   static const std::vector<std::string> names = {
       "\x1b[2J\x1b]0;owned\x07.ZIP",  // clear screen, set title, bell
-      "\x08\x08\r\nX\x7f",              // backspaces, a line end, DEL
-      "\x9b" "31m\x1b" "c\x0e",         // 8-bit CSI, reset, shift out
-      std::string("\x01\x02\x03\x04\x05\x06\x0b\x0c\x0f\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1a\x1c\x1d\x1e\x1f"),
+      "\x08\x08\r\nX\x7f",            // backspaces, a line end, DEL
+      "\x9b"
+      "31m\x1b"
+      "c\x0e",  // 8-bit CSI, reset, shift out
+      std::string(
+          "\x01\x02\x03\x04\x05\x06\x0b\x0c\x0f\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1a\x1c\x1d\x1e\x1f"),
   };
   return names;
 }
@@ -108,8 +112,9 @@ TEST(HostileNames, ProgramSendsNoRawControlByteToTheTerminal) {
   board::WriteBoard(plan, dir / "ra");
 
   qb::testing::TmuxPane tmux(dir.Path(), "names");
-  board::WriteFile(dir / "run.sh", "cd " + dir.Path() + "\nwhile [ ! -e go ]; do sleep 0.02; done\nRA=" +
-                                       (dir / "ra") + " " + QUELLBRAND_BINARY + "\necho $? > status\nsleep 120\n");
+  board::WriteFile(dir / "run.sh", "cd " + dir.Path() +
+                                       "\nwhile [ ! -e go ]; do sleep 0.02; done\nRA=" + (dir / "ra") + " " +
+                                       QUELLBRAND_BINARY + "\necho $? > status\nsleep 120\n");
   ASSERT_EQ(tmux.Start("sh " + dir / "run.sh"), 0);
   ASSERT_EQ(tmux.Run("pipe-pane -O -t names 'cat > " + dir / "terminal.out" + "'"), 0);
   board::WriteFile(dir / "go", "");

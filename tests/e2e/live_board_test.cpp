@@ -65,11 +65,13 @@ TEST(LiveBoard, RecordsAppendedDuringARunGiveAConsistentList) {
     const int targets[] = {1, 2, 150, 300, kAreas - 1, kAreas};
     for (int k = 0; !stop; ++k) {
       const std::string name = "LIVE" + std::to_string(k) + ".ZIP";
-      for (int i = 0; i < 2 + k % 2; ++i) Append(index_path(targets[(k + i * 2) % 6]), board::IndexRecordBytes(name));
+      for (int i = 0; i < 2 + k % 2; ++i)
+        Append(index_path(targets[(k + i * 2) % 6]), board::IndexRecordBytes(name));
       ++live_names;
       if (k % 40 == 0) {
         const int area = kAreas + ++new_areas;
-        Append(index_path(area), board::IndexRecordBytes(name) + board::IndexRecordBytes(LongBoardName(k * 3)));
+        Append(index_path(area),
+               board::IndexRecordBytes(name) + board::IndexRecordBytes(LongBoardName(k * 3)));
         Append(ra + "/FILES.RA", board::AreaRecordBytes("NEW AREA " + std::to_string(area)));
       }
       std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -105,9 +107,10 @@ TEST(LiveBoard, RecordsAppendedDuringARunGiveAConsistentList) {
       new_area_fields += other > static_cast<std::uint32_t>(kAreas);
     }
   }
-  std::printf("appended %d names and %d areas during the run; the list has %zu lines, %d of appended names, "
-              "%d fields of appended areas\n",
-              live_names, new_areas, list.lines.size(), live_lines, new_area_fields);
+  std::printf(
+      "appended %d names and %d areas during the run; the list has %zu lines, %d of appended names, "
+      "%d fields of appended areas\n",
+      live_names, new_areas, list.lines.size(), live_lines, new_area_fields);
 }
 
 }  // namespace

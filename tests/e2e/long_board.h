@@ -22,7 +22,8 @@ inline board::BoardPlan LongBoard(int areas, int names = 200, int shift = 5) {
   for (int area = 0; area < areas; ++area) {
     board::AreaPlan& slot = plan.areas.emplace_back();
     slot.name = "AREA " + std::to_string(area + 1);
-    for (int name = area * shift; name < area * shift + names; ++name) slot.files.push_back(LongBoardName(name));
+    for (int name = area * shift; name < area * shift + names; ++name)
+      slot.files.push_back(LongBoardName(name));
   }
   return plan;
 }

@@ -132,7 +132,8 @@ TEST(ScanWalk, FinishedRunsListEveryMatchInOrder) {
        3},
       // Written alike, stored differently: two names, two lines.
       {"names that differ only in a CR and a ?",
-       Board({Area("1", {"A\rB.ZIP"}), Area("2", {"A\rB.ZIP"}), Area("3", {"A?B.ZIP"}), Area("4", {"A?B.ZIP"})}),
+       Board({Area("1", {"A\rB.ZIP"}), Area("2", {"A\rB.ZIP"}), Area("3", {"A?B.ZIP"}),
+              Area("4", {"A?B.ZIP"})}),
        {},
        {Line("A?B.ZIP", {1, 2}), Line("A?B.ZIP", {3, 4})},
        2},
@@ -175,7 +176,8 @@ TEST(ScanWalk, MissingIndexOfTheScannedAreaIsSkipped) {
   run = RunOn(Board(areas), {});
   EXPECT_EQ(run->result.exit_status, 1);
   EXPECT_EQ(run->result.standard_error, "Cannot Open " + (run->dir / "Idx/FDB1.Idx") + "\nCannot Open " +
-                                            (run->dir / "Idx/FDB2.Idx") + "\nCannot Open " + (run->dir / "Idx/FDB3.Idx") + "\n");
+                                            (run->dir / "Idx/FDB2.Idx") + "\nCannot Open " +
+                                            (run->dir / "Idx/FDB3.Idx") + "\n");
   EXPECT_EQ(run->List(), ListOf({}, 0));
 }
 

@@ -13,10 +13,10 @@
 
 #include "faulty_file_ops.h"
 #include "file_helpers.h"
-#include "recording_backend.h"
 #include "platform/run_end.h"
 #include "radata/ra_files.h"
 #include "radata/record_file.h"
+#include "recording_backend.h"
 #include "screen/screen_platform.h"
 
 namespace qb::testing {

@@ -6,8 +6,8 @@
 #include <string>
 #include <utility>
 
-#include "recording_backend.h"
 #include "platform/run_end.h"
+#include "recording_backend.h"
 #include "screen/screen_platform.h"
 #include "screen/virtual_screen.h"
 

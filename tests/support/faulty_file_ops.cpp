@@ -100,8 +100,9 @@ int FaultyFileOps::SystemSetStatusFlags(int fd, int flags) {
 
 int FaultyFileOps::SystemRenameAt(int old_dir_fd, const char* old_path, int new_dir_fd,
                                   const char* new_path) {
-  return Fails(FileCall::Rename, old_path) ? -1
-                                           : FileOps::SystemRenameAt(old_dir_fd, old_path, new_dir_fd, new_path);
+  return Fails(FileCall::Rename, old_path)
+             ? -1
+             : FileOps::SystemRenameAt(old_dir_fd, old_path, new_dir_fd, new_path);
 }
 
 int FaultyFileOps::SystemUnlinkAt(int dir_fd, const char* path, int flags) {

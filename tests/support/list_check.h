@@ -25,11 +25,11 @@ inline const std::vector<std::string>& ListHeaderLines() {
 }
 
 struct ListLine {
-  std::string text;                  // without CR LF
-  std::size_t name_width = 12;       // bytes of the name field
+  std::string text;             // without CR LF
+  std::size_t name_width = 12;  // bytes of the name field
   std::uint32_t first_area = 0;
   std::vector<std::uint32_t> others;  // whole area fields after the first
-  bool cut = false;                  // ends in a partial field at the 255-byte limit
+  bool cut = false;                   // ends in a partial field at the 255-byte limit
 };
 
 struct ParsedList {
@@ -40,7 +40,8 @@ struct ParsedList {
   // Fields beyond the first on all data lines (a cut field counts as one).
   long long FieldCount() const {
     long long count = 0;
-    for (const ListLine& line : lines) count += static_cast<long long>(line.others.size()) + (line.cut ? 1 : 0);
+    for (const ListLine& line : lines)
+      count += static_cast<long long>(line.others.size()) + (line.cut ? 1 : 0);
     return count;
   }
   // Whether a line is too full to take another whole field, so that later
@@ -113,7 +114,8 @@ inline std::vector<std::size_t> NameWidths(const std::string& text, const std::s
 // Parses `bytes`; gives "" when the list is well formed, else what is wrong.
 // `names`, when given, are the names the list may hold (to find the width of
 // name fields longer than 12 bytes). A list without footer is well formed.
-inline std::string ParseList(std::string_view bytes, ParsedList& out, const std::set<std::string>* names = nullptr) {
+inline std::string ParseList(std::string_view bytes, ParsedList& out,
+                             const std::set<std::string>* names = nullptr) {
   out = ParsedList{};
   std::vector<std::string> lines;
   std::size_t at = 0;
@@ -138,7 +140,8 @@ inline std::string ParseList(std::string_view bytes, ParsedList& out, const std:
   if (lines.size() >= header.size() + 3 && lines.back().empty() && lines[lines.size() - 3].empty()) {
     const std::string& tally_line = lines[lines.size() - 2];
     const std::string suffix = " Duplicates Found";
-    if (tally_line.size() > suffix.size() && tally_line.compare(tally_line.size() - suffix.size(), suffix.size(), suffix) == 0) {
+    if (tally_line.size() > suffix.size() &&
+        tally_line.compare(tally_line.size() - suffix.size(), suffix.size(), suffix) == 0) {
       const std::string digits = tally_line.substr(0, tally_line.size() - suffix.size());
       if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 10 ||
           (digits.size() > 1 && digits[0] == '0'))

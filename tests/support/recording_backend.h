@@ -15,7 +15,7 @@ struct Recording {
   int frames = 0;            // Present calls
   int beeps = 0;
   bool restored = false;
-  std::deque<int> keys;      // handed out by ReadKeys, all at once
+  std::deque<int> keys;  // handed out by ReadKeys, all at once
 };
 
 class RecordingBackend final : public qb::ScreenBackend {
