@@ -65,7 +65,7 @@ void WriteOut(DupeList& list) {
   // A failed write-out ends the run; the list on disk stays the last good one
   // rather than a later retry's.
   list.WriteFailed = true;
-  ReplaceFile(*list.Files, list.File, [&](BlockWriter& out) { WriteText(list, out); });
+  ReplaceOutputFile(*list.Files, list.File, [&](BlockWriter& out) { WriteText(list, out); });
   list.WriteFailed = false;
   list.Dirty = false;
   list.LastWrite = list.Now();

@@ -84,7 +84,7 @@ void BlockWriter::WriteBlock() {
   block_.clear();
 }
 
-void ReplaceFile(FileOps& files, const OutputFile& file, const OutputProducer& produce) {
+void ReplaceOutputFile(FileOps& files, const OutputFile& file, const OutputProducer& produce) {
   const SignalEndsHeld held;
   // Everything happens relative to one descriptor of the directory, which
   // O_RDONLY (not O_PATH) keeps usable for the final fsync.

@@ -56,7 +56,7 @@ using OutputProducer = std::function<void(BlockWriter&)>;
 
 // Writes what `produce` appends as `file`. A failure ends the run through
 // FailFileOperation and leaves the previous file and no temporary file behind.
-void ReplaceFile(FileOps& files, const OutputFile& file, const OutputProducer& produce);
+void ReplaceOutputFile(FileOps& files, const OutputFile& file, const OutputProducer& produce);
 // Writes what `produce` appends to standard output ("standard output" in a
 // report line).
 void WriteStandardOutput(FileOps& files, const OutputProducer& produce);

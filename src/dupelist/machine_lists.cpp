@@ -15,7 +15,7 @@ namespace {
 void WriteFile(DupeList& list, MachineOutput& output, const OutputProducer& produce) {
   if (!output.Asked() || output.ToStandardOutput() || output.failed) return;
   output.failed = true;
-  ReplaceFile(*list.Files, output.file, produce);
+  ReplaceOutputFile(*list.Files, output.file, produce);
   output.failed = false;
 }
 

@@ -3,9 +3,6 @@
 // writing them, and the board's bytes as UTF-16.
 #include <gtest/gtest.h>
 #include <windows.h>
-// windows.h names its own ReplaceFile (ReplaceFileA) by a macro, which would
-// rename the list writer's.
-#undef ReplaceFile
 
 #include <array>
 #include <cstdint>
@@ -72,7 +69,8 @@ class ListReplaceTest : public ::testing::Test {
   void SetUp() override { board::WriteFile(dir / "VESTORN.LST", kOld); }
   std::string List() const { return board::ReadFile(dir / "VESTORN.LST"); }
   void WriteNewList(FileOps& files) const {
-    ReplaceFile(files, ListOutputFile(dir.Path()), [](BlockWriter& out) { out.Append("a new list\r\n"); });
+    ReplaceOutputFile(files, ListOutputFile(dir.Path()),
+                      [](BlockWriter& out) { out.Append("a new list\r\n"); });
   }
 
   const std::string kOld = "the last complete list\r\n";
