@@ -25,6 +25,7 @@
 #include "list_check.h"
 #include "platform/file_ops.h"
 #include "radata/records.h"
+#include "record_decoders.h"
 #include "recording_backend.h"
 #include "reference_run.h"
 #include "run/options.h"
@@ -175,7 +176,7 @@ std::set<std::string> IndexNames(const Installation& installation) {
   for (const auto& [area, bytes] : installation.indexes) {
     for (std::size_t at = 0; at + kIndexRecordSize <= bytes.size(); at += kIndexRecordSize) {
       const auto* record = reinterpret_cast<const std::uint8_t*>(bytes.data() + at);
-      std::string name = DecodeIndexRecord({record, kIndexRecordSize}).Name;
+      std::string name = testing::DecodeIndexRecord({record, kIndexRecordSize}).Name;
       // The list shows CR, LF and Ctrl-Z in a name as '?'.
       for (char& c : name)
         if (c == '\r' || c == '\n' || c == '\x1a') c = '?';

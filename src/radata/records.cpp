@@ -15,27 +15,11 @@ std::string_view LengthPrefixedView(std::span<const std::uint8_t> bytes, std::si
   return {reinterpret_cast<const char*>(bytes.data() + offset + 1), length};
 }
 
-std::string LengthPrefixed(std::span<const std::uint8_t> bytes, std::size_t offset) {
-  return std::string(LengthPrefixedView(bytes, offset));
-}
-
 }  // namespace
 
 ConfigRecord DecodeConfigRecord(std::span<const std::uint8_t> bytes) {
-  return ConfigRecord{
-      LengthPrefixed(bytes.first(std::min(bytes.size(), kConfigRecordSize)), kConfigFileDbOffset)};
-}
-
-AreaRecord DecodeAreaRecord(std::span<const std::uint8_t> bytes) {
-  return AreaRecord{LengthPrefixed(bytes.first(std::min(bytes.size(), kAreaRecordSize)), kAreaNameOffset)};
-}
-
-IndexRecord DecodeIndexRecord(std::span<const std::uint8_t> bytes) {
-  return IndexRecord{std::string(IndexRecordName(bytes))};
-}
-
-std::string_view IndexRecordName(std::span<const std::uint8_t> bytes) {
-  return LengthPrefixedView(bytes.first(std::min(bytes.size(), kIndexRecordSize)), kIndexNameOffset);
+  return ConfigRecord{std::string(
+      LengthPrefixedView(bytes.first(std::min(bytes.size(), kConfigRecordSize)), kConfigFileDbOffset))};
 }
 
 void PutLengthPrefixed(std::span<std::uint8_t> record, std::size_t offset, std::uint8_t length,

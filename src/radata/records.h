@@ -24,19 +24,7 @@ struct ConfigRecord {
   std::string FileDatabasePath;  // as stored (backslashes and all)
 };
 
-struct AreaRecord {
-  std::string Name;  // empty: the slot is not in use
-};
-
-struct IndexRecord {
-  std::string Name;  // empty: an empty entry
-};
-
 ConfigRecord DecodeConfigRecord(std::span<const std::uint8_t> bytes);
-AreaRecord DecodeAreaRecord(std::span<const std::uint8_t> bytes);
-IndexRecord DecodeIndexRecord(std::span<const std::uint8_t> bytes);
-// The name DecodeIndexRecord gives, as a view of `bytes`.
-std::string_view IndexRecordName(std::span<const std::uint8_t> bytes);
 
 // Writes a length-prefixed text at `offset` of `record`: the length byte
 // `length`, then as much of `text` as the record holds after it. A length
@@ -65,14 +53,15 @@ void ForEachRecordText(std::span<const std::uint8_t> records, Each& each) {
 
 // Calls each(name) with the name of every index record in `records`, whole
 // records as the reader hands them, in order; the names are views of
-// `records`, as IndexRecordName gives them. Inline: the loaders intern names
+// `records` (an empty name: an empty entry). Inline: the loaders intern names
 // from here, the program's hottest loop.
 template <typename Each>
 void ForEachIndexName(std::span<const std::uint8_t> records, Each each) {
   records_detail::ForEachRecordText<kIndexRecordSize, kIndexNameOffset>(records, each);
 }
 
-// The same for area records: each(name) with the name DecodeAreaRecord gives.
+// The same for area records: each(name) with the area's name (empty: the slot
+// is not in use).
 template <typename Each>
 void ForEachAreaName(std::span<const std::uint8_t> records, Each each) {
   records_detail::ForEachRecordText<kAreaRecordSize, kAreaNameOffset>(records, each);

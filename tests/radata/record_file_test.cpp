@@ -9,6 +9,7 @@
 #include "radata/record_file.h"
 #include "radata/records.h"
 #include "radata_fixture.h"
+#include "record_decoders.h"
 
 namespace qb::testing {
 namespace {

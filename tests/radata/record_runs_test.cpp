@@ -10,6 +10,7 @@
 #include "radata/record_runs.h"
 #include "radata/records.h"
 #include "radata_fixture.h"
+#include "record_decoders.h"
 
 namespace qb::testing {
 namespace {
