@@ -30,13 +30,13 @@ void WriteFiles(DupeList& list, const RunEnd* end) {
 }  // namespace
 
 void NoteArea(MachineLists& lists, std::uint32_t number, std::string_view name) {
-  if (!lists.Enabled || number == 0) return;
+  if (!lists.Enabled() || number == 0) return;
   if (lists.AreaNames.size() < number) lists.AreaNames.resize(number);
   lists.AreaNames[number - 1] = std::string(name);
 }
 
 void NoteSkippedArea(MachineLists& lists, std::uint32_t number, std::string path) {
-  if (lists.Enabled) lists.Skipped.push_back({number, std::move(path)});
+  if (lists.Enabled()) lists.Skipped.push_back({number, std::move(path)});
 }
 
 void WriteMachineLists(DupeList& list) {
@@ -46,13 +46,13 @@ void WriteMachineLists(DupeList& list) {
 }
 
 void FinishMachineLists(DupeList& list, const RunEnd& end) {
-  if (!list.Machine.Enabled || !list.Created) return;
+  if (!list.Machine.Enabled() || !list.Created) return;
   WriteFiles(list, &end);
 }
 
 void WriteMachineListsToStandardOutput(DupeList& list, const RunEnd& end) {
   MachineLists& lists = list.Machine;
-  if (!lists.Enabled || !list.Created) return;
+  if (!lists.Enabled() || !list.Created) return;
   if (lists.Csv.ToStandardOutput()) {
     WriteStandardOutput(*list.Files, [&](BlockWriter& out) { WriteCsvList(list, out); });
   } else if (lists.Json.ToStandardOutput()) {

@@ -34,13 +34,14 @@ struct SkippedArea {
 };
 
 struct MachineLists {
-  bool Enabled = false;  // either form asked for: the record is kept
   // The run's options, as the JSON form states them.
   bool IgnoreExtensions = false;
   bool IgnoreCase = false;
   std::uint16_t SingleArea = 0;
   MachineOutput Json;
   MachineOutput Csv;
+  // Either form asked for: the record is kept.
+  bool Enabled() const { return Json.Asked() || Csv.Asked(); }
   ListRecord Record;
   std::vector<std::string> AreaNames;  // by area number - 1; empty for a slot not in use
   std::vector<SkippedArea> Skipped;
@@ -48,13 +49,13 @@ struct MachineLists {
 
 // A new line of the list, after the last, with its first match.
 inline void NoteListLine(MachineLists& lists, std::uint32_t other_area) {
-  if (lists.Enabled) lists.Record.AddLine(other_area);
+  if (lists.Enabled()) lists.Record.AddLine(other_area);
 }
 // `count` more matches of `other_area` on line `line` of the list, counted
 // whether or not their fields fit on the text line.
 inline void NoteListMatches(MachineLists& lists, std::size_t line, std::uint32_t other_area,
                             std::int64_t count) {
-  if (lists.Enabled) lists.Record.AddMatches(line, other_area, count);
+  if (lists.Enabled()) lists.Record.AddMatches(line, other_area, count);
 }
 // Area `number` of FILES.RA, with its name for this run (empty: not in use).
 void NoteArea(MachineLists& lists, std::uint32_t number, std::string_view name);

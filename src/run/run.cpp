@@ -32,7 +32,6 @@ void PrepareList(const RunState& state, const RunHost& host) {
   MachineLists& lists = list.Machine;
   lists.Json = state.Json;
   lists.Csv = state.Csv;
-  lists.Enabled = lists.Json.Asked() || lists.Csv.Asked();
   lists.IgnoreExtensions = state.Scan.IgnoreExtensions;
   lists.IgnoreCase = state.Scan.IgnoreCase;
   lists.SingleArea = state.Scan.SingleArea;

@@ -249,7 +249,7 @@ void EnterMatches(ScanContext& context, std::uint32_t index, std::uint32_t partn
   context.first_areas[entry.name] = context.area;
   // The JSON and CSV forms keep every match's area, so for them an entry
   // stays queued when its line is full.
-  if (LineTakes(state.List, entry.line, partner) || state.List.Machine.Enabled)
+  if (LineTakes(state.List, entry.line, partner) || state.List.Machine.Enabled())
     Queue(context, index, PartnerRunFrom(entry, entry.next_run + 1));
 }
 

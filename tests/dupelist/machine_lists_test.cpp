@@ -24,7 +24,6 @@ struct MachineRun : ListRun {
     MachineLists& lists = list.Machine;
     lists.Json = {dir / "out.json", OutputFileForPath(dir / "out.json")};
     lists.Csv = {dir / "out.csv", OutputFileForPath(dir / "out.csv")};
-    lists.Enabled = true;
     NoteArea(lists, 1, "One");
     NoteArea(lists, 2, "");
     NoteArea(lists, 3, "Three");
