@@ -30,9 +30,7 @@ constexpr std::uint32_t kMaxClockStride = 256;
 
 // The characters the field of `area` takes: its digits, at least kAreaWidth.
 std::uint32_t FieldWidth(std::uint32_t area) {
-  std::uint32_t digits = 1;
-  for (std::uint32_t rest = area; rest >= 10; rest /= 10) ++digits;
-  return std::max<std::uint32_t>(digits, kAreaWidth);
+  return static_cast<std::uint32_t>(std::max(NumberDigits(area).View().size(), kAreaWidth));
 }
 
 // CR, LF and Ctrl-Z as '?', in place.
