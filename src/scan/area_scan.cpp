@@ -24,16 +24,16 @@ const IndexSnapshot& OwnIndex(const ScanContext& context) {
 }
 
 std::uint32_t RunCount(const BoardSnapshot& board, std::uint32_t run) {
-  return board.runs[run + 1].before - board.runs[run].before;
+  return board.holdings[run + 1].before - board.holdings[run].before;
 }
 
 // The first of the runs [begin, end) whose area is `area` or later.
 std::uint32_t FirstRunFrom(const BoardSnapshot& board, std::uint32_t begin, std::uint32_t end,
                            std::uint32_t area) {
-  const auto below_area = [](const AreaRun& run, std::uint32_t a) { return run.area < a; };
+  const auto below_area = [](const Holding& run, std::uint32_t a) { return run.area < a; };
   return static_cast<std::uint32_t>(
-      std::lower_bound(board.runs.begin() + begin, board.runs.begin() + end, area, below_area) -
-      board.runs.begin());
+      std::lower_bound(board.holdings.begin() + begin, board.holdings.begin() + end, area, below_area) -
+      board.holdings.begin());
 }
 
 // The first run at or after `run` that is a partner's, or kNone.
@@ -57,7 +57,7 @@ bool ListedElsewhere(ScanContext& context, std::uint32_t name) {
 void Queue(ScanContext& context, std::uint32_t index, std::uint32_t run) {
   if (run == kNone) return;
   ScanEntry& entry = context.entries[index];
-  const std::uint32_t partner = context.board.runs[run].area;
+  const std::uint32_t partner = context.board.holdings[run].area;
   entry.next_run = run;
   entry.next_queued = context.queue_heads[partner];
   context.queue_heads[partner] = index;
@@ -83,8 +83,8 @@ void SortOutEntries(ScanContext& context) {
   for (const std::uint32_t position : own.shared) {
     const std::uint32_t name = own.names[position];
     const std::uint32_t comparable = board.Comparable(name);
-    const std::uint32_t first = board.run_starts[comparable];
-    const std::uint32_t closing = board.run_starts[comparable + 1] - 1;
+    const std::uint32_t first = board.holding_starts[comparable];
+    const std::uint32_t closing = board.holding_starts[comparable + 1] - 1;
     const std::uint32_t own_run = FirstRunFrom(board, first, closing, context.area);
     ScanEntry entry{position, name, first, own_run, closing, kNone, false, kNotCounted, kNone, kNone};
     entry.first_partner = PartnerRunFrom(entry, SingleArea(context) ? first : own_run + 1);
@@ -106,7 +106,7 @@ struct EntryProgress {
 };
 
 EntryProgress ProgressOf(const ScanContext& context, const ScanEntry& entry, LoopPoint point) {
-  const auto& runs = context.board.runs;
+  const auto& runs = context.board.holdings;
   // The first run of a partner at or after point.partner.
   std::uint32_t at = FirstRunFrom(context.board, entry.runs, entry.closing, point.partner);
   const std::uint32_t first_partner = entry.first_partner;

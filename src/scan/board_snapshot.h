@@ -44,10 +44,10 @@ struct IndexSnapshot {
 };
 
 // One area holding a name: the area, and how many of the name's occurrences
-// lie in the areas before it. A name's runs come by ascending area and are
+// lie in the areas before it. A name's holdings come by ascending area and are
 // closed by {kNoArea, all its occurrences}, so a run's count is the next
 // run's `before` less its own.
-struct AreaRun {
+struct Holding {
   std::uint32_t area;
   std::uint32_t before;
 };
@@ -73,19 +73,16 @@ struct BoardSnapshot {
   // kNoName for a name never compared (excluded) and for an id that is only a
   // comparable form. Otherwise a name is its own comparable form.
   std::vector<std::uint32_t> comparable_of;
-  // By comparable id: the runs of the areas holding that name, for names held
-  // by two areas or more; no runs for any other.
-  UnwrittenVector<std::uint32_t> run_starts;  // plus the end
-  UnwrittenVector<AreaRun> runs;
+  // By comparable id: the holdings of that name at [holding_starts[id],
+  // holding_starts[id + 1]), for names held by two areas or more; none for any
+  // other.
+  UnwrittenVector<std::uint32_t> holding_starts;  // plus the end
+  UnwrittenVector<Holding> holdings;
 
   // The comparable id of stored name `name`; kNoName for the empty name.
   std::uint32_t Comparable(std::uint32_t name) const {
     if (name == empty_name) return kNoName;
     return comparable_of.empty() ? name : comparable_of[name];
-  }
-  // With the closing run; empty for a name that only one area holds.
-  std::span<const AreaRun> RunsOf(std::uint32_t comparable) const {
-    return {runs.data() + run_starts[comparable], runs.data() + run_starts[comparable + 1]};
   }
   const IndexSnapshot& Index(std::uint32_t area) const { return indexes[area - 1]; }
   std::string_view AreaName(std::uint32_t area) const { return area_names[area - 1]; }
@@ -118,7 +115,7 @@ unsigned LoadThreads(const char* const* environment, std::size_t indexes);
 void AddArea(BoardSnapshot& board, std::string name);
 void AddIndexEntry(const ScanSettings& settings, BoardSnapshot& board, IndexSnapshot& index,
                    std::string_view name);
-// Fills the runs, the shared entries and table_ends once every index is in,
+// Fills the holdings, the shared entries and table_ends once every index is in,
 // on the team's threads. Stops early, leaving them unfinished, at
 // StopRequested().
 void FinishBoard(BoardSnapshot& board, TaskTeam& team);

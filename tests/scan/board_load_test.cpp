@@ -60,8 +60,9 @@ std::string Described(const BoardSnapshot& board) {
   for (std::uint32_t id = 0; id < board.names.Size(); ++id)
     out << "name " << id << " [" << board.names.Name(id) << "]\n";
   Put(out, "comparable_of", board.comparable_of);
-  Put(out, "run_starts", board.run_starts);
-  for (const AreaRun& run : board.runs) out << "run " << run.area << ' ' << run.before << '\n';
+  Put(out, "holding_starts", board.holding_starts);
+  for (const qb::Holding& holding : board.holdings)
+    out << "holding " << holding.area << ' ' << holding.before << '\n';
   return out.str();
 }
 

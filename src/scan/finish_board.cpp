@@ -1,4 +1,4 @@
-// FinishBoard: which areas hold each comparable name, as runs by ascending
+// FinishBoard: which areas hold each comparable name, as holdings by ascending
 // area, and which entries of each index can match at all.
 #include <algorithm>
 #include <stdexcept>
@@ -26,16 +26,16 @@ bool TimeToStop(std::size_t entry) {
 // a name's counts are only ever touched by one. Its entries come to it from
 // every index in area order, sorted out beforehand when there are several
 // parts (IndexParts).
-struct RunPart {
+struct HoldingPart {
   std::uint32_t first = 0;
   std::uint32_t count = 0;
   // By comparable id - first:
   std::vector<std::uint32_t> last_area;  // the last area met holding it
-  std::vector<std::uint32_t> held;       // how many areas hold it; then the run being counted
-  std::uint32_t runs = 0;                // the runs of its names
+  std::vector<std::uint32_t> held;       // how many areas hold it; then the holding being counted
+  std::uint32_t holdings = 0;            // the holdings of its names
 };
 
-std::uint32_t RunsFor(std::uint32_t held) {
+std::uint32_t HoldingsFor(std::uint32_t held) {
   return held >= 2 ? held + 1 : 0;
 }
 
@@ -105,7 +105,7 @@ bool EachEntryOf(const BoardSnapshot& board, const std::vector<IndexParts>& spli
 }
 
 void CountHolders(const BoardSnapshot& board, const std::vector<IndexParts>& splits, std::size_t p,
-                  RunPart& part) {
+                  HoldingPart& part) {
   part.last_area.assign(part.count, 0);
   part.held.assign(part.count, 0);
   std::uint32_t* const last_area = part.last_area.data();
@@ -115,52 +115,53 @@ void CountHolders(const BoardSnapshot& board, const std::vector<IndexParts>& spl
     last_area[k] = area;
     ++held[k];
   });
-  std::uint32_t runs = 0;
-  for (const std::uint32_t count : part.held) runs += RunsFor(count);
-  part.runs = runs;
+  std::uint32_t holdings = 0;
+  for (const std::uint32_t count : part.held) holdings += HoldingsFor(count);
+  part.holdings = holdings;
 }
 
-// The part's run_starts, its runs beginning at `first_run`; `held` becomes
-// each name's first run.
-void NumberRuns(BoardSnapshot& board, RunPart& part, std::uint32_t first_run) {
-  std::uint32_t* const starts = board.run_starts.data() + part.first;
-  AreaRun* const runs = board.runs.data();
+// The part's holding_starts, its holdings beginning at `first_holding`; `held` becomes
+// each name's first holding.
+void NumberHoldings(BoardSnapshot& board, HoldingPart& part, std::uint32_t first_holding) {
+  std::uint32_t* const starts = board.holding_starts.data() + part.first;
+  Holding* const holdings = board.holdings.data();
   std::uint32_t* const held = part.held.data();
-  std::uint32_t run = first_run;
+  std::uint32_t holding = first_holding;
   for (std::uint32_t k = 0, count = part.count; k < count; ++k) {
-    starts[k] = run;
-    const std::uint32_t name_runs = RunsFor(std::exchange(held[k], run));
-    std::fill_n(runs + run, name_runs, AreaRun{kNoArea, 0});
-    run += name_runs;
+    starts[k] = holding;
+    const std::uint32_t name_holdings = HoldingsFor(std::exchange(held[k], holding));
+    std::fill_n(holdings + holding, name_holdings, Holding{kNoArea, 0});
+    holding += name_holdings;
   }
 }
 
-// Each run's count first, in `before`, which then becomes the occurrences in
-// the runs before it.
-void FillRuns(BoardSnapshot& board, const std::vector<IndexParts>& splits, std::size_t p, RunPart& part) {
-  const std::uint32_t* const starts = board.run_starts.data() + part.first;
-  AreaRun* const runs = board.runs.data();
+// Each holding's count first, in `before`, which then becomes the occurrences in
+// the holdings before it.
+void FillHoldings(BoardSnapshot& board, const std::vector<IndexParts>& splits, std::size_t p,
+                  HoldingPart& part) {
+  const std::uint32_t* const starts = board.holding_starts.data() + part.first;
+  Holding* const holdings = board.holdings.data();
   std::fill(part.last_area.begin(), part.last_area.end(), 0);
   std::uint32_t* const last_area = part.last_area.data();
-  std::uint32_t* const next_run = part.held.data();
-  const auto fill = [starts, runs, last_area, next_run](std::uint32_t area, std::uint32_t k) {
+  std::uint32_t* const next_holding = part.held.data();
+  const auto fill = [starts, holdings, last_area, next_holding](std::uint32_t area, std::uint32_t k) {
     if (starts[k] == starts[k + 1]) return;
     if (last_area[k] != area) {
       last_area[k] = area;
-      runs[next_run[k]++].area = area;
+      holdings[next_holding[k]++].area = area;
     }
-    ++runs[next_run[k] - 1].before;
+    ++holdings[next_holding[k] - 1].before;
   };
   if (!EachEntryOf(board, splits, p, part.first, fill)) return;
   for (std::uint32_t k = 0, count = part.count; k < count; ++k) {
     std::uint32_t before = 0;
     for (std::uint32_t r = starts[k], end = starts[k + 1]; r < end; ++r)
-      before += std::exchange(runs[r].before, before);
+      before += std::exchange(holdings[r].before, before);
   }
 }
 
 void FindShared(const BoardSnapshot& board, IndexSnapshot& index) {
-  const std::uint32_t* const starts = board.run_starts.data();
+  const std::uint32_t* const starts = board.holding_starts.data();
   const std::uint32_t empty_name = board.empty_name;
   const std::uint32_t* const comparable_of =
       board.comparable_of.empty() ? nullptr : board.comparable_of.data();
@@ -195,9 +196,9 @@ void FinishBoard(BoardSnapshot& board, TaskTeam& team) {
     team.Run(splits.size(),
              [&](std::size_t k, unsigned) { SplitIndex(board, board.indexes[k], shift, parts, splits[k]); });
   if (StopRequested()) return;
-  std::vector<RunPart> counted(parts);
+  std::vector<HoldingPart> counted(parts);
   for (std::size_t p = 0; p < parts; ++p) {
-    RunPart& part = counted[p];
+    HoldingPart& part = counted[p];
     part.first = static_cast<std::uint32_t>(p << shift);
     part.count =
         static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{p + 1} << shift, ids)) - part.first;
@@ -209,22 +210,22 @@ void FinishBoard(BoardSnapshot& board, TaskTeam& team) {
   team.Run(parts, [&](std::size_t p, unsigned) { CountHolders(board, splits, p, counted[p]); });
   if (StopRequested()) return;
 
-  // A name held by two areas or more gets a run each and the closing one.
-  std::vector<std::uint32_t> first_runs(parts);
-  std::uint64_t runs = 0;
+  // A name held by two areas or more gets a holding each and the closing one.
+  std::vector<std::uint32_t> first_holdings(parts);
+  std::uint64_t holdings = 0;
   for (std::size_t p = 0; p < parts; ++p) {
-    first_runs[p] = static_cast<std::uint32_t>(runs);
-    runs += counted[p].runs;
+    first_holdings[p] = static_cast<std::uint32_t>(holdings);
+    holdings += counted[p].holdings;
   }
-  if (runs > UINT32_MAX) throw std::length_error("more runs than their numbers hold");
+  if (holdings > UINT32_MAX) throw std::length_error("more holdings than their numbers hold");
   // Filled by the parts, each its own.
-  board.run_starts.resize(std::size_t{ids} + 1);
-  board.run_starts[ids] = static_cast<std::uint32_t>(runs);
-  board.runs.resize(runs);
-  // Every part's starts before any part's runs: a part's last name ends where
+  board.holding_starts.resize(std::size_t{ids} + 1);
+  board.holding_starts[ids] = static_cast<std::uint32_t>(holdings);
+  board.holdings.resize(holdings);
+  // Every part's starts before any part's holdings: a part's last name ends where
   // the next part begins.
-  team.Run(parts, [&](std::size_t p, unsigned) { NumberRuns(board, counted[p], first_runs[p]); });
-  team.Run(parts, [&](std::size_t p, unsigned) { FillRuns(board, splits, p, counted[p]); });
+  team.Run(parts, [&](std::size_t p, unsigned) { NumberHoldings(board, counted[p], first_holdings[p]); });
+  team.Run(parts, [&](std::size_t p, unsigned) { FillHoldings(board, splits, p, counted[p]); });
   if (StopRequested()) return;
 
   team.Run(board.indexes.size(), [&](std::size_t k, unsigned) { FindShared(board, board.indexes[k]); });
