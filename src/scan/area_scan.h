@@ -1,82 +1,74 @@
-// The scan of one area against its partners, over a board snapshot. It has
-// the effect of the step-by-step loop (for each partner, each current entry
-// shown and compared with every table entry, each match shown and entered,
-// then a key poll), with the k matches of one entry and one partner entered
-// as one step and the matches that change no line only counted, never visited.
+// The scan of one area against its partners, over a board snapshot. Its
+// contract is the step-by-step loop that ModelScan in
+// tests/scan/scan_model_test.cpp spells out: for each partner, each entry of
+// the area shown and compared with every entry of the partner's index, each
+// match shown and entered in the list, then a key poll. The scan has that
+// loop's effect, list, tally, screen and all, while it visits only the
+// entries that match and enters the k matches of one entry with one partner
+// as one step.
+//
+// A worked example. Three areas:
+//
+//   area 1: [0] A.ZIP  [1] B.ZIP
+//   area 2: [0] B.ZIP  [1] B.ZIP
+//   area 3: [0] A.ZIP  [1] B.ZIP
+//
+// FinishBoard gives every name that two areas hold its holdings: the areas
+// that hold it, ascending, each with the count of the name's entries in the
+// areas before it, and a closing holding with all of them. For instance:
+//
+//   A.ZIP  holdings[0] {1, 0}  [1] {3, 1}  [2] {kNoArea, 2}
+//   B.ZIP  holdings[3] {1, 0}  [4] {2, 1}  [5] {3, 3}  [6] {kNoArea, 4}
+//
+// so that area 2 holds B.ZIP 3 - 1 = 2 times. Each index's shared entries
+// carry their own holding: area 1's A.ZIP holding 0, its B.ZIP holding 3.
+//
+// The scan of area 1 queues A.ZIP for its first partner, the next holding
+// (area 3), and B.ZIP for area 2. The pairing with area 2 takes B.ZIP and
+// enters its 2 matches as one step: the line "B.ZIP 1 2 2", tally 2; B.ZIP is
+// queued again, for area 3. The pairing with area 3 takes A.ZIP (1 match, the
+// line "A.ZIP 1 3") and then B.ZIP (1 match, "B.ZIP 1 2 2 3"): tally 4.
+// Area 2's two B.ZIP entries stand on area 1's line (listed elsewhere), so
+// their matches with area 3 change nothing, not even the tally; the scan
+// queues neither, and only the screen shows their matches. Area 3 has no
+// partner after it. A pairing with nothing queued, such as area 2's with
+// area 3, costs one key poll, counted together with the polls of the empty
+// pairings around it.
+//
+// match_counting.h does the counting, screen_replay.h gives the screen what
+// the loop would have shown whenever it can be seen.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "scan/board_snapshot.h"
-#include "scan/scan_display.h"
+#include "scan/match_counting.h"
 #include "scan/scan_run.h"
+#include "scan/screen_replay.h"
 
 namespace qb {
 
-struct ScanRun;
-struct ScanSettings;
-
-// An entry of the scanned area whose comparable name stands in another area
-// too. Its name's runs lie at [runs, closing] in BoardSnapshot::runs.
-struct ScanEntry {
-  std::uint32_t position;       // in the scanned area's index
-  std::uint32_t name;           // the stored name's id
-  std::uint32_t runs;           // the first run of its comparable name
-  std::uint32_t own;            // the scanned area's run
-  std::uint32_t closing;        // the closing run
-  std::uint32_t first_partner;  // the first run of a partner
-  // Listed under another first area when the scan began: its matches change
-  // nothing, not even the tally.
-  bool quiet;
-  std::uint32_t line;  // its list line once its first match is entered, else kNotCounted
-  // While its line still takes fields: the run of the partner whose matches
-  // come next, and the next entry queued for that partner.
-  std::uint32_t next_run;
-  std::uint32_t next_queued;
-};
-
-// A point of the step-by-step loop: just after the comparisons of entry
-// `entry` with partner `partner`, before its key poll.
-struct LoopPoint {
-  std::uint32_t partner = 0;  // 0: before the first pairing
-  std::uint32_t entry = 0;
-  bool operator==(const LoopPoint&) const = default;
-  auto operator<=>(const LoopPoint&) const = default;
-};
-
+// What the walk keeps from scan to scan.
 struct ScanContext {
-  ScanContext(ScanRun& run_state, const BoardSnapshot& snapshot)
-      : state(run_state), board(snapshot), display(run_state.Platform) {}
+  ScanContext(ScanRun& run_state, const BoardSnapshot& snapshot);
 
   ScanRun& state;
   const BoardSnapshot& board;
-  ScanDisplay display;
-  // By stored-name id: the first area of the name's line once known (a line
-  // keeps it for the run), else 0.
-  std::vector<std::uint32_t> first_areas;
-
-  // Of the scan under way; the room is kept from scan to scan.
-  std::uint32_t area = 0;
-  std::int64_t tally_at_start = 0;
-  std::vector<ScanEntry> entries;          // by position
-  std::vector<std::uint32_t> queue_heads;  // by partner area: the first entry queued for it
-  std::vector<std::uint32_t> due;          // the entries of the pairing under way
-  std::size_t first_partner_index = 0;     // in areas_in_use
-  std::uint32_t last_partner = 0;          // of the last pairing begun
-  // What the display has been given of the scan: the checking areas of the
-  // partners before areas_in_use[fed_index], and the last tally write.
-  std::size_t fed_index = 0;
-  LoopPoint tally_fed;
-  // The positions in areas_in_use of the areas whose names are wider than the
-  // status field, so that they run on into the rows below.
-  std::vector<std::size_t> wide_partners;
+  MatchQueues queues;   // the counting half of the scan under way
+  ScreenReplay replay;  // its screen's half
+  // Ascending positions in areas_in_use of the partners whose table ends the
+  // run when it is loaded (with /S, the single area left out).
+  std::vector<std::size_t> failing_tables;
+  std::uint32_t area = 0;          // the area being scanned
+  std::uint32_t last_partner = 0;  // of the last pairing begun; 0 before the first
 };
 
-// The table of comparison area `area`. An index that could not be opened gives
-// its "Cannot Open " line and ends the run; one whose reading or closing
-// failed ends the run with that failure.
-void LoadNameTable(ScanContext& context, std::uint32_t area);
+// Loading the table of comparison area `area` ends the run with its recorded
+// failure, if it has one: an index that could not be opened gives its
+// "Cannot Open " line; one whose reading or closing failed, that failure.
+void RaiseIfTableFailed(ScanContext& context, std::uint32_t area);
 
 // Compares area `area` (in use) with each of its partners: the areas in use
 // after it, or with /S every other area in use. The matches go to the list in

@@ -25,16 +25,26 @@ class TaskTeam;
 inline constexpr std::uint32_t kNoName = UINT32_MAX;
 inline constexpr std::uint32_t kNoArea = UINT32_MAX;
 
+// An entry whose comparable name another area holds too: the only kind that
+// can match. Found by FinishBoard.
+struct SharedEntry {
+  std::uint32_t position;     // in the index
+  std::uint32_t name;         // the stored name's id
+  std::uint32_t own_holding;  // the index's area's holding of the comparable name, in BoardSnapshot::holdings
+  std::uint32_t end_holding;  // the name's closing holding
+  // In a walk of every area: an earlier area lists the stored name, so that
+  // this entry's matches change nothing, not even the tally.
+  bool listed_elsewhere;
+};
+
 struct IndexSnapshot {
   bool loaded = false;  // false: the index was never asked for
   bool opened = false;
   // The stored name of every whole record, in index order: four bytes a
   // record, the empty name for an empty entry.
   std::vector<std::uint32_t> names;
-  std::uint32_t named = 0;  // entries with a name
-  // The positions of the entries whose comparable name stands in another
-  // area too (set by FinishBoard): the only ones that can match.
-  std::vector<std::uint32_t> shared;
+  std::uint32_t named = 0;          // entries with a name
+  std::vector<SharedEntry> shared;  // in index order
   std::optional<RunEnd> read_end;   // met reading the record after `names`
   std::optional<RunEnd> close_end;  // met closing the file
 

@@ -1,6 +1,7 @@
 // FinishBoard: which areas hold each comparable name, as holdings by ascending
 // area, and which entries of each index can match at all.
 #include <algorithm>
+#include <atomic>
 #include <stdexcept>
 #include <utility>
 
@@ -160,22 +161,43 @@ void FillHoldings(BoardSnapshot& board, const std::vector<IndexParts>& splits, s
   }
 }
 
-void FindShared(const BoardSnapshot& board, IndexSnapshot& index) {
+// The entries of `index` (area `area`) whose comparable name another area
+// holds too, each with its area's holding of the name, found once here so
+// that the walk searches for none.
+void FindShared(const BoardSnapshot& board, std::uint32_t area, IndexSnapshot& index) {
   const std::uint32_t* const starts = board.holding_starts.data();
-  const std::uint32_t empty_name = board.empty_name;
-  const std::uint32_t* const comparable_of =
-      board.comparable_of.empty() ? nullptr : board.comparable_of.data();
+  const Holding* const holdings = board.holdings.data();
   const std::uint32_t* const names = index.names.data();
   index.shared.clear();
   for (std::uint32_t position = 0, count = index.Records(); position < count; ++position) {
     if (TimeToStop(position + 1)) return;
     const std::uint32_t name = names[position];
-    if (name == empty_name) continue;
     // An excluded name has no comparable form.
-    const std::uint32_t comparable = comparable_of != nullptr ? comparable_of[name] : name;
-    if (comparable != kNoName && starts[comparable] != starts[comparable + 1])
-      index.shared.push_back(position);
+    const std::uint32_t comparable = board.Comparable(name);
+    if (comparable == kNoName || starts[comparable] == starts[comparable + 1]) continue;
+    const Holding* const end = holdings + starts[comparable + 1] - 1;
+    const Holding* const own = std::lower_bound(holdings + starts[comparable], end, area,
+                                                [](const Holding& h, std::uint32_t a) { return h.area < a; });
+    index.shared.push_back({position, name, static_cast<std::uint32_t>(own - holdings),
+                            static_cast<std::uint32_t>(end - holdings), false});
   }
+}
+
+// Lowers first_areas[name] to `area` for each entry of the area that has a
+// later partner: its line, once the walk reaches it, stands under that area.
+void NoteFirstAreas(std::uint32_t area, const IndexSnapshot& index, std::vector<std::uint32_t>& first_areas) {
+  for (const SharedEntry& entry : index.shared) {
+    if (entry.own_holding + 1 == entry.end_holding) continue;
+    std::atomic_ref<std::uint32_t> first(first_areas[entry.name]);
+    std::uint32_t known = first.load(std::memory_order_relaxed);
+    while (area < known && !first.compare_exchange_weak(known, area, std::memory_order_relaxed)) {
+    }
+  }
+}
+
+void MarkListedElsewhere(std::uint32_t area, IndexSnapshot& index,
+                         const std::vector<std::uint32_t>& first_areas) {
+  for (SharedEntry& entry : index.shared) entry.listed_elsewhere = first_areas[entry.name] < area;
 }
 
 }  // namespace
@@ -228,7 +250,18 @@ void FinishBoard(BoardSnapshot& board, TaskTeam& team) {
   team.Run(parts, [&](std::size_t p, unsigned) { FillHoldings(board, splits, p, counted[p]); });
   if (StopRequested()) return;
 
-  team.Run(board.indexes.size(), [&](std::size_t k, unsigned) { FindShared(board, board.indexes[k]); });
+  const auto each_index = [&](auto step) {
+    team.Run(board.indexes.size(), [&](std::size_t k, unsigned) {
+      if (board.indexes[k].loaded) step(static_cast<std::uint32_t>(k + 1), board.indexes[k]);
+    });
+  };
+  each_index([&](std::uint32_t area, IndexSnapshot& index) { FindShared(board, area, index); });
+  if (StopRequested()) return;
+  // By stored name: the first area whose walk lists it (kNoArea: none).
+  std::vector<std::uint32_t> first_areas(ids, kNoArea);
+  each_index([&](std::uint32_t area, IndexSnapshot& index) { NoteFirstAreas(area, index, first_areas); });
+  each_index(
+      [&](std::uint32_t area, IndexSnapshot& index) { MarkListedElsewhere(area, index, first_areas); });
 }
 
 void FinishBoard(BoardSnapshot& board) {

@@ -22,7 +22,7 @@ std::string ComparableName(const ScanSettings& settings, std::string_view name) 
 
 void WalkSnapshot(ScanRun& state, const BoardSnapshot& board) {
   ScanContext context(state, board);
-  ScanDisplay& display = context.display;
+  ScreenReplay& display = context.replay;
   const auto scan = [&](std::uint32_t area) {
     display.Flush();
     ShowAreaLabel(state.Platform, area, board.AreaName(area));

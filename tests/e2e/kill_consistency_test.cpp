@@ -40,10 +40,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Seconds = std::chrono::duration<double>;
 
-// Twenty names an area, each in twenty areas: the run's work grows with the
-// number of pairings, the square of the number of areas.
-void WriteLongBoard(const std::string& directory, int areas) {
-  board::WriteBoard(LongBoard(areas, 20, 1), directory);
+// A thousand areas of `names` names, each name in twenty areas, so that new
+// lines join the list all through the run: its work grows with the entries.
+constexpr int kLongBoardAreas = 1000;
+void WriteLongBoard(const std::string& directory, int names) {
+  board::WriteBoard(LongBoard(kLongBoardAreas, names, names / 20), directory);
 }
 
 // The program in its own session (so headless) in `directory`.
@@ -145,20 +146,19 @@ class KillConsistency : public ::testing::Test {
   static void SetUpTestSuite() {
     shared_ = new Shared;
     constexpr double kTarget = 2.5;
-    int areas = 1000;
+    int names = 200;
     for (int attempt = 0; attempt < 3; ++attempt) {
       std::filesystem::remove_all(shared_->dir / "ra");
-      WriteLongBoard(shared_->dir / "ra", areas);
+      WriteLongBoard(shared_->dir / "ra", names);
       const Clock::time_point start = Clock::now();
       shared_->clean_status = Wait(Start(shared_->dir.Path(), shared_->dir / "ra"));
       shared_->duration = Seconds(Clock::now() - start).count();
       if (shared_->duration > kTarget / 1.6 && shared_->duration < kTarget * 1.6) break;
-      const int sized =
-          std::clamp(static_cast<int>(areas * std::sqrt(kTarget / shared_->duration)), 100, 12000);
-      if (sized == areas) break;
-      areas = sized;
+      const int sized = std::clamp(static_cast<int>(names * kTarget / shared_->duration) / 20 * 20, 20, 4000);
+      if (sized == names) break;
+      names = sized;
     }
-    shared_->areas = areas;
+    shared_->names = names;
     shared_->finished_text = board::ReadFile(shared_->dir / "VESTORN.LST");
   }
   static void TearDownTestSuite() {
@@ -172,8 +172,8 @@ class KillConsistency : public ::testing::Test {
     ASSERT_EQ(ParseList(shared_->finished_text, finished_), "");
     ASSERT_TRUE(finished_.has_footer);
     ASSERT_GT(finished_.tally, 1000);
-    std::printf("clean run: %d areas, %.2f s, %zu data lines, tally %lld\n", shared_->areas,
-                shared_->duration, finished_.lines.size(), finished_.tally);
+    std::printf("clean run: %d areas of %d names, %.2f s, %zu data lines, tally %lld\n", kLongBoardAreas,
+                shared_->names, shared_->duration, finished_.lines.size(), finished_.tally);
   }
 
   const std::string& Directory() const { return shared_->dir.Path(); }
@@ -209,7 +209,7 @@ class KillConsistency : public ::testing::Test {
   struct Shared {
     board::TempDir dir;
     int clean_status = 0;
-    int areas = 0;
+    int names = 0;  // in each area
     double duration = 0;
     std::string finished_text;
   };

@@ -47,7 +47,9 @@ std::string Described(const BoardSnapshot& board) {
     out << "area " << area << " [" << board.AreaName(static_cast<std::uint32_t>(area)) << "] loaded "
         << index.loaded << " opened " << index.opened << " named " << index.named << '\n';
     Put(out, " names", index.names);
-    Put(out, " shared", index.shared);
+    for (const qb::SharedEntry& entry : index.shared)
+      out << " shared " << entry.position << ' ' << entry.own_holding << ' ' << entry.end_holding << ' '
+          << entry.listed_elsewhere << '\n';
     Put(out, " read_end", index.read_end);
     Put(out, " close_end", index.close_end);
   }
