@@ -12,6 +12,7 @@
 #include "radata/ra_files.h"
 #include "run/options.h"
 #include "run/run_state.h"
+#include "scan/phase_log.h"
 #include "scan/scan.h"
 #include "scan/scan_run.h"
 #include "screen/screen_platform.h"
@@ -37,7 +38,7 @@ void PrepareList(const RunState& state, const RunHost& host) {
   lists.SingleArea = state.Scan.SingleArea;
 }
 
-[[noreturn]] void RunSequence(RunState& state, const RunHost& host, std::string_view& doing,
+[[noreturn]] void RunSequence(RunState& state, const RunHost& host, std::string_view& doing, PhaseLog& phases,
                               const std::vector<std::string>& arguments) {
   ScreenPlatform& platform = host.Platform;
   DupeList& list = host.List;
@@ -54,7 +55,7 @@ void PrepareList(const RunState& state, const RunHost& host) {
   LoadRaPaths(board);
   doing = "writing VESTORN.LST";
   WriteListHeader(list);
-  ScanRun scan{state.Scan, board, list, platform, &doing};
+  ScanRun scan{state.Scan, board, list, platform, &doing, &phases};
   WalkAreas(scan);
   CheckAbortKeyAtWalkEnd(platform, list.DupCount);
   doing = "writing VESTORN.LST";
@@ -85,10 +86,11 @@ int RunProgram(RunState& state, const RunHost& host, const std::vector<std::stri
                std::FILE* report_out) {
   // What the run is doing, for the report line when memory runs out.
   std::string_view doing = "starting";
+  PhaseLog phases(state.Environment);
   RunEnd end;
   OutOfMemoryReport memory_report;
   try {
-    RunSequence(state, host, doing, arguments);
+    RunSequence(state, host, doing, phases, arguments);
   } catch (RunEnd& raised) {
     end = std::move(raised);
   } catch (const std::bad_alloc&) {
@@ -111,6 +113,7 @@ int RunProgram(RunState& state, const RunHost& host, const std::vector<std::stri
   };
   write_out([&] { WriteListOut(host.List); });
   write_out([&] { FinishMachineLists(host.List, end); });
+  phases.End("write");
 
   host.Platform.Finish(end.kind == EndKind::Normal);
   // Standard output gets its list once the terminal is given back.
@@ -124,6 +127,8 @@ int RunProgram(RunState& state, const RunHost& host, const std::vector<std::stri
   }
   if (memory_report.length > 0 || !end.report.empty()) std::fputs("\r\n", report_out);
   std::fflush(report_out);
+  phases.End("end");
+  phases.Print(stderr);
   return end.status;
 }
 

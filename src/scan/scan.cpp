@@ -2,6 +2,7 @@
 
 #include "scan/area_scan.h"
 #include "scan/board_snapshot.h"
+#include "scan/phase_log.h"
 #include "scan/scan_run.h"
 #include "screen/status_display.h"
 #include "text/text.h"
@@ -51,8 +52,10 @@ void WalkSnapshot(ScanRun& state, const BoardSnapshot& board) {
 void WalkAreas(ScanRun& state) {
   if (state.Doing) *state.Doing = "reading the board";
   const BoardSnapshot board = LoadBoard(state);
+  if (state.Phases) state.Phases->End("load");
   if (state.Doing) *state.Doing = "scanning the areas";
   WalkSnapshot(state, board);
+  if (state.Phases) state.Phases->End("walk");
 }
 
 }  // namespace qb

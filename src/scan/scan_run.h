@@ -11,6 +11,7 @@ namespace qb {
 
 struct RaFiles;
 struct DupeList;
+class PhaseLog;
 class ScreenPlatform;
 
 struct ScanSettings {
@@ -30,6 +31,7 @@ struct ScanRun {
   // Where the scan says what it is doing, for the report line when memory
   // runs out; none when nobody asks.
   std::string_view* Doing = nullptr;
+  PhaseLog* Phases = nullptr;  // notes the phases' ends for the benchmarks
 };
 
 }  // namespace qb
