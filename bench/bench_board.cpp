@@ -1,7 +1,7 @@
 // bench_board: writes the boards that bench/run-bench.sh runs on (see
 // bench_boards.h for how they differ from the plain generated board).
 //
-//   bench_board areas=N,names=M,dupes=F,seed=S,common=C[,copies=K][,same=1] DIRECTORY
+//   bench_board areas=N,names=M,dupes=F,seed=S,common=C[,copies=K][,same=1][,lone=1] DIRECTORY
 #include <cstdint>
 #include <cstdio>
 #include <exception>
@@ -37,6 +37,8 @@ qb::bench::BenchBoardOptions ParseOptions(const std::string& text) {
       options.copies = std::stoul(value);
     } else if (key == "same") {
       options.same = value == "1";
+    } else if (key == "lone") {
+      options.lone = value == "1";
     } else {
       throw std::runtime_error("unknown option \"" + key + "\"");
     }
@@ -48,7 +50,9 @@ qb::bench::BenchBoardOptions ParseOptions(const std::string& text) {
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fputs("usage: bench_board areas=N,names=M,dupes=F,seed=S,common=C DIRECTORY\n", stderr);
+    std::fputs(
+        "usage: bench_board areas=N,names=M,dupes=F,seed=S,common=C[,copies=K][,same=1][,lone=1] DIRECTORY\n",
+        stderr);
     return 2;
   }
   try {

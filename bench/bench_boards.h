@@ -23,6 +23,10 @@ struct BenchBoardOptions {
   // holding one name `copies` times, or (`same`) the same `names` names.
   std::size_t copies = 0;
   bool same = false;
+  // One name an area, its own, so that the walk pairs every two areas and
+  // nearly no pairing matches; every 2,000th area past the first 1,000 takes
+  // the name of the area 1,000 before it, so the list is not empty.
+  bool lone = false;
 };
 
 // `areas` areas in use, each holding `files`.
@@ -33,7 +37,17 @@ inline board::BoardPlan UniformBoard(std::size_t areas, const std::vector<std::s
   return plan;
 }
 
+inline board::BoardPlan LoneBoard(std::size_t areas) {
+  board::BoardPlan plan;
+  for (std::size_t area = 1; area <= areas; ++area) {
+    const std::size_t owner = area > 1000 && area % 2000 == 0 ? area - 1000 : area;
+    plan.areas.push_back(board::Area("Area " + std::to_string(area), {"L" + std::to_string(owner) + ".ZIP"}));
+  }
+  return plan;
+}
+
 inline board::BoardPlan MakeBenchBoard(const BenchBoardOptions& options) {
+  if (options.lone) return LoneBoard(options.generator.areas);
   if (options.copies != 0)
     return UniformBoard(options.generator.areas, std::vector<std::string>(options.copies, "X.ZIP"));
   if (options.same) {

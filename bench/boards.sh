@@ -9,6 +9,7 @@ size_of() {
     large) echo "1000 1000" ;;
     wide) echo "4000 100" ;;
     double) echo "2000 1000" ;;
+    lone) echo "20000 1" ;;
     twin) echo "2 20000" ;;
     crowd) echo "500 200" ;;
     overflow) echo "2 46341" ;;
@@ -19,9 +20,11 @@ size_of() {
 # A tenth of the names also in 1 to 5 other areas, three README-like names in
 # nearly every area, some unused slots and empty entries.
 # twin and overflow: one name in both areas, NAMES times each; crowd: the same
-# NAMES names in every area.
+# NAMES names in every area; lone: one name an area, its own but for ten
+# names in two areas each.
 board_options() {
   case "${3:-}" in
+    lone) echo "areas=$1,lone=1" ;;
     twin | overflow) echo "areas=$1,copies=$2" ;;
     crowd) echo "areas=$1,names=$2,same=1" ;;
     *) echo "areas=$1,names=$2,dupes=0.10,seed=1,common=0.95" ;;

@@ -3,15 +3,20 @@
 # turns, `cat` of every file the program reads (the floor) and headless runs
 # of the program with its default number of loading threads, with one
 # (QUELLBRAND_THREADS=1) and on two cores (taskset -c 0,1), and prints the
-# medians, the ratio of the default run to the floor, the peak memory and the
-# list's size; then it times the large board in an 80 x 25 tmux terminal
-# against headless runs in the same terminal.
+# medians, each one's ratio to the floor, the peak memory against 2 x the
+# input + 16 MiB and the list's size; then it times the large board in an
+# 80 x 25 tmux terminal against headless runs in the same terminal.
 #
 #   bench/run-bench.sh [--build DIR] [--work DIR] [--runs N] [--sizes "small medium ..."] [--no-terminal]
-#                      [--baseline PROGRAM]
+#                      [--baseline PROGRAM] [--phases] [--phase-runs N]
 #
 # --baseline times an earlier build of the program with one thread too, in the
 # same turns, for the target that one thread is no slower than it.
+# --phases runs the program on each board a further N times (--phase-runs,
+# default 5), apart from the timed runs, with QUELLBRAND_PHASES=1 and the
+# default threads, and prints the median of each "quellbrand: phase NAME MS"
+# line it writes to standard error, in the order they come; a program that
+# writes none adds nothing to the output.
 #
 # DIR defaults to build/bench (made by `cmake --workflow --preset bench`); it
 # must hold quellbrand, bench/bench_measure and bench/bench_board. Boards are
@@ -25,9 +30,13 @@ here=$(cd "$(dirname "$0")" && pwd)
 build="$here/../build/bench"
 work=""
 runs=7
-sizes="small medium large wide double twin crowd overflow"
+sizes="small medium large wide double lone twin crowd overflow"
 terminal=1
 baseline=""
+phases=0
+phase_runs=5
+usage="usage: $0 [--build DIR] [--work DIR] [--runs N] [--sizes LIST] [--no-terminal] [--baseline PROGRAM]"
+usage+=" [--phases] [--phase-runs N]"
 while [ $# -gt 0 ]; do
   case "$1" in
     --build) build=$2; shift 2 ;;
@@ -36,8 +45,9 @@ while [ $# -gt 0 ]; do
     --sizes) sizes=$2; shift 2 ;;
     --no-terminal) terminal=0; shift ;;
     --baseline) baseline=$(cd "$(dirname "$2")" && pwd)/$(basename "$2"); shift 2 ;;
-    *) echo "usage: $0 [--build DIR] [--work DIR] [--runs N] [--sizes LIST] [--no-terminal] [--baseline PROGRAM]" >&2
-       exit 2 ;;
+    --phases) phases=1; shift ;;
+    --phase-runs) phases=1; phase_runs=$2; shift 2 ;;
+    *) echo "$usage" >&2; exit 2 ;;
   esac
 done
 build=$(cd "$build" && pwd)
@@ -52,6 +62,7 @@ for tool in "$program" "$measure" "$board_tool"; do
   [ -x "$tool" ] || { echo "run-bench: $tool is missing; build the bench preset first" >&2; exit 1; }
 done
 [ "$runs" -ge 5 ] || { echo "run-bench: at least 5 runs" >&2; exit 2; }
+[ "$phase_runs" -ge 1 ] || { echo "run-bench: at least 1 phase run" >&2; exit 2; }
 [ -z "$baseline" ] || [ -x "$baseline" ] || { echo "run-bench: $baseline is not a program" >&2; exit 1; }
 two_cores=(taskset -c 0,1)
 if ! command -v taskset >/dev/null || ! taskset -c 0,1 true 2>/dev/null; then
@@ -61,7 +72,10 @@ fi
 
 . "$here/boards.sh"
 
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+# Printed in full: awk's print would turn 2233000.5 into 2.233e+06.
+median() {
+  sort -n | awk '{ v[NR] = $1 } END { printf "%.3f\n", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
 
 # One measured run; leaves "micros rss_kib status" in $result.
 measure_floor() {
@@ -73,7 +87,8 @@ measure_floor() {
 measure_program() {
   local board=$1 run_dir=$2 binary=${3:-$program} threads=${4:-}
   shift $(($# < 4 ? $# : 4))
-  result=$(cd "$run_dir" && env -u QUELLBRAND_THREADS RA="$board" ${threads:+QUELLBRAND_THREADS=$threads} "$@" \
+  result=$(cd "$run_dir" && env -u QUELLBRAND_THREADS -u QUELLBRAND_PHASES RA="$board" \
+    ${threads:+QUELLBRAND_THREADS=$threads} "$@" \
     "$measure" --headless --stdout "$run_dir/stdout" --stderr "$run_dir/stderr" -- "$binary")
   set -- $result
   if [ "$3" != 0 ]; then
@@ -89,8 +104,46 @@ measure_program() {
   fi
 }
 
+# measure_phases BOARD RUN_DIR: $phase_runs runs with QUELLBRAND_PHASES=1 and
+# the default threads; leaves in $phase_summary "NAME MS ..." (medians, in the
+# order the phases come) and the median wall time, or nothing when the
+# program wrote no phase lines.
+measure_phases() {
+  local board=$1 run_dir=$2 i walls=() phase_pattern='^quellbrand: phase [^ ]+ [0-9]+(\.[0-9]+)?$'
+  mkdir -p "$run_dir"
+  : >"$run_dir/phases"
+  for i in $(seq 1 "$phase_runs"); do
+    result=$(cd "$run_dir" && env -u QUELLBRAND_THREADS QUELLBRAND_PHASES=1 RA="$board" \
+      "$measure" --headless --stdout "$run_dir/stdout" --stderr "$run_dir/stderr" -- "$program")
+    set -- $result
+    if [ "$3" != 0 ]; then
+      echo "run-bench: the program ended with status $3 on $board with QUELLBRAND_PHASES=1:" >&2
+      cat "$run_dir/stdout" "$run_dir/stderr" >&2
+      exit 1
+    fi
+    walls+=("$1")
+    tr -d '\r' <"$run_dir/stderr" >"$run_dir/stderr.lf"
+    # Phase lines are the only ones a clean run may write.
+    if grep -Evq "$phase_pattern" "$run_dir/stderr.lf"; then
+      echo "run-bench: the program wrote console lines on $board with QUELLBRAND_PHASES=1:" >&2
+      grep -Ev "$phase_pattern" "$run_dir/stderr.lf" | head -5 >&2
+      exit 1
+    fi
+    awk '{ print $3, $4 }' "$run_dir/stderr.lf" >>"$run_dir/phases"
+  done
+  phase_summary=""
+  [ -s "$run_dir/phases" ] || return 0
+  local name
+  for name in $(awk '!seen[$1]++ { print $1 }' "$run_dir/phases"); do
+    phase_summary+="$name $(awk -v n="$name" '$1 == n { print $2 }' "$run_dir/phases" | median) "
+  done
+  phase_summary+="wall $(printf '%s\n' "${walls[@]}" | median)"
+}
+
 ms() { awk -v us="$1" 'BEGIN { printf "%.2f", us / 1000 }'; }
 mib() { awk -v kib="$1" 'BEGIN { printf "%.1f", kib / 1024 }'; }
+# over P F: P / F to two places, or nothing when P is empty.
+over() { [ -z "$1" ] || awk -v p="$1" -v f="$2" 'BEGIN { printf "%.2f", p / f }'; }
 
 # Process start-up: the program ending at once on a missing CONFIG.RA.
 empty="$work/no-board"
@@ -103,14 +156,16 @@ for i in $(seq 0 "$runs"); do
 done
 startup=$(printf '%s\n' "${startup_runs[@]}" | median)
 
-declare -A floor_ms program_ms one_ms two_ms base_ms ratio rss_kib input_bytes records
+declare -A floor_ms program_ms one_ms two_ms base_ms ratio one_ratio two_ratio rss_kib input_bytes records phase_of
 printf '\nQuellbrand against the floor: median of %d runs each, after one warm-up; start-up %s ms\n' \
   "$runs" "$(ms "$startup")"
-printf 'default: the default loading threads (%s here); 1 thread: QUELLBRAND_THREADS=1; 2 cores: taskset -c 0,1\n\n' \
+printf 'default: the default loading threads (%s here); 1 thread: QUELLBRAND_THREADS=1; 2 cores: taskset -c 0,1\n' \
   "$(n=$(nproc); echo $((n < 16 ? n : 16)))"
-printf '%-7s %11s %9s %10s %7s %9s %9s %9s %9s %10s %12s %9s %11s\n' \
-  size areas×names "floor ms" "default ms" ratio "1 thread" "2 cores" baseline "RSS MiB" "limit MiB" \
-  "input bytes" matches "list bytes"
+printf '/floor: the column before over the floor; RSS: the peak of all those runs against 2 x input + 16 MiB\n\n'
+row='%-8s %12s %9s %10s %6s %9s %6s %9s %6s %9s %8s %9s %4s %12s %9s %11s\n'
+# shellcheck disable=SC2059
+printf "$row" size areas×names "floor ms" "default ms" /floor "1 thread" /floor "2 cores" /floor baseline \
+  "RSS MiB" "limit MiB" ok "input bytes" matches "list bytes"
 for size in $sizes; do
   read -r areas names <<<"$(size_of "$size")"
   board="$work/boards/$size"
@@ -129,6 +184,7 @@ for size in $sizes; do
     if [ ${#two_cores[@]} -gt 0 ]; then
       measure_program "$board" "$run_dir" "$program" "" "${two_cores[@]}"
       [ "$i" = 0 ] || twos+=("${result%% *}")
+      [ "$i" = 0 ] || { set -- $result; [ "$2" -le "$peak" ] || peak=$2; }
     fi
     if [ -n "$baseline" ]; then
       measure_program "$board" "$run_dir" "$baseline" 1
@@ -136,13 +192,14 @@ for size in $sizes; do
     fi
     measure_program "$board" "$run_dir" "$program" 1
     [ "$i" = 0 ] || ones+=("${result%% *}")
+    [ "$i" = 0 ] || { set -- $result; [ "$2" -le "$peak" ] || peak=$2; }
     # The default run last, so that its list is the one looked at below.
     measure_program "$board" "$run_dir"
     [ "$i" = 0 ] && continue
     floors+=("${floor_result%% *}")
     set -- $result
     programs+=("$1")
-    [ "$2" -gt "$peak" ] && peak=$2
+    [ "$2" -le "$peak" ] || peak=$2
   done
   bytes=$(cat "$board/CONFIG.RA" "$board/FILES.RA" "$board"/Idx/* | wc -c)
   records[$size]=$(($(cat "$board"/Idx/* | wc -c) / 41))
@@ -155,15 +212,49 @@ for size in $sizes; do
   [ ${#twos[@]} -eq 0 ] || two_ms[$size]=$(printf '%s\n' "${twos[@]}" | median)
   base_ms[$size]=""
   [ ${#bases[@]} -eq 0 ] || base_ms[$size]=$(printf '%s\n' "${bases[@]}" | median)
-  ratio[$size]=$(awk -v p="${program_ms[$size]}" -v f="${floor_ms[$size]}" 'BEGIN { printf "%.2f", p / f }')
+  ratio[$size]=$(over "${program_ms[$size]}" "${floor_ms[$size]}")
+  one_ratio[$size]=$(over "${one_ms[$size]}" "${floor_ms[$size]}")
+  two_ratio[$size]=$(over "${two_ms[$size]}" "${floor_ms[$size]}")
   rss_kib[$size]=$peak
   input_bytes[$size]=$bytes
   limit_kib=$(((2 * bytes) / 1024 + 16 * 1024))
-  printf '%-7s %11s %9s %10s %7s %9s %9s %9s %9s %10s %12s %9s %11s\n' "$size" "$areas×$names" \
-    "$(ms "${floor_ms[$size]}")" "$(ms "${program_ms[$size]}")" "${ratio[$size]}" "$(ms "${one_ms[$size]}")" \
-    "${two_ms[$size]:+$(ms "${two_ms[$size]}")}" "${base_ms[$size]:+$(ms "${base_ms[$size]}")}" "$(mib "$peak")" \
-    "$(mib "$limit_kib")" "$bytes" "${matches:-none}" "$list_bytes"
+  rss_ok=yes
+  [ "$peak" -le "$limit_kib" ] || rss_ok=NO
+  # shellcheck disable=SC2059
+  printf "$row" "$size" "$areas×$names" "$(ms "${floor_ms[$size]}")" "$(ms "${program_ms[$size]}")" "${ratio[$size]}" \
+    "$(ms "${one_ms[$size]}")" "${one_ratio[$size]}" \
+    "${two_ms[$size]:+$(ms "${two_ms[$size]}")}" "${two_ratio[$size]}" \
+    "${base_ms[$size]:+$(ms "${base_ms[$size]}")}" "$(mib "$peak")" "$(mib "$limit_kib")" "$rss_ok" \
+    "$bytes" "${matches:-none}" "$list_bytes"
+  if [ "$phases" = 1 ]; then
+    measure_phases "$board" "$run_dir/phases"
+    phase_of[$size]=$phase_summary
+  fi
 done
+
+# The phases, from runs of their own: the median of each phase's milliseconds
+# and of those runs' wall time.
+if [ "$phases" = 1 ]; then
+  shown=0
+  for size in $sizes; do
+    [ -n "${phase_of[$size]:-}" ] || continue
+    if [ "$shown" = 0 ]; then
+      printf '\nPhases (QUELLBRAND_PHASES=1, default threads): median ms of %d runs, apart from the timed ones\n' \
+        "$phase_runs"
+      shown=1
+    fi
+    # shellcheck disable=SC2086
+    set -- ${phase_of[$size]}
+    line=$(printf '%-8s' "$size")
+    while [ $# -gt 2 ]; do
+      line+=$(printf '  %s %s' "$1" "$(awk -v v="$2" 'BEGIN { printf "%.3f", v }')")
+      shift 2
+    done
+    # The last pair is the runs' wall time, in microseconds.
+    line+=$(printf '  (wall %s)' "$(awk -v us="$2" 'BEGIN { printf "%.3f", us / 1000 }')")
+    echo "$line"
+  done
+fi
 
 # The large board in a real 80 x 25 terminal: the display and the key polling,
 # against headless runs taken in turn in the same terminal session.
@@ -220,7 +311,19 @@ for size in $sizes; do
   p=${program_ms[$size]}
   f=${floor_ms[$size]}
   case "$size" in
-    large | wide | medium)
+    large | double | wide | lone)
+      most=1.0
+      [ "$size" != lone ] || most=1.5
+      ok=$(awk -v r="${ratio[$size]}" -v m="$most" 'BEGIN { print (r <= m) }')
+      echo "  $(verdict "$ok") $size: program / floor = ${ratio[$size]} with the default threads (at most $most)"
+      if [ -n "${two_ratio[$size]}" ]; then
+        ok=$(awk -v r="${two_ratio[$size]}" 'BEGIN { print (r <= 2) }')
+        echo "  $(verdict "$ok") $size: program / floor = ${two_ratio[$size]} on two cores (at most 2.0)"
+      fi
+      ok=$(awk -v r="${one_ratio[$size]}" 'BEGIN { print (r <= 2.5) }')
+      echo "  $(verdict "$ok") $size: program / floor = ${one_ratio[$size]} with one thread (at most 2.5)"
+      ;;
+    medium)
       ok=$(awk -v r="${ratio[$size]}" 'BEGIN { print (r <= 3) }')
       echo "  $(verdict "$ok") $size: program / floor = ${ratio[$size]} with the default threads (at most 3)"
       ;;
