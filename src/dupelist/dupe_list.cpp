@@ -28,11 +28,6 @@ constexpr auto kWriteInterval = std::chrono::seconds(1);
 constexpr auto kDenseMatches = std::chrono::milliseconds(1);
 constexpr std::uint32_t kMaxClockStride = 256;
 
-// The characters the field of `area` takes: its digits, at least kAreaWidth.
-std::uint32_t FieldWidth(std::uint32_t area) {
-  return static_cast<std::uint32_t>(std::max(NumberDigits(area).View().size(), kAreaWidth));
-}
-
 // CR, LF and Ctrl-Z as '?', in place.
 void ShowLineBreaks(char* begin, char* end) {
   for (char* c = begin; c != end; ++c) {
@@ -89,6 +84,22 @@ void WriteOutWhenDue(DupeList& list, std::uint64_t matches = 1) {
 }
 
 }  // namespace
+
+std::uint32_t AreaFieldWidth(std::uint32_t area) {
+  return static_cast<std::uint32_t>(std::max(NumberDigits(area).View().size(), kAreaWidth));
+}
+
+std::uint32_t NewLineWidth(std::string_view name, std::uint32_t area, std::uint32_t other_area) {
+  // The name is written whole, up to the 255 characters of a text; the first
+  // two fields always follow it.
+  const std::size_t name_width = std::clamp(name.size(), kNameWidth, kMaxShortString);
+  return static_cast<std::uint32_t>(name_width) + AreaFieldWidth(area) + AreaFieldWidth(other_area);
+}
+
+std::uint64_t FieldsThatFit(std::uint32_t width, std::uint32_t other_area, std::uint64_t count) {
+  const std::uint64_t room = width < kMaxListLine ? (kMaxListLine - width) / AreaFieldWidth(other_area) : 0;
+  return std::min(count, room);
+}
 
 std::string ListedName(std::string_view name) {
   std::string listed(name);
@@ -162,12 +173,9 @@ std::uint32_t RecordMatches(DupeList& list, std::string_view name, std::uint32_t
   if (found == nullptr) {
     const auto line_index = static_cast<std::uint32_t>(list.Lines.size());
     list.ByName.Add(name, {line_index, area});
-    // The name is written whole, up to the 255 characters of a text; the
-    // first two fields always follow it. The line is whole before it is
-    // listed, so that running out of memory cannot leave a part of it.
-    const std::size_t name_width = std::clamp(name.size(), kNameWidth, kMaxShortString);
-    const auto width = static_cast<std::uint32_t>(name_width) + FieldWidth(area) + FieldWidth(other_area);
-    ListLine line{std::string(name), area, width, {}};
+    // The line is whole before it is listed, so that running out of memory
+    // cannot leave a part of it.
+    ListLine line{std::string(name), area, NewLineWidth(name, area, other_area), {}};
     line.areas.reserve(4);
     line.areas.push_back(other_area);
     list.Lines.push_back(std::move(line));
@@ -201,19 +209,17 @@ void RecordMatchesOnLine(DupeList& list, std::uint32_t line_index, std::uint32_t
   list.DupCount += static_cast<std::int64_t>(count);
   NoteListMatches(list.Machine, line_index, other_area, count);
   ListLine& line = list.Lines[line_index];
-  const std::uint32_t width = FieldWidth(other_area);
-  const std::uint64_t room = line.width < kMaxListLine ? (kMaxListLine - line.width) / width : 0;
-  const std::uint64_t taken = std::min(count, room);
+  const std::uint64_t taken = FieldsThatFit(line.width, other_area, count);
   if (taken != 0) {
     line.areas.insert(line.areas.end(), taken, other_area);
-    line.width += static_cast<std::uint32_t>(taken) * width;
+    line.width += static_cast<std::uint32_t>(taken) * AreaFieldWidth(other_area);
     list.Dirty = true;
   }
   WriteOutWhenDue(list, count);
 }
 
 bool LineTakes(const DupeList& list, std::uint32_t line, std::uint32_t other_area) {
-  return list.Lines[line].width + FieldWidth(other_area) <= kMaxListLine;
+  return FieldsThatFit(list.Lines[line].width, other_area, 1) == 1;
 }
 
 std::optional<std::uint32_t> ListedFirstArea(const DupeList& list, std::string_view name) {

@@ -76,6 +76,15 @@ std::uint32_t RecordMatches(DupeList& list, std::string_view name, std::uint32_t
 void RecordMatchesOnLine(DupeList& list, std::uint32_t line, std::uint32_t other_area, std::uint64_t count);
 // Whether line `line` still takes the field of `other_area` whole.
 bool LineTakes(const DupeList& list, std::uint32_t line, std::uint32_t other_area);
+
+// How full a line is, in the characters of its text: the rules RecordMatches
+// follows, for a caller that works out ahead of it when lines fill. The width
+// of a new line of `name` under `area` with the field of `other_area`:
+std::uint32_t NewLineWidth(std::string_view name, std::uint32_t area, std::uint32_t other_area);
+// How many of `count` fields of `other_area` a line of `width` still takes whole.
+std::uint64_t FieldsThatFit(std::uint32_t width, std::uint32_t other_area, std::uint64_t count);
+// The characters the field of `area` takes.
+std::uint32_t AreaFieldWidth(std::uint32_t area);
 // The first area of the line `name` stands on, if it is listed. A line keeps
 // its first area for the whole run, so a match of `name` entered for any other
 // area changes nothing.

@@ -18,7 +18,7 @@ std::size_t PositionInUse(const BoardSnapshot& board, std::uint32_t area) {
 
 // Brings the screen, and the list's tally with it, to the loop's state at `point`.
 void ShowLoopState(ScanContext& context, LoopPoint point) {
-  context.state.List.DupCount = context.replay.ShowLoopState(context.queues.Entries(), point);
+  context.state.List.DupCount = context.replay.ShowLoopState(context.count->entries, point);
 }
 
 // The loop's state at the end of the last pairing begun.
@@ -103,31 +103,48 @@ void PassEmptyPairings(ScanContext& context, std::size_t from, std::size_t to) {
   if (fails_at < to) RaiseTableEnd(context, context.board.areas_in_use[fails_at]);
 }
 
-// One pairing with entries queued: their matches in entry order, with the key
-// polls of the entries before and between them.
-void ScanPairing(ScanContext& context, std::uint32_t partner) {
+// The matches of step `step` entered in the list.
+void EnterStep(ScanContext& context, const CountedStep& step) {
+  const ScanEntry& entry = context.count->entries[step.entry];
+  std::uint32_t& line = context.lines[step.entry];
+  DupeList& list = context.state.List;
+  try {
+    if (line == kNotCounted)
+      line =
+          RecordMatches(list, context.board.names.Name(entry.name), context.area, step.partner, step.matches);
+    else
+      RecordMatchesOnLine(list, line, step.partner, step.matches);
+  } catch (RunEnd&) {
+    // A failed write-out of the list ends the run with the screen as shown so far.
+    ShowLoopState(context, {step.partner, entry.position});
+    context.replay.Flush();
+    throw;
+  }
+}
+
+// One pairing with steps, from steps[first] on: their matches in entry order,
+// with the key polls of the entries before and between them. Gives the step
+// after the pairing's last.
+std::size_t ScanPairing(ScanContext& context, std::size_t first) {
+  const std::vector<CountedStep>& steps = context.count->steps;
+  const std::uint32_t partner = steps[first].partner;
   context.last_partner = partner;
   std::uint32_t polled = 0;
-  for (const std::uint32_t index : context.queues.TakeQueued(partner)) {
-    const std::uint32_t position = context.queues.Entries()[index].position;
+  std::size_t k = first;
+  for (; k < steps.size() && steps[k].partner == partner; ++k) {
+    const std::uint32_t position = context.count->entries[steps[k].entry].position;
     PollEntries(context, partner, polled, position);
     polled = position;
-    try {
-      context.queues.EnterMatches(context.state.List, index, partner);
-    } catch (RunEnd&) {
-      // A failed write-out of the list ends the run with the screen as shown so far.
-      ShowLoopState(context, {partner, position});
-      context.replay.Flush();
-      throw;
-    }
+    EnterStep(context, steps[k]);
   }
   PollEntries(context, partner, polled, context.board.Index(context.area).Records());
+  return k;
 }
 
 }  // namespace
 
 ScanContext::ScanContext(ScanRun& run_state, const BoardSnapshot& snapshot)
-    : state(run_state), board(snapshot), queues(snapshot), replay(snapshot, run_state.Platform) {
+    : state(run_state), board(snapshot), replay(snapshot, run_state.Platform) {
   const std::vector<std::uint32_t>& in_use = board.areas_in_use;
   for (std::size_t k = 0; k < in_use.size(); ++k)
     if (board.table_ends[in_use[k] - 1] && in_use[k] != state.Settings.SingleArea)
@@ -139,7 +156,7 @@ void RaiseIfTableFailed(ScanContext& context, std::uint32_t area) {
     RaiseTableEnd(context, area);
 }
 
-void ScanArea(ScanContext& context, std::uint32_t area) {
+void ScanArea(ScanContext& context, std::uint32_t area, const AreaCount& count) {
   ScanRun& state = context.state;
   const BoardSnapshot& board = context.board;
   const IndexSnapshot& own = board.Index(area);
@@ -157,7 +174,8 @@ void ScanArea(ScanContext& context, std::uint32_t area) {
   context.area = area;
   context.last_partner = 0;
   context.replay.BeginScan(area, next, state.List.DupCount);
-  context.queues.BeginScan(area, single_area);
+  context.count = &count;
+  context.lines.assign(count.entries.size(), kNotCounted);
 
   // The own index is first read to its end in the first pairing: a failed
   // read ends the scan after that one.
@@ -166,13 +184,14 @@ void ScanArea(ScanContext& context, std::uint32_t area) {
     const std::size_t first = next < end && in_use[next] == state.Settings.SingleArea ? next + 1 : next;
     end = std::min(end, first + 1);
   }
+  std::size_t step = 0;
   while (next < end) {
-    const std::uint32_t partner = context.queues.NextPartner();
+    const std::uint32_t partner = step < count.steps.size() ? count.steps[step].partner : kNoArea;
     const std::size_t at = partner == kNoArea ? end : std::min(end, PositionInUse(board, partner));
     PassEmptyPairings(context, next, at);
     if (at == end) break;
     RaiseIfTableFailed(context, partner);
-    ScanPairing(context, partner);
+    step = ScanPairing(context, step);
     next = at + 1;
   }
   if (context.last_partner != 0) RaiseIfRecorded(context, own.read_end);

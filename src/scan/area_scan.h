@@ -35,8 +35,16 @@
 // area 3, costs one key poll, counted together with the polls of the empty
 // pairings around it.
 //
-// match_counting.h does the counting, screen_replay.h gives the screen what
-// the loop would have shown whenever it can be seen.
+// match_counting.h does the counting, on the walk's threads, an area apart
+// from every other: a line stands under the first area that holds its name
+// and has a later partner, and only that area's scan adds to it, so once
+// FinishBoard has marked the entries listed elsewhere, no area's counting
+// depends on another's. ScanArea then enters the counted steps in the list
+// on the main thread, in the loop's order, with the loop's key polls and
+// failures between them, so that a key, a signal or a timed write-out meets
+// the list and the tally exactly as the loop would have left them.
+// screen_replay.h gives the screen what the loop would have shown whenever it
+// can be seen.
 #pragma once
 
 #include <cstddef>
@@ -56,8 +64,9 @@ struct ScanContext {
 
   ScanRun& state;
   const BoardSnapshot& board;
-  MatchQueues queues;   // the counting half of the scan under way
-  ScreenReplay replay;  // its screen's half
+  const AreaCount* count = nullptr;  // the scan under way, counted
+  std::vector<std::uint32_t> lines;  // by counted entry: its list line once it has one, else kNotCounted
+  ScreenReplay replay;               // the screen's half of the scan
   // Ascending positions in areas_in_use of the partners whose table ends the
   // run when it is loaded (with /S, the single area left out).
   std::vector<std::size_t> failing_tables;
@@ -71,8 +80,9 @@ struct ScanContext {
 void RaiseIfTableFailed(ScanContext& context, std::uint32_t area);
 
 // Compares area `area` (in use) with each of its partners: the areas in use
-// after it, or with /S every other area in use. The matches go to the list in
-// the order: partner, current entry, table entry.
-void ScanArea(ScanContext& context, std::uint32_t area);
+// after it, or with /S every other area in use, entering the steps `count`
+// (made by CountArea) in the list. The matches go to the list in the order:
+// partner, current entry, table entry.
+void ScanArea(ScanContext& context, std::uint32_t area, const AreaCount& count);
 
 }  // namespace qb

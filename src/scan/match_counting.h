@@ -1,20 +1,18 @@
 // The counting half of a scan: which of the scanned area's entries is queued
-// for which partner, how many matches one step adds to the list, and when a
-// line is full. The screen's half is screen_replay.h; area_scan.h shows both
-// at work.
+// for which partner, how many matches one step adds, and when a line is full.
+// It reads only the snapshot, so that the areas of a walk are counted on
+// several threads at once; the walk then enters the steps in the list, in
+// area order, on the main thread (area_scan.h). The screen's half is
+// screen_replay.h.
 #pragma once
 
 #include <cstdint>
-#include <span>
 #include <vector>
 
 #include "scan/board_snapshot.h"
 
 namespace qb {
 
-struct DupeList;
-
-inline constexpr std::uint32_t kNoEntry = UINT32_MAX;
 inline constexpr std::uint32_t kNoHolding = UINT32_MAX;
 
 // A shared entry of the scanned area that some partner holds too.
@@ -25,46 +23,45 @@ struct ScanEntry {
   std::uint32_t first_partner;  // the holding of its first partner
   std::uint32_t end_holding;    // the name's closing holding
   bool listed_elsewhere;        // its matches change nothing, not even the tally
-  std::uint32_t line;           // its list line once its first match is entered, else kNotCounted
-  // While it is queued: the holding of the partner whose matches come next,
-  // and the entry queued for that partner before it.
-  std::uint32_t next_holding;
-  std::uint32_t queued_before;
 };
 
-// The entries of the scan under way, each queued for the partner whose
-// matches it enters next. The room is kept from scan to scan.
-class MatchQueues {
- public:
-  explicit MatchQueues(const BoardSnapshot& board);
-
-  // The entries of area `area` that a partner holds too; every one not
-  // listed elsewhere is queued for its first partner. With /S
-  // (`single_area`) the partners are every other area, else the later ones.
-  void BeginScan(std::uint32_t area, bool single_area);
-  std::span<const ScanEntry> Entries() const { return entries_; }
-
-  // The lowest partner that has entries queued, or kNoArea.
-  std::uint32_t NextPartner() const { return waiting_.empty() ? kNoArea : waiting_.front(); }
-  // The entries queued for `partner`, in index order; they leave its queue.
-  const std::vector<std::uint32_t>& TakeQueued(std::uint32_t partner);
-  // Enters the matches of entry `index` with `partner`, its next one, in the
-  // list as one step. The entry is queued for its next partner while its
-  // line takes fields, or always while the JSON and CSV forms keep every
-  // match's area.
-  void EnterMatches(DupeList& list, std::uint32_t index, std::uint32_t partner);
-
- private:
-  void Queue(std::uint32_t index, std::uint32_t holding);
-  // The first partner's holding at or after `holding`, or kNoHolding.
-  std::uint32_t PartnerFrom(const ScanEntry& entry, std::uint32_t holding) const;
-
-  const BoardSnapshot& board_;
-  std::uint32_t area_ = 0;
-  std::vector<ScanEntry> entries_;
-  std::vector<std::uint32_t> queue_heads_;  // by partner area: the entry queued last, or kNoEntry
-  std::vector<std::uint32_t> waiting_;      // a min-heap of the partners with entries queued
-  std::vector<std::uint32_t> taken_;        // the entries of the pairing under way
+// The matches of one entry with one partner, entered in the list as one step.
+struct CountedStep {
+  std::uint32_t partner;  // the partner's area
+  std::uint32_t entry;    // in AreaCount::entries
+  std::uint32_t matches;
 };
+
+// A scan of one area, counted.
+struct AreaCount {
+  std::vector<ScanEntry> entries;  // in index order
+  std::vector<CountedStep> steps;  // in the loop's order: by partner, then by entry
+};
+
+// What one counting thread keeps from area to area.
+struct CountingRoom {
+  explicit CountingRoom(const BoardSnapshot& board);
+
+  std::vector<std::uint32_t> queue_heads;  // by partner area: the entry queued last for it
+  std::vector<std::uint32_t> waiting;      // a min-heap of the partners with entries queued
+  std::vector<std::uint32_t> taken;        // the entries of the pairing under way
+  struct Queued {
+    std::uint32_t next_holding;   // the holding of the partner whose matches come next
+    std::uint32_t queued_before;  // the entry queued for that partner before it
+    std::uint32_t line;           // its line among the area's new lines
+  };
+  std::vector<Queued> queued;         // by entry
+  std::vector<std::uint32_t> widths;  // by new line: its width so far
+  std::vector<std::uint64_t> names;   // scratch: stored name and entry, to find an area's lines
+};
+
+// Counts the scan of area `area`, which is in use and whose index opened:
+// every step that changes the list, in the step-by-step loop's order. With
+// /S (`single_area`) its partners are every other area in use, else those
+// after it. With `every_match` (the JSON and CSV forms keep every match's
+// area) an entry's matches with every partner are steps; else only those
+// that its line takes.
+void CountArea(const BoardSnapshot& board, std::uint32_t area, bool single_area, bool every_match,
+               CountingRoom& room, AreaCount& count);
 
 }  // namespace qb

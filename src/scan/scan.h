@@ -9,6 +9,7 @@ namespace qb {
 struct ScanRun;
 struct ScanSettings;
 struct BoardSnapshot;
+class TaskTeam;
 
 // The form of a name used for matching: the name itself, or with /NOEXT its
 // base part (the whole name when that is empty).
@@ -16,7 +17,9 @@ std::string ComparableName(const ScanSettings& settings, std::string_view name);
 // Walks FILES.RA (all areas, or the one SingleArea names) and records every
 // match in the list.
 void WalkAreas(ScanRun& state);
-// The walk over a board already read (WalkAreas reads it with LoadBoard).
+// The walk over a board already read (WalkAreas reads it with LoadBoard),
+// its areas counted on the team's threads; or on this thread alone.
+void WalkSnapshot(ScanRun& state, const BoardSnapshot& board, TaskTeam& team);
 void WalkSnapshot(ScanRun& state, const BoardSnapshot& board);
 
 }  // namespace qb
