@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "fuzz_check.h"
-#include "platform/cp437.h"
-#include "platform/renderer.h"
+#include "text/cp437.h"
+#include "terminal/renderer.h"
 #include "screen/virtual_screen.h"
 
 namespace qb::fuzz {

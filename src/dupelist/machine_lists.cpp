@@ -3,7 +3,7 @@
 #include "dupelist/csv_list.h"
 #include "dupelist/dupe_list.h"
 #include "dupelist/json_list.h"
-#include "platform/cp437.h"
+#include "text/cp437.h"
 #include "platform/run_end.h"
 
 namespace qb {

@@ -8,7 +8,7 @@
 #include "dupelist/dupe_list.h"
 #include "dupelist/machine_lists.h"
 #include "platform/run_end.h"
-#include "platform/visible_text.h"
+#include "text/visible_text.h"
 #include "radata/ra_files.h"
 #include "run/options.h"
 #include "run/run_state.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/screen_backend.h"
+#include "terminal/screen_backend.h"
 
 namespace qb {
 

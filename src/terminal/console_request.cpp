@@ -1,4 +1,4 @@
-#include "platform/console_request.h"
+#include "terminal/console_request.h"
 
 #include <string_view>
 
