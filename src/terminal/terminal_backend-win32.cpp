@@ -4,7 +4,7 @@
 #include <array>
 #include <memory>
 
-#include "terminal/console_keys.h"
+#include "terminal/console_keys-win32.h"
 #include "terminal/console_request.h"
 #include "text/cp437.h"
 #include "terminal/headless_backend.h"
