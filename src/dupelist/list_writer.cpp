@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "dupelist/dupe_list.h"
+#include "dupelist/list_line.h"
 #include "platform/file_descriptor.h"
 #include "platform/file_ops.h"
 #include "platform/native_path.h"

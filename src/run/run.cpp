@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "dupelist/dupe_list.h"
+#include "dupelist/list_forms.h"
 #include "dupelist/machine_lists.h"
 #include "platform/run_end.h"
 #include "text/visible_text.h"
@@ -29,6 +30,7 @@ void PrepareList(const RunState& state, const RunHost& host) {
   DupeList& list = host.List;
   list.Files = &host.Files;
   list.File = state.ListFile;
+  list.AfterWriteOut = WriteMachineLists;
   MachineLists& lists = list.Machine;
   lists.Json = state.Json;
   lists.Csv = state.Csv;
