@@ -6,7 +6,9 @@
 # those files changes.
 #
 # The layers, each above those it links (src/CMakeLists.txt):
-#   run > scan > screen, dupelist, radata;  screen > terminal > platform, text
+#   run > scan > screen, dupelist, radata
+#   screen > terminal > platform, text
+#   dupelist, radata > platform, text
 function(quellbrand_check_layer name links os_seam)
   file(GLOB files CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.h)
