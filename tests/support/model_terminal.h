@@ -25,7 +25,7 @@ class ModelTerminal {
       const auto c = static_cast<unsigned char>(bytes[at]);
       if (c == 0x1B) {
         at = Sequence(bytes, at);
-      } else if (Check(c >= 0x20 && c != 0x7F, "raw control byte " + std::to_string(c), at)) {
+      } else if ((c >= 0x20 && c != 0x7F) || Fail("raw control byte " + std::to_string(c), at)) {
         at = TakeGlyph(bytes, at);
       }
     }
@@ -47,9 +47,14 @@ class ModelTerminal {
     std::size_t sgr = 0;  // in sgrs_
   };
 
-  bool Check(bool ok, const std::string& what, std::size_t at) {
-    if (!ok && fault_.empty()) fault_ = what + " at byte " + std::to_string(at);
-    return ok;
+  // Keeps the first fault; false, so that `ok || Fail(...)` builds the
+  // message only when something is wrong.
+  bool Fail(const std::string& what, std::size_t at) {
+    if (fault_.empty()) fault_ = what + " at byte " + std::to_string(at);
+    return false;
+  }
+  bool Check(bool ok, const char* what, std::size_t at, std::string_view detail = {}) {
+    return ok || Fail(what + std::string(detail), at);
   }
 
   const Cell& CellAt(int row, int column) const {
@@ -69,8 +74,8 @@ class ModelTerminal {
         const std::size_t semicolon = parameters.find(';');
         const int row = parameters.empty() ? 1 : std::stoi(parameters.substr(0, semicolon));
         const int column = semicolon == std::string::npos ? 1 : std::stoi(parameters.substr(semicolon + 1));
-        if (Check(row >= 1 && row <= rows_ && column >= 1 && column <= columns_,
-                  "cursor to " + parameters + " outside the terminal", at)) {
+        if ((row >= 1 && row <= rows_ && column >= 1 && column <= columns_) ||
+            Fail("cursor to " + parameters + " outside the terminal", at)) {
           row_ = row;
           column_ = column;
           pending_wrap_ = false;
@@ -78,23 +83,23 @@ class ModelTerminal {
         break;
       }
       case 'J':
-        if (Check(parameters == "2", "ED " + parameters, at))
+        if (Check(parameters == "2", "ED ", at, parameters))
           std::fill(cells_.begin(), cells_.end(), Cell{U' ', 0});
         break;
       case 'm':
-        if (Check(parameters.find('?') == std::string::npos, "SGR " + parameters, at))
+        if (Check(parameters.find('?') == std::string::npos, "SGR ", at, parameters))
           current_sgr_ = SgrIndex(std::string(bytes.substr(at, end + 1 - at)));
         break;
       case 'h':
       case 'l':
         if (parameters == "?2026") {
           sync_ = bytes[end] == 'h';
-        } else if (Check(parameters == "?25", "mode " + parameters, at)) {
+        } else if (Check(parameters == "?25", "mode ", at, parameters)) {
           hidden_ = bytes[end] == 'l';
         }
         break;
       default:
-        Check(false, std::string("unexpected final byte ") + bytes[end], at);
+        Fail(std::string("unexpected final byte ") + bytes[end], at);
     }
     return end + 1;
   }
@@ -116,7 +121,7 @@ class ModelTerminal {
     const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
     if (!Check(glyph >= least[length] && glyph <= 0x10FFFF && !(glyph >= 0xD800 && glyph <= 0xDFFF),
                "overlong or invalid UTF-8", at) ||
-        !Check(glyph >= 0xA0 || glyph < 0x7F, "C1 control or DEL glyph " + std::to_string(glyph), at))
+        !(glyph >= 0xA0 || glyph < 0x7F || Fail("C1 control or DEL glyph " + std::to_string(glyph), at)))
       return at;
     Print(glyph, at);
     return at + length;
