@@ -1,6 +1,7 @@
-# cmake -DLAYER=scan -DALLOWED=scan,radata,... -DFOLDER=src/scan -DSTAMP=file -P check_layer.cmake
+# cmake -DLAYER=scan -DALLOWED=scan,radata,... -DOS_SEAM=OFF -DFOLDER=src/scan -DSTAMP=file -P check_layer.cmake
 # Fails when a file of FOLDER includes a project header from a folder that is
-# not in ALLOWED.
+# not in ALLOWED, or a system header (<x.h>; the C++ library's own headers
+# have no .h) outside a -unix or -win32 file, unless the folder is the OS seam.
 cmake_minimum_required(VERSION 3.25)
 string(REPLACE "," ";" allowed "${ALLOWED}")
 file(GLOB files ${FOLDER}/*.cpp ${FOLDER}/*.h)
@@ -14,8 +15,17 @@ foreach(file IN LISTS files)
       string(APPEND wrong "\n  src/${LAYER}/${shown}: ${line}")
     endif()
   endforeach()
+  get_filename_component(shown ${file} NAME)
+  if(OS_SEAM OR shown MATCHES "-(unix|win32)\\.(cpp|h)$")
+    continue()
+  endif()
+  file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]+<[^>]*\\.h>")
+  foreach(line IN LISTS includes)
+    string(APPEND wrong "\n  src/${LAYER}/${shown}: ${line}")
+  endforeach()
 endforeach()
 if(wrong)
-  message(FATAL_ERROR "src/${LAYER} may include only ${ALLOWED}:${wrong}")
+  message(FATAL_ERROR "src/${LAYER} may include only ${ALLOWED}, and system headers only in -unix and "
+                      "-win32 files:${wrong}")
 endif()
 file(TOUCH ${STAMP})

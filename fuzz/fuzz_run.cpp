@@ -25,7 +25,6 @@
 #include "list_check.h"
 #include "platform/file_ops.h"
 #include "radata/records.h"
-#include "record_decoders.h"
 #include "recording_backend.h"
 #include "reference_run.h"
 #include "run/options.h"
@@ -174,14 +173,15 @@ void WriteInstallation(const Installation& installation, const fs::path& directo
 std::set<std::string> IndexNames(const Installation& installation) {
   std::set<std::string> names;
   for (const auto& [area, bytes] : installation.indexes) {
-    for (std::size_t at = 0; at + kIndexRecordSize <= bytes.size(); at += kIndexRecordSize) {
-      const auto* record = reinterpret_cast<const std::uint8_t*>(bytes.data() + at);
-      std::string name = testing::DecodeIndexRecord({record, kIndexRecordSize}).Name;
+    const std::span<const std::uint8_t> records(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                                bytes.size());
+    ForEachIndexName(records, [&](std::string_view stored) {
+      std::string name(stored);
       // The list shows CR, LF and Ctrl-Z in a name as '?'.
       for (char& c : name)
         if (c == '\r' || c == '\n' || c == '\x1a') c = '?';
       names.insert(name);
-    }
+    });
   }
   return names;
 }

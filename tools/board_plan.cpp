@@ -8,6 +8,7 @@
 
 #include "file_helpers.h"
 #include "radata/records.h"
+#include "text/text.h"
 
 namespace qb::board {
 
@@ -26,20 +27,14 @@ std::string RecordWithText(std::size_t size, std::size_t offset, std::size_t len
   return record;
 }
 
-std::string LowerAscii(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
-
 // Writes one board file with its damage; returns the bytes written.
 std::uint64_t WriteDamaged(const fs::path& directory, const std::string& name, std::string bytes,
                            const Damage& damage) {
   if (damage.missing) return 0;
   bytes.resize(bytes.size() - std::min(damage.cut, bytes.size()));
   bytes.append(damage.extra, '\0');
-  const std::string stored = damage.lower_case_name ? LowerAscii(name) : name;
+  std::string stored = name;
+  if (damage.lower_case_name) std::ranges::transform(stored, stored.begin(), LowerAscii);
   WriteFile((directory / stored).string(), bytes);
   return bytes.size();
 }
@@ -51,8 +46,7 @@ fs::path HostDatabaseDirectory(const std::string& stored, const fs::path& board_
   std::string path = stored;
   std::replace(path.begin(), path.end(), '\\', '/');
   if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))) {
-    const std::string variable = std::string("QUELLBRAND_DRIVE_") +
-                                 static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
+    const std::string variable = std::string("QUELLBRAND_DRIVE_") + UpperAscii(path[0]);
     const char* value = std::getenv(variable.c_str());
     path = (value != nullptr && *value != '\0') ? std::string(value) + "/" + path.substr(2) : path.substr(2);
   }

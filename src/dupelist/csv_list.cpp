@@ -3,8 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "dupelist/dupe_list.h"
-#include "dupelist/machine_lists.h"
+#include "dupelist/list_line.h"
+#include "dupelist/list_writer.h"
+#include "text/cp437.h"
 #include "text/text.h"
 
 namespace qb {
@@ -40,18 +41,18 @@ void Row(BlockWriter& out, std::string_view name, std::uint32_t area, std::strin
 
 }  // namespace
 
-void WriteCsvList(const DupeList& list, BlockWriter& out) {
-  const MachineLists& lists = list.Machine;
-  std::vector<std::string> area_names;
-  area_names.reserve(lists.AreaNames.size());
-  for (const std::string& name : lists.AreaNames) area_names.push_back(Utf8FromCp437(name));
+void WriteCsvList(const std::vector<ListLine>& lines, const std::vector<std::string>& area_names,
+                  BlockWriter& out) {
+  std::vector<std::string> utf8_names;
+  utf8_names.reserve(area_names.size());
+  for (const std::string& name : area_names) utf8_names.push_back(Utf8FromCp437(name));
   const auto area_name = [&](std::uint32_t area) -> std::string_view {
-    return area >= 1 && area <= area_names.size() ? std::string_view(area_names[area - 1])
+    return area >= 1 && area <= utf8_names.size() ? std::string_view(utf8_names[area - 1])
                                                   : std::string_view();
   };
 
   out.Append("name,area,area_name,first_area\n");
-  for (const ListLine& line : list.Lines) {
+  for (const ListLine& line : lines) {
     const std::string name = Utf8FromCp437(ListedName(line.name));
     const NumberDigits first(line.first_area);
     Row(out, name, line.first_area, area_name(line.first_area), first.View());

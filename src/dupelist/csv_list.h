@@ -2,11 +2,16 @@
 // area field of every line of the text list, in list order.
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace qb {
 
-struct DupeList;
+struct ListLine;
 class BlockWriter;
 
-void WriteCsvList(const DupeList& list, BlockWriter& out);
+// `area_names` by area number - 1 (MachineLists::AreaNames).
+void WriteCsvList(const std::vector<ListLine>& lines, const std::vector<std::string>& area_names,
+                  BlockWriter& out);
 
 }  // namespace qb

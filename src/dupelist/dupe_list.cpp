@@ -1,9 +1,7 @@
 #include "dupelist/dupe_list.h"
 
 #include <algorithm>
-#include <cstring>
 
-#include "dupelist/list_writer.h"
 #include "text/program_texts.h"
 #include "text/text.h"
 
@@ -19,22 +17,11 @@ constexpr std::string_view kRuleLine =
 constexpr std::string_view kFooterText = " Duplicates Found";
 constexpr std::string_view kLineEnd = "\r\n";
 
-constexpr std::size_t kNameWidth = 12;
-constexpr std::size_t kAreaWidth = 6;
-
 // A changed list reaches the disk at least this often while matches come in.
 constexpr auto kWriteInterval = std::chrono::seconds(1);
 // Matches closer together than this let the clock be read less often.
 constexpr auto kDenseMatches = std::chrono::milliseconds(1);
 constexpr std::uint32_t kMaxClockStride = 256;
-
-// CR, LF and Ctrl-Z as '?', in place.
-void ShowLineBreaks(char* begin, char* end) {
-  for (char* c = begin; c != end; ++c) {
-    const bool breaks = (*c == '\r') | (*c == '\n') | (*c == '\x1A');
-    *c = breaks ? '?' : *c;
-  }
-}
 
 void WriteText(const DupeList& list, BlockWriter& out) {
   for (const std::string_view line : {kBanner, kNoticeLine, std::string_view(), kColumnTitles, kRuleLine}) {
@@ -62,7 +49,7 @@ void WriteOut(DupeList& list) {
   list.WriteFailed = false;
   list.Dirty = false;
   list.LastWrite = list.Now();
-  WriteMachineLists(list);
+  if (list.AfterWriteOut) list.AfterWriteOut(list);
 }
 
 // Reading the clock at every match would cost more than the match itself, so
@@ -84,71 +71,6 @@ void WriteOutWhenDue(DupeList& list, std::uint64_t matches = 1) {
 }
 
 }  // namespace
-
-std::uint32_t AreaFieldWidth(std::uint32_t area) {
-  return static_cast<std::uint32_t>(std::max(NumberDigits(area).View().size(), kAreaWidth));
-}
-
-std::uint32_t NewLineWidth(std::string_view name, std::uint32_t area, std::uint32_t other_area) {
-  // The name is written whole, up to the 255 characters of a text; the first
-  // two fields always follow it.
-  const std::size_t name_width = std::clamp(name.size(), kNameWidth, kMaxShortString);
-  return static_cast<std::uint32_t>(name_width) + AreaFieldWidth(area) + AreaFieldWidth(other_area);
-}
-
-std::uint64_t FieldsThatFit(std::uint32_t width, std::uint32_t other_area, std::uint64_t count) {
-  const std::uint64_t room = width < kMaxListLine ? (kMaxListLine - width) / AreaFieldWidth(other_area) : 0;
-  return std::min(count, room);
-}
-
-std::string ListedName(std::string_view name) {
-  std::string listed(name);
-  ShowLineBreaks(listed.data(), listed.data() + listed.size());
-  return listed;
-}
-
-std::string_view LineText::Of(const ListLine& line) {
-  // A name that fills its field is left to PadLeft, which cuts it at 255.
-  const std::string_view name = line.name;
-  if (name.size() <= kNameWidth) {
-    std::fill_n(text_, kNameWidth - name.size(), ' ');
-    std::copy(name.begin(), name.end(), text_ + kNameWidth - name.size());
-    size_ = kNameWidth;
-  } else {
-    const ShortString padded = PadLeft(name, kNameWidth);
-    std::copy(padded.begin(), padded.end(), text_);
-    size_ = padded.size();
-  }
-  ShowLineBreaks(text_, text_ + size_);
-  AppendField(line.first_area);
-  for (const std::uint32_t area : line.areas) AppendField(area);
-  return {text_, size_};
-}
-
-void LineText::AppendField(std::uint32_t area) {
-  // The whole of the field's buffer is copied, a constant size that compiles
-  // to a few moves; the text's buffer has room for that past its end.
-  // RecordMatches makes no line longer than the buffer; a line made by hand
-  // that would be is cut rather than let run past it.
-  if (size_ + sizeof(Field::text) > sizeof text_) return;
-  const Field& field = FieldOf(area);
-  std::memcpy(text_ + size_, field.text, sizeof field.text);
-  size_ += field.size;
-}
-
-const LineText::Field& LineText::FieldOf(std::uint32_t area) {
-  Field& field = fields_[area % fields_.size()];
-  if (field.size == 0 || field.area != area) {
-    const NumberDigits number(area);
-    const std::string_view digits = number.View();
-    const std::size_t pad = digits.size() < kAreaWidth ? kAreaWidth - digits.size() : 0;
-    std::fill_n(field.text, pad, ' ');
-    std::copy(digits.begin(), digits.end(), field.text + pad);
-    field.area = area;
-    field.size = static_cast<std::uint32_t>(pad + digits.size());
-  }
-  return field;
-}
 
 void WriteListHeader(DupeList& list) {
   list.DupCount = 0;
@@ -212,7 +134,7 @@ void RecordMatchesOnLine(DupeList& list, std::uint32_t line_index, std::uint32_t
   const std::uint64_t taken = FieldsThatFit(line.width, other_area, count);
   if (taken != 0) {
     line.areas.insert(line.areas.end(), taken, other_area);
-    line.width += static_cast<std::uint32_t>(taken) * AreaFieldWidth(other_area);
+    line.width += static_cast<std::uint32_t>(taken) * FieldWidth(other_area);
     list.Dirty = true;
   }
   WriteOutWhenDue(list, count);

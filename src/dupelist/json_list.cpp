@@ -4,9 +4,11 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "dupelist/dupe_list.h"
+#include "dupelist/list_line.h"
+#include "dupelist/list_writer.h"
 #include "dupelist/machine_lists.h"
 #include "platform/run_end.h"
+#include "text/cp437.h"
 #include "text/program_texts.h"
 #include "text/text.h"
 
@@ -65,17 +67,17 @@ void RepeatedArea(BlockWriter& out, std::uint32_t area, std::int64_t count, bool
 
 }  // namespace
 
-void WriteJsonList(const DupeList& list, const RunEnd* end, BlockWriter& out) {
-  const MachineLists& lists = list.Machine;
+void WriteJsonList(const MachineLists& lists, const std::vector<ListLine>& lines, std::int64_t tally,
+                   const RunEnd* end, BlockWriter& out) {
   out.Append('{');
   Member(out, "program", kProgramName);
   Member(out, "version", kProgramVersion);
   Member(out, "complete", end != nullptr && end->kind == EndKind::Normal);
   Member(out, "end", end != nullptr ? Json(EndName(end->kind)) : Json(nullptr));
   Member(out, "exit_status", end != nullptr ? Json(end->status) : Json(nullptr), ",\n");
-  Member(out, "ignore_extensions", list.Machine.IgnoreExtensions);
-  Member(out, "ignore_case", list.Machine.IgnoreCase);
-  Member(out, "single_area", list.Machine.SingleArea, ",\n");
+  Member(out, "ignore_extensions", lists.IgnoreExtensions);
+  Member(out, "ignore_case", lists.IgnoreCase);
+  Member(out, "single_area", lists.SingleArea, ",\n");
 
   out.Append("\"areas\":[");
   bool first = true;
@@ -96,11 +98,11 @@ void WriteJsonList(const DupeList& list, const RunEnd* end, BlockWriter& out) {
   }
 
   out.Append("],\n\"duplicates\":[");
-  for (std::size_t line = 0; line < list.Lines.size(); ++line) {
+  for (std::size_t line = 0; line < lines.size(); ++line) {
     out.Append(line == 0 ? "\n{\"name\":" : ",\n{\"name\":");
-    out.Append(Json(Utf8FromCp437(ListedName(list.Lines[line].name))).dump());
+    out.Append(Json(Utf8FromCp437(ListedName(lines[line].name))).dump());
     out.Append(",\"first_area\":");
-    out.Append(Json(list.Lines[line].first_area).dump());
+    out.Append(Json(lines[line].first_area).dump());
     out.Append(",\"other_areas\":[");
     bool first_area = true;
     lists.Record.ForEachRun(
@@ -108,7 +110,7 @@ void WriteJsonList(const DupeList& list, const RunEnd* end, BlockWriter& out) {
     out.Append("]}");
   }
   out.Append("],\n");
-  Member(out, "tally", static_cast<std::int64_t>(list.DupCount), "}\n");
+  Member(out, "tally", tally, "}\n");
 }
 
 }  // namespace qb

@@ -2,13 +2,20 @@
 // the areas skipped, every line with all of its recorded matches, the tally.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 namespace qb {
 
-struct DupeList;
+struct ListLine;
+struct MachineLists;
 struct RunEnd;
 class BlockWriter;
 
-// `end` is null while the run goes on: the document then says so.
-void WriteJsonList(const DupeList& list, const RunEnd* end, BlockWriter& out);
+// `lines` and `tally` are the text list's; `lists` gives the settings, the
+// areas and the matches of each line. `end` is null while the run goes on:
+// the document then says so.
+void WriteJsonList(const MachineLists& lists, const std::vector<ListLine>& lines, std::int64_t tally,
+                   const RunEnd* end, BlockWriter& out);
 
 }  // namespace qb

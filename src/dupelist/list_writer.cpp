@@ -1,16 +1,14 @@
 #include "dupelist/list_writer.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 
-#include "dupelist/dupe_list.h"
+#include "dupelist/list_line.h"
 #include "platform/file_descriptor.h"
 #include "platform/file_ops.h"
 #include "platform/native_path.h"
 #include "platform/run_end.h"
 #include "platform/signals.h"
+#include "platform/standard_streams.h"
 #include "text/program_texts.h"
 
 namespace qb {
@@ -117,7 +115,7 @@ void ReplaceOutputFile(FileOps& files, const OutputFile& file, const OutputProdu
 }
 
 void WriteStandardOutput(FileOps& files, const OutputProducer& produce) {
-  BlockWriter writer(files, STDOUT_FILENO, "standard output");
+  BlockWriter writer(files, kStandardOutput, "standard output");
   produce(writer);
   writer.Finish();
 }

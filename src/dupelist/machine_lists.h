@@ -1,7 +1,6 @@
-// The list's machine-readable forms, JSON and CSV, asked for on the command
-// line. They are written at the moments the list is (after the header, at
-// least once a second while matches come in, at every end), each by atomic
-// replacement, or once at the end when they go to standard output.
+// What the list's machine-readable forms, JSON and CSV, hold beyond the text
+// list's lines and tally: where they go, the run's options, the board's areas
+// and every recorded match. list_forms.h writes them.
 #pragma once
 
 #include <cstddef>
@@ -14,9 +13,6 @@
 #include "dupelist/list_writer.h"
 
 namespace qb {
-
-struct DupeList;
-struct RunEnd;
 
 struct MachineOutput {
   std::string path;     // as given; empty: not asked for; "-": standard output
@@ -60,17 +56,5 @@ inline void NoteListMatches(MachineLists& lists, std::size_t line, std::uint32_t
 // Area `number` of FILES.RA, with its name for this run (empty: not in use).
 void NoteArea(MachineLists& lists, std::uint32_t number, std::string_view name);
 void NoteSkippedArea(MachineLists& lists, std::uint32_t number, std::string path);
-
-// The files, after a write-out of the list while the run goes on.
-void WriteMachineLists(DupeList& list);
-// At the end of a run whose list was created: the files, then (once the
-// terminal is given back) standard output. A failure ends the run as any
-// failed write does.
-void FinishMachineLists(DupeList& list, const RunEnd& end);
-void WriteMachineListsToStandardOutput(DupeList& list, const RunEnd& end);
-
-// Code page 437 text as the UTF-8 of the glyphs the screen shows for it, so no
-// control character is left.
-std::string Utf8FromCp437(std::string_view text);
 
 }  // namespace qb

@@ -3,6 +3,9 @@
 
 namespace qb {
 
+// The descriptor of standard output, on Linux and in the Windows C runtime.
+inline constexpr int kStandardOutput = 1;
+
 // Opens /dev/null on each of standard input, output and error that is closed,
 // so that no file the run opens later takes its number: a line meant for
 // standard output or error could otherwise land in VESTORN.$$$ or on the

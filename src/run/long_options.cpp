@@ -1,16 +1,12 @@
 #include "run/long_options.h"
 
-#include <fcntl.h>
-#include <getopt.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "dupelist/list_writer.h"
 #include "platform/file_ops.h"
+#include "platform/option_parser.h"
 #include "run/run_state.h"
 #include "run/usage.h"
 #include "text/program_texts.h"

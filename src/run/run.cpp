@@ -6,9 +6,10 @@
 #include <stdexcept>
 
 #include "dupelist/dupe_list.h"
+#include "dupelist/list_forms.h"
 #include "dupelist/machine_lists.h"
 #include "platform/run_end.h"
-#include "platform/visible_text.h"
+#include "text/visible_text.h"
 #include "radata/ra_files.h"
 #include "run/options.h"
 #include "run/run_state.h"
@@ -30,6 +31,7 @@ void PrepareList(const RunState& state, const RunHost& host) {
   DupeList& list = host.List;
   list.Files = &host.Files;
   list.File = state.ListFile;
+  list.AfterWriteOut = WriteMachineLists;
   MachineLists& lists = list.Machine;
   lists.Json = state.Json;
   lists.Csv = state.Csv;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "dupelist/dupe_list.h"
+#include "dupelist/list_line.h"
 
 namespace qb {
 
@@ -98,7 +99,7 @@ void CountArea(const BoardSnapshot& board, std::uint32_t area, bool single_area,
         width = NewLineWidth(board.names.Name(entry.name), area, partner);
         --more;
       }
-      width += static_cast<std::uint32_t>(FieldsThatFit(width, partner, more)) * AreaFieldWidth(partner);
+      width += static_cast<std::uint32_t>(FieldsThatFit(width, partner, more)) * FieldWidth(partner);
       if (every_match || FieldsThatFit(width, partner, 1) == 1)
         Queue(board, room, k, PartnerFrom(entry, queued.next_holding + 1));
     }

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/screen_backend.h"
+#include "terminal/screen_backend.h"
 #include "platform/signals.h"
 #include "screen/virtual_screen.h"
 

@@ -3,20 +3,19 @@
 // teletype. Rows and columns count from 1. Nothing here touches a terminal.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string_view>
 
-#include "platform/screen_backend.h"
+#include "terminal/screen_backend.h"
 
 namespace qb {
 
 class VirtualScreen {
  public:
-  static constexpr int kColumns = 80;
-  static constexpr int kRows = 25;
-
-  using Cells = std::array<Cell, kColumns * kRows>;
+  // The size of the screen the backends present (terminal/screen_backend.h).
+  static constexpr int kColumns = kScreenColumns;
+  static constexpr int kRows = kScreenRows;
+  using Cells = ScreenCells;
 
   explicit VirtualScreen(std::uint8_t start_attribute = 0x07);
 

@@ -69,8 +69,8 @@ std::string WithTrailingDelimiter(std::string_view s) {
 }
 
 unsigned char UpperChar(unsigned char c) {
-  if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 'a' + 'A');
-  if (c >= 0x80 && c <= 0xA5) return kUpperTable[c - 0x80];
+  if (c < 0x80) return static_cast<unsigned char>(UpperAscii(static_cast<char>(c)));
+  if (c <= 0xA5) return kUpperTable[c - 0x80];
   return c;
 }
 
@@ -80,20 +80,23 @@ ShortString UpperString(std::string_view s) {
   return upper;
 }
 
+const char* EnvironmentEntry(const char* const* environment, std::string_view name) {
+  if (environment == nullptr) return nullptr;
+  for (const char* const* entry = environment; *entry != nullptr; ++entry) {
+    const std::string_view text(*entry);
+    if (text.size() > name.size() && text.starts_with(name) && text[name.size()] == '=')
+      return *entry + name.size() + 1;
+  }
+  return nullptr;
+}
+
 ShortString EnvValue(std::string_view name, const char* const* environment) {
   while (!name.empty() && name.back() == '=') name.remove_suffix(1);
   std::string key(name.substr(0, 31));
   // Only a to z fold: the names in the block are taken as stored in upper case.
-  for (char& c : key) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  key.push_back('=');
-  if (environment == nullptr) return {};
-  for (const char* const* entry = environment; *entry != nullptr; ++entry) {
-    std::string_view text(*entry);
-    if (text.starts_with(key)) return Capped(text.substr(key.size()));
-  }
-  return {};
+  for (char& c : key) c = UpperAscii(c);
+  const char* value = EnvironmentEntry(environment, key);
+  return value != nullptr ? Capped(value) : ShortString();
 }
 
 }  // namespace qb

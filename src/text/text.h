@@ -40,6 +40,17 @@ ShortString BaseNamePart(std::string_view s);
 std::string WithTrailingDelimiter(std::string_view s);
 unsigned char UpperChar(unsigned char c);
 ShortString UpperString(std::string_view s);
+// The case of the ASCII letters alone (host file names, wildcards, the names
+// of environment variables); UpperChar also folds the accented letters.
+constexpr char UpperAscii(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+constexpr char LowerAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+// The value of the first entry "name=..." of a NULL-terminated environment
+// block (null: an empty block), as getenv finds it; null when there is none.
+const char* EnvironmentEntry(const char* const* environment, std::string_view name);
 // Looks `name` up in a NULL-terminated environment block (normally `environ`).
 ShortString EnvValue(std::string_view name, const char* const* environment);
 

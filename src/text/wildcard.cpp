@@ -1,14 +1,8 @@
 #include "text/wildcard.h"
 
+#include "text/text.h"
+
 namespace qb {
-
-namespace {
-
-char FoldAscii(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-}  // namespace
 
 // Greedy with one point to go back to: a later '*' makes every earlier choice
 // final, so the cost is at most the product of the two lengths and no
@@ -20,7 +14,7 @@ bool MatchesPattern(std::string_view pattern, std::string_view name) {
     if (p < pattern.size() && pattern[p] == '*') {
       star = p++;
       resume = n;
-    } else if (p < pattern.size() && (pattern[p] == '?' || FoldAscii(pattern[p]) == FoldAscii(name[n]))) {
+    } else if (p < pattern.size() && (pattern[p] == '?' || UpperAscii(pattern[p]) == UpperAscii(name[n]))) {
       ++p;
       ++n;
     } else if (star != std::string_view::npos) {
@@ -42,7 +36,7 @@ bool MatchesAnyPattern(const std::vector<std::string>& patterns, std::string_vie
 
 std::string UpperAscii(std::string_view text) {
   std::string upper(text);
-  for (char& c : upper) c = FoldAscii(c);
+  for (char& c : upper) c = UpperAscii(c);
   return upper;
 }
 

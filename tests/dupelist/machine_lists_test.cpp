@@ -1,5 +1,5 @@
 // The JSON and CSV forms at the list's own moments, and their failures.
-#include "dupelist/machine_lists.h"
+#include "dupelist/list_forms.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +21,7 @@ using Json = nlohmann::json;
 // A list run that also writes out.json and out.csv beside the list.
 struct MachineRun : ListRun {
   explicit MachineRun(FileOps& files = SystemFileOps()) : ListRun(files) {
+    list.AfterWriteOut = WriteMachineLists;
     MachineLists& lists = list.Machine;
     lists.Json = {dir / "out.json", OutputFileForPath(dir / "out.json")};
     lists.Csv = {dir / "out.csv", OutputFileForPath(dir / "out.csv")};

@@ -9,7 +9,6 @@
 #include "radata/record_file.h"
 #include "radata/records.h"
 #include "radata_fixture.h"
-#include "record_decoders.h"
 
 namespace qb::testing {
 namespace {
@@ -18,13 +17,24 @@ using board::AreaRecordBytes;
 using board::IndexRecordBytes;
 using board::WriteFile;
 
+// The name of one area or index record, by the record's size.
+std::string NameOf(std::span<const std::uint8_t> record) {
+  std::string name;
+  const auto take = [&](std::string_view text) { name = text; };
+  if (record.size() == kAreaRecordSize) {
+    ForEachAreaName(record, take);
+  } else {
+    ForEachIndexName(record, take);
+  }
+  return name;
+}
+
 class RecordFileTest : public RaDataTest {
  protected:
   std::string NextName(RecordFile& file) {
     std::vector<std::uint8_t> record(file.RecordSize());
     file.NextRecord(record);
-    return file.RecordSize() == kAreaRecordSize ? DecodeAreaRecord(record).Name
-                                                : DecodeIndexRecord(record).Name;
+    return NameOf(record);
   }
 };
 
@@ -142,7 +152,7 @@ TEST_F(RecordFileTest, TakingBufferedRecordsReadsAsNextRecordDoes) {
         }
         ASSERT_EQ(run.size() % kIndexRecordSize, 0u);
         for (std::size_t offset = 0; offset < run.size(); offset += kIndexRecordSize)
-          reading.names.push_back(DecodeIndexRecord(run.subspan(offset, kIndexRecordSize)).Name);
+          reading.names.push_back(NameOf(run.subspan(offset, kIndexRecordSize)));
       }
     });
     reading.reads = files.Count(FileCall::Read) - reads;
@@ -213,9 +223,8 @@ TEST(RecordLayouts, LengthBytesAreClampedToTheRecord) {
     SCOPED_TRACE(std::to_string(c.size) + "/" + std::to_string(c.length));
     std::vector<std::uint8_t> record(c.size, 'N');
     record[c.offset] = c.length;
-    const std::string name = c.size == kAreaRecordSize    ? DecodeAreaRecord(record).Name
-                             : c.size == kIndexRecordSize ? DecodeIndexRecord(record).Name
-                                                          : DecodeConfigRecord(record).FileDatabasePath;
+    const std::string name =
+        c.size == kConfigRecordSize ? DecodeConfigRecord(record).FileDatabasePath : NameOf(record);
     EXPECT_EQ(name, std::string(c.expected, 'N'));
   }
 }
@@ -223,10 +232,10 @@ TEST(RecordLayouts, LengthBytesAreClampedToTheRecord) {
 TEST(RecordLayouts, AreaIsInUseByItsLengthByteAlone) {
   std::vector<std::uint8_t> record(kAreaRecordSize, 0xFF);
   record[4] = 0;
-  EXPECT_TRUE(DecodeAreaRecord(record).Name.empty());
+  EXPECT_TRUE(NameOf(record).empty());
   record[4] = 1;
-  EXPECT_FALSE(DecodeAreaRecord(record).Name.empty());
-  EXPECT_EQ(DecodeAreaRecord(record).Name, "\xFF");
+  EXPECT_FALSE(NameOf(record).empty());
+  EXPECT_EQ(NameOf(record), "\xFF");
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Reading a record file as runs of whole records and the names in each run:
-// the same names as the record-by-record decoders give, takes of the size
-// asked for, and the read's failure kept rather than raised.
+// the names the records' bytes hold, takes of the size asked for, and the
+// read's failure kept rather than raised.
 #include <string>
 #include <vector>
 
@@ -10,7 +10,6 @@
 #include "radata/record_runs.h"
 #include "radata/records.h"
 #include "radata_fixture.h"
-#include "record_decoders.h"
 
 namespace qb::testing {
 namespace {
@@ -19,51 +18,61 @@ using board::AreaRecordBytes;
 using board::IndexRecordBytes;
 using board::WriteFile;
 
+using namespace std::string_view_literals;
+
 std::span<const std::uint8_t> Bytes(const std::string& text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-// `record` with the length byte at `offset` replaced, as a damaged record has it.
-std::string WithLengthByte(std::string record, std::size_t offset, std::uint8_t length) {
-  record[offset] = static_cast<char>(length);
+// A record of `size` bytes written out by hand: `field` (its length byte in
+// octal, then the text) at `offset`, every other byte `fill`.
+std::string HandRecord(std::size_t size, std::size_t offset, std::string_view field, char fill = '\0') {
+  std::string record(size, fill);
+  record.replace(offset, field.size(), field);
   return record;
 }
 
-TEST(RecordNames, EachNameIsTheOneTheDecoderGives) {
-  const std::vector<std::string> index_records = {
-      IndexRecordBytes("A.ZIP"), IndexRecordBytes(""), IndexRecordBytes(std::string(40, 'L')),
-      WithLengthByte(IndexRecordBytes(std::string(40, 'M')), kIndexNameOffset, 255), IndexRecordBytes("Z")};
-  const std::vector<std::string> area_records = {
-      AreaRecordBytes("UPLOADS"), AreaRecordBytes(""),
-      WithLengthByte(AreaRecordBytes(std::string(163, 'N')), kAreaNameOffset, 200), AreaRecordBytes("GAMES")};
-  std::string index_run, area_run;
-  std::vector<std::string> index_expected, area_expected;
-  for (const std::string& record : index_records) {
-    index_run += record;
-    index_expected.push_back(DecodeIndexRecord(Bytes(record)).Name);
-  }
-  for (const std::string& record : area_records) {
-    area_run += record;
-    area_expected.push_back(DecodeAreaRecord(Bytes(record)).Name);
-  }
-  ASSERT_EQ(index_expected[3], std::string(40, 'M'));  // clamped to the record
-  std::vector<std::string> names;
-  ForEachIndexName(Bytes(index_run), [&](std::string_view name) { names.emplace_back(name); });
-  EXPECT_EQ(names, index_expected);
-  names.clear();
-  ForEachAreaName(Bytes(area_run), [&](std::string_view name) { names.emplace_back(name); });
-  EXPECT_EQ(names, area_expected);
+// Each name as the record's length byte gives it, cut at the record's end
+// when the byte claims more.
+TEST(RecordNames, EachNameIsTheOneItsLengthByteGives) {
+  struct Case {
+    std::string record;
+    std::string name;
+  };
+  const Case index_cases[] = {
+      {HandRecord(kIndexRecordSize, 0, "\5A.ZIP"sv), "A.ZIP"},
+      {HandRecord(kIndexRecordSize, 0, "\0"sv, 'x'), ""},
+      {HandRecord(kIndexRecordSize, 0, "\50"sv, 'L'), std::string(40, 'L')},
+      {HandRecord(kIndexRecordSize, 0, "\377"sv, 'M'), std::string(40, 'M')},
+      {HandRecord(kIndexRecordSize, 0, "\1Z"sv, 'z'), "Z"},
+  };
+  const Case area_cases[] = {
+      {HandRecord(kAreaRecordSize, 4, "\7UPLOADS"sv), "UPLOADS"},
+      {HandRecord(kAreaRecordSize, 4, "\0"sv, 'x'), ""},
+      {HandRecord(kAreaRecordSize, 4, "\310"sv, 'N'), std::string(163, 'N')},
+      {HandRecord(kAreaRecordSize, 4, "\5GAMES"sv, 'g'), "GAMES"},
+  };
+  const auto names_of = [](const auto& cases, auto for_each_name) {
+    std::string run;
+    std::vector<std::string> expected, names;
+    for (const Case& c : cases) {
+      run += c.record;
+      expected.push_back(c.name);
+    }
+    for_each_name(Bytes(run), [&](std::string_view name) { names.emplace_back(name); });
+    EXPECT_EQ(names, expected);
+  };
+  names_of(index_cases, [](auto records, auto each) { ForEachIndexName(records, each); });
+  names_of(area_cases, [](auto records, auto each) { ForEachAreaName(records, each); });
 }
 
 TEST(RecordNames, PutLengthPrefixedCutsTheTextButNotItsLengthByte) {
   std::vector<std::uint8_t> record(kIndexRecordSize, 0);
   PutLengthPrefixed(record, kIndexNameOffset, 45, std::string(45, 'X'));
-  EXPECT_EQ(record[kIndexNameOffset], 45);
-  EXPECT_EQ(DecodeIndexRecord(record).Name, std::string(40, 'X'));
+  EXPECT_EQ(std::string(record.begin(), record.end()), "\55" + std::string(40, 'X'));
   std::vector<std::uint8_t> area(kAreaRecordSize, 0);
   PutLengthPrefixed(area, kAreaNameOffset, 3, "ONE");
-  EXPECT_EQ(DecodeAreaRecord(area).Name, "ONE");
-  EXPECT_EQ(area[kAreaNameOffset + 4], 0);
+  EXPECT_EQ(std::string(area.begin(), area.end()), HandRecord(kAreaRecordSize, 4, "\3ONE"sv));
 }
 
 using RecordRunsTest = RaDataTest;

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/screen_backend.h"
+#include "terminal/screen_backend.h"
 
 namespace qb {
 

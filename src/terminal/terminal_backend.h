@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "platform/screen_backend.h"
+#include "terminal/screen_backend.h"
 
 namespace qb {
 

@@ -11,12 +11,12 @@
 #include <string>
 #include <thread>
 
-#include "platform/console_request.h"
-#include "platform/headless_backend.h"
-#include "platform/key_decoder.h"
-#include "platform/renderer.h"
+#include "terminal/console_request.h"
+#include "terminal/headless_backend.h"
+#include "terminal/key_decoder.h"
+#include "terminal/renderer.h"
 #include "platform/signals.h"
-#include "platform/terminal_backend.h"
+#include "terminal/terminal_backend.h"
 
 namespace qb {
 namespace {

@@ -1,8 +1,8 @@
-#include "platform/headless_backend.h"
+#include "terminal/headless_backend.h"
 
 #include <string>
 
-#include "platform/visible_text.h"
+#include "text/visible_text.h"
 
 namespace qb {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/console_keys.h"
+#include "terminal/console_keys-win32.h"
 
 #include <algorithm>
 

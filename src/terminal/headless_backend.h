@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "platform/screen_backend.h"
+#include "terminal/screen_backend.h"
 
 namespace qb {
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace qb {
@@ -13,5 +14,9 @@ char32_t Cp437Glyph(std::uint8_t c);
 
 // The glyph of `c` encoded in UTF-8 (one to three bytes).
 std::string_view Cp437Utf8(std::uint8_t c);
+
+// Code page 437 text as the UTF-8 of the glyphs the screen shows for it, so no
+// control character is left.
+std::string Utf8FromCp437(std::string_view text);
 
 }  // namespace qb

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/headless_backend.h"
+#include "terminal/headless_backend.h"
 #include "platform/signals.h"
 #include "screen/status_display.h"
 #include "screen_harness.h"

@@ -1,4 +1,4 @@
-#include "platform/cp437.h"
+#include "text/cp437.h"
 
 #include <array>
 
@@ -77,6 +77,19 @@ char32_t Cp437Glyph(std::uint8_t c) {
 
 std::string_view Cp437Utf8(std::uint8_t c) {
   return {kUtf8[c].bytes, kUtf8[c].length};
+}
+
+std::string Utf8FromCp437(std::string_view text) {
+  std::string utf8;
+  utf8.reserve(text.size());
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7F) {
+      utf8.push_back(c);
+    } else {
+      utf8.append(Cp437Utf8(static_cast<std::uint8_t>(c)));
+    }
+  }
+  return utf8;
 }
 
 }  // namespace qb

@@ -1,6 +1,6 @@
 // TERM and NO_COLOR come from the run's environment block, read as getenv
 // reads the process's: the first entry of exactly that name.
-#include "platform/console_request.h"
+#include "terminal/console_request.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/screen_backend.h"
+#include "terminal/screen_backend.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <array>
 #include <memory>
 
-#include "platform/console_keys.h"
-#include "platform/console_request.h"
-#include "platform/cp437.h"
-#include "platform/headless_backend.h"
-#include "platform/screen_backend.h"
+#include "terminal/console_keys-win32.h"
+#include "terminal/console_request.h"
+#include "text/cp437.h"
+#include "terminal/headless_backend.h"
+#include "terminal/screen_backend.h"
 
 // The screen in a Windows console window, through the console API: the
 // screen's rows written as cells (a glyph and a DOS attribute each, which is

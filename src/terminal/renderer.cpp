@@ -1,8 +1,8 @@
-#include "platform/renderer.h"
+#include "terminal/renderer.h"
 
 #include <algorithm>
 
-#include "platform/cp437.h"
+#include "text/cp437.h"
 
 namespace qb {
 namespace {

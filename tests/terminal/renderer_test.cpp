@@ -1,117 +1,22 @@
-#include "platform/renderer.h"
+#include "terminal/renderer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "platform/cp437.h"
+#include "model_terminal.h"
 #include "screen/virtual_screen.h"
+#include "text/cp437.h"
 
 namespace {
 
 using qb::RenderFrame;
 using qb::RenderOptions;
 using qb::VirtualScreen;
-
-// Just enough of a terminal to replay what the renderer sends: CUP, ED 2,
-// SGR, the private modes, UTF-8 glyphs and the pending wrap after the last
-// column. Anything else fails the test.
-class MiniTerminal {
- public:
-  MiniTerminal(int rows, int columns)
-      : rows_(rows), columns_(columns), glyphs_(rows * columns, U'?'), sgr_(rows * columns, "?") {}
-
-  void Feed(const std::string& bytes) {
-    for (std::size_t i = 0; i < bytes.size();) {
-      const unsigned char c = static_cast<unsigned char>(bytes[i]);
-      if (c == 0x1B) {
-        ASSERT_LT(i + 1, bytes.size());
-        ASSERT_EQ(bytes[i + 1], '[') << "at " << i;
-        std::size_t end = i + 2;
-        while (end < bytes.size() && !(bytes[end] >= 0x40 && bytes[end] <= 0x7E)) {
-          ASSERT_TRUE(bytes[end] >= 0x20 && bytes[end] <= 0x3F) << "at " << end;
-          ++end;
-        }
-        ASSERT_LT(end, bytes.size());
-        Control(bytes.substr(i + 2, end - i - 2), bytes[end]);
-        i = end + 1;
-        continue;
-      }
-      ASSERT_GE(c, 0x20) << "raw control byte at " << i;
-      ASSERT_NE(c, 0x7F) << "raw DEL at " << i;
-      char32_t code = c;
-      std::size_t length = 1;
-      if (c >= 0xE0) {
-        code = c & 0x0F, length = 3;
-      } else if (c >= 0xC0) {
-        code = c & 0x1F, length = 2;
-      } else {
-        ASSERT_LT(c, 0x80) << "stray continuation byte at " << i;
-      }
-      for (std::size_t k = 1; k < length; ++k) code = (code << 6) | (bytes[i + k] & 0x3F);
-      Print(code);
-      i += length;
-    }
-  }
-
-  char32_t Glyph(int row, int column) const { return glyphs_[(row - 1) * columns_ + column - 1]; }
-  const std::string& Sgr(int row, int column) const { return sgr_[(row - 1) * columns_ + column - 1]; }
-  bool InSyncUpdate() const { return sync_; }
-  bool CursorHidden() const { return hidden_; }
-
- private:
-  void Control(const std::string& parameters, char final_byte) {
-    if (final_byte == 'H') {
-      const auto semicolon = parameters.find(';');
-      row_ = parameters.empty() ? 1 : std::stoi(parameters.substr(0, semicolon));
-      column_ = semicolon == std::string::npos ? 1 : std::stoi(parameters.substr(semicolon + 1));
-      ASSERT_TRUE(row_ >= 1 && row_ <= rows_ && column_ >= 1 && column_ <= columns_) << parameters;
-      pending_wrap_ = false;
-    } else if (final_byte == 'J') {
-      ASSERT_EQ(parameters, "2");
-      std::fill(glyphs_.begin(), glyphs_.end(), U' ');
-      std::fill(sgr_.begin(), sgr_.end(), "cleared");
-    } else if (final_byte == 'm') {
-      current_sgr_ = "\x1b[" + parameters + "m";
-    } else if (final_byte == 'h' || final_byte == 'l') {
-      if (parameters == "?2026")
-        sync_ = final_byte == 'h';
-      else if (parameters == "?25")
-        hidden_ = final_byte == 'l';
-      else
-        FAIL() << "mode " << parameters;
-    } else {
-      FAIL() << "unexpected control " << parameters << final_byte;
-    }
-  }
-
-  void Print(char32_t code) {
-    ASSERT_TRUE(sync_) << "drawing outside a synchronized update";
-    if (pending_wrap_) {
-      ASSERT_LT(row_, rows_) << "the renderer made the terminal scroll";
-      ++row_;
-      column_ = 1;
-      pending_wrap_ = false;
-    }
-    glyphs_[(row_ - 1) * columns_ + column_ - 1] = code;
-    sgr_[(row_ - 1) * columns_ + column_ - 1] = current_sgr_;
-    if (column_ == columns_) {
-      pending_wrap_ = true;
-    } else {
-      ++column_;
-    }
-  }
-
-  int rows_, columns_;
-  std::vector<char32_t> glyphs_;
-  std::vector<std::string> sgr_;
-  int row_ = 1, column_ = 1;
-  bool pending_wrap_ = false;
-  bool sync_ = false, hidden_ = false;
-  std::string current_sgr_ = "\x1b[0m";
-};
+using qb::testing::ModelTerminal;
 
 std::string Sgr(std::uint8_t attribute, bool colour = true) {
   std::string out;
@@ -119,7 +24,8 @@ std::string Sgr(std::uint8_t attribute, bool colour = true) {
   return out;
 }
 
-void ExpectShows(const MiniTerminal& terminal, const VirtualScreen& screen, int rows, int columns) {
+void ExpectShows(const ModelTerminal& terminal, const VirtualScreen& screen, int rows, int columns) {
+  ASSERT_EQ(terminal.Fault(), "");
   for (int row = 1; row <= rows; ++row) {
     for (int column = 1; column <= columns; ++column) {
       const qb::Cell& cell = screen.At(row, column);
@@ -175,7 +81,7 @@ TEST(Renderer, FirstFrameClearsAndDrawsEveryByteAsItsGlyph) {
   EXPECT_EQ(out.rfind("\x1b[?2026h", 0), 0u);
   EXPECT_NE(out.find("\x1b[H\x1b[2J"), std::string::npos);
   EXPECT_EQ(out.substr(out.size() - 8), "\x1b[?2026l");
-  MiniTerminal terminal(25, 80);
+  ModelTerminal terminal(25, 80);
   terminal.Feed(out);
   EXPECT_FALSE(terminal.InSyncUpdate());
   EXPECT_TRUE(terminal.CursorHidden());
@@ -202,7 +108,7 @@ TEST(Renderer, SmallTerminalShowsTheTopLeftPart) {
   const RenderOptions small{10, 40, true};
   std::string out;
   RenderFrame(nullptr, screen.AllCells(), small, out);
-  MiniTerminal terminal(10, 40);
+  ModelTerminal terminal(10, 40);
   terminal.Feed(out);
   ExpectShows(terminal, screen, 10, 40);
 
@@ -221,7 +127,7 @@ TEST(Renderer, DiffFramesKeepTheTerminalInStep) {
     std::mt19937 random(static_cast<unsigned>(size.rows * 1000 + size.columns));
     VirtualScreen screen;
     const RenderOptions options{size.rows, size.columns, true};
-    MiniTerminal terminal(std::min(size.rows, 25), std::min(size.columns, 80));
+    ModelTerminal terminal(std::min(size.rows, 25), std::min(size.columns, 80));
     std::string out;
     RenderFrame(nullptr, screen.AllCells(), options, out);
     VirtualScreen::Cells drawn = screen.AllCells();

@@ -1,5 +1,5 @@
 // Console key events as the DOS key codes the status screen reads.
-#include "platform/console_keys.h"
+#include "terminal/console_keys-win32.h"
 
 #include <gtest/gtest.h>
 
