@@ -116,7 +116,7 @@ void EnterStep(ScanContext& context, const CountedStep& step) {
       RecordMatchesOnLine(list, line, step.partner, step.matches);
   } catch (RunEnd&) {
     // A failed write-out of the list ends the run with the screen as shown so far.
-    ShowLoopState(context, {step.partner, entry.position});
+    ShowLoopState(context, {step.partner, step.position});
     context.replay.Flush();
     throw;
   }
@@ -132,7 +132,7 @@ std::size_t ScanPairing(ScanContext& context, std::size_t first) {
   std::uint32_t polled = 0;
   std::size_t k = first;
   for (; k < steps.size() && steps[k].partner == partner; ++k) {
-    const std::uint32_t position = context.count->entries[steps[k].entry].position;
+    const std::uint32_t position = steps[k].position;
     PollEntries(context, partner, polled, position);
     polled = position;
     EnterStep(context, steps[k]);

@@ -90,7 +90,7 @@ void CountArea(const BoardSnapshot& board, std::uint32_t area, bool single_area,
       CountingRoom::Queued& queued = room.queued[k];
       const std::uint32_t matches =
           board.holdings[queued.next_holding + 1].before - board.holdings[queued.next_holding].before;
-      count.steps.push_back({partner, k, matches});
+      count.steps.push_back({partner, k, entry.position, matches});
       // The line's first match makes it; every match after that takes a
       // field while one fits whole.
       std::uint32_t& width = room.widths[queued.line];

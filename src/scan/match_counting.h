@@ -27,8 +27,9 @@ struct ScanEntry {
 
 // The matches of one entry with one partner, entered in the list as one step.
 struct CountedStep {
-  std::uint32_t partner;  // the partner's area
-  std::uint32_t entry;    // in AreaCount::entries
+  std::uint32_t partner;   // the partner's area
+  std::uint32_t entry;     // in AreaCount::entries
+  std::uint32_t position;  // the entry's, in the scanned area's index
   std::uint32_t matches;
 };
 
