@@ -1,9 +1,11 @@
 #include "scan/scan.h"
 
+#include <memory>
 #include <span>
 #include <vector>
 
 #include "dupelist/dupe_list.h"
+#include "platform/exit_memory.h"
 #include "platform/tasks.h"
 #include "radata/ra_files.h"
 #include "scan/area_scan.h"
@@ -97,11 +99,18 @@ void WalkSnapshot(ScanRun& state, const BoardSnapshot& board) {
 
 void WalkAreas(ScanRun& state) {
   if (state.Doing) *state.Doing = "reading the board";
-  const BoardSnapshot board = LoadBoard(state);
+  auto board = std::make_unique<BoardSnapshot>(LoadBoard(state));
   if (state.Phases) state.Phases->End("load");
   if (state.Doing) *state.Doing = "scanning the areas";
-  TaskTeam team(LoadThreads(state.BoardFiles.Environment, board.areas_in_use.size()));
-  WalkSnapshot(state, board, team);
+  // However the walk ends, the snapshot is left for the end of the process.
+  try {
+    TaskTeam team(LoadThreads(state.BoardFiles.Environment, board->areas_in_use.size()));
+    WalkSnapshot(state, *board, team);
+  } catch (...) {
+    KeepUntilExit(std::move(board));
+    throw;
+  }
+  KeepUntilExit(std::move(board));
   if (state.Phases) state.Phases->End("walk");
 }
 
