@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,8 @@
 #include "board_plan.h"
 #include "dupelist/dupe_list.h"
 #include "file_helpers.h"
+#include "platform/signal_flags.h"
+#include "platform/signals.h"
 #include "radata/ra_files.h"
 #include "scan/board_snapshot.h"
 #include "scan/scan.h"
@@ -54,18 +57,40 @@ struct Frames {
   std::string console_text;
 };
 
+// What a key read finds at the read it is set for: ESC, the break key or SIGTERM.
+enum class Interruption { Escape, Break, Terminate };
+struct Interrupt {
+  int at_read = 0;  // 0: none
+  Interruption what = Interruption::Escape;
+};
+
 class FrameBackend final : public qb::ScreenBackend {
  public:
-  explicit FrameBackend(Frames& frames) : frames_(frames) {}
+  explicit FrameBackend(Frames& frames, Interrupt interrupt = {}) : frames_(frames), interrupt_(interrupt) {}
   bool Interactive() const override { return true; }
   void Present(const qb::ScreenImage& screen) override { frames_.digests.push_back(Digest(screen)); }
-  void ReadKeys(std::deque<int>&) override {}
+  void ReadKeys(std::deque<int>& keys) override {
+    if (++reads_ != interrupt_.at_read) return;
+    switch (interrupt_.what) {
+      case Interruption::Escape:
+        keys.push_back(27);
+        break;
+      case Interruption::Break:
+        qb::NoteBreak();
+        break;
+      case Interruption::Terminate:
+        qb::NoteTermination(SIGTERM);
+        break;
+    }
+  }
   void ConsoleText(std::string_view text) override { frames_.console_text.append(text); }
   void Beep() override {}
   void Restore(const qb::ScreenImage&) override {}
 
  private:
   Frames& frames_;
+  Interrupt interrupt_;
+  int reads_ = 0;
 };
 
 // A second passes at every look, so the platform presents a frame (when the
@@ -378,6 +403,73 @@ TEST(ScanModel, FailedReadsAndClosesEndTheRunAtTheSameMoment) {
     }
   }
   EXPECT_GT(failures, 16);  // most of the faults are met
+}
+
+// What one walk leaves: its end, list, tally, frames and console text.
+struct WalkOutcome {
+  qb::RunEnd end;
+  std::vector<std::string> lines;
+  std::int64_t tally = 0;
+  Frames frames;
+};
+
+WalkOutcome Walk(const std::string& board_dir, const char* threads, const qb::ScanSettings& settings,
+                 Interrupt interrupt) {
+  WalkOutcome outcome;
+  InProcessRun run(board_dir, std::make_unique<FrameBackend>(outcome.frames, interrupt), {threads});
+  run.platform.SetClock(SteppingClock);
+  run.settings = settings;
+  qb::DrawStatusFrame(run.platform, settings.IgnoreExtensions, settings.SingleArea != 0);
+  outcome.end = run.RunWalk([](ScanRun& state) { qb::WalkAreas(state); });
+  qb::ClearBreak();
+  qb::ClearTermination();
+  outcome.lines = run.DataLines();
+  outcome.tally = run.list.DupCount;
+  return outcome;
+}
+
+// The walk counts its areas on the team's threads, a chunk of them at a time,
+// and enters their steps on the main thread: on four threads it must make the
+// list, tally, frames and end of one thread, wherever ESC, the break key or a
+// termination signal cuts the run short. The board has more areas than a
+// chunk, lines that fill while their names go on matching, names that
+// /NOEXT and --ignore-case merge under several first areas, and a first
+// holder of a name with no later partner.
+TEST(ParallelWalk, CutsTheRunWhereOneThreadDoes) {
+  BoardPlan plan = qb::board::GenerateBoard({.areas = 600, .names = 5, .dupes = 0.5, .seed = 9});
+  for (std::size_t k = 0; k < plan.areas.size(); ++k) {
+    if (plan.areas[k].name.empty()) continue;
+    plan.areas[k].files.push_back(k % 3 == 0 ? "everywhere.zip" : "EVERYWHERE.ZIP");
+    if (k % 50 == 7) plan.areas[k].files.push_back(k % 100 == 7 ? "BASE.ARJ" : "BASE.ZIP");
+  }
+  TempDir board_dir;
+  qb::board::WriteBoard(plan, board_dir.Path());
+
+  std::vector<qb::ScanSettings> modes(4);
+  modes[1].IgnoreExtensions = true;
+  modes[2].IgnoreCase = true;
+  modes[3].SingleArea = 8;
+  int cut = 0;
+  for (const Interruption what : {Interruption::Escape, Interruption::Break, Interruption::Terminate}) {
+    for (int at_read = 0; at_read < 3000; at_read += 211) {
+      for (const qb::ScanSettings& settings : modes) {
+        SCOPED_TRACE("interruption " + std::to_string(static_cast<int>(what)) + " at read " +
+                     std::to_string(at_read) + ", /S" + std::to_string(settings.SingleArea) + " /NOEXT " +
+                     std::to_string(settings.IgnoreExtensions) + " ignore case " +
+                     std::to_string(settings.IgnoreCase));
+        const WalkOutcome one = Walk(board_dir.Path(), "QUELLBRAND_THREADS=1", settings, {at_read, what});
+        const WalkOutcome four = Walk(board_dir.Path(), "QUELLBRAND_THREADS=4", settings, {at_read, what});
+        EXPECT_EQ(four.end.kind, one.end.kind);
+        EXPECT_EQ(four.end.status, one.end.status);
+        EXPECT_EQ(four.lines, one.lines);
+        EXPECT_EQ(four.tally, one.tally);
+        EXPECT_EQ(four.frames.digests, one.frames.digests);
+        EXPECT_EQ(four.frames.console_text, one.frames.console_text);
+        cut += one.end.kind != qb::EndKind::Normal;
+      }
+    }
+  }
+  EXPECT_GT(cut, 40);  // most interruptions come before the walk's end
 }
 
 }  // namespace
