@@ -114,7 +114,7 @@ void BM_LoadBoard(benchmark::State& bench) {
   qb::ScanRun run{settings, files, list, platform};
   for (auto _ : bench) {
     qb::BoardSnapshot board = qb::LoadBoard(run);
-    benchmark::DoNotOptimize(board.runs.data());
+    benchmark::DoNotOptimize(board.holdings.data());
   }
   bench.SetBytesProcessed(static_cast<std::int64_t>(bench.iterations() * bytes));
 }
