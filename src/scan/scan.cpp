@@ -1,24 +1,15 @@
 #include "scan/scan.h"
 
+#include <optional>
+
+#include "platform/tasks.h"
 #include "scan/area_scan.h"
+#include "scan/board_load.h"
 #include "scan/board_snapshot.h"
 #include "scan/scan_run.h"
 #include "screen/status_display.h"
-#include "text/text.h"
-#include "text/wildcard.h"
 
 namespace qb {
-
-std::string ComparableName(const ScanSettings& settings, std::string_view name) {
-  std::string comparable(name);
-  if (settings.IgnoreExtensions) {
-    // A name that is all extension (".A") would compare as empty; it compares whole.
-    std::string base = BaseNamePart(name);
-    if (!base.empty()) comparable = std::move(base);
-  }
-  if (settings.IgnoreCase) comparable = UpperAscii(comparable);
-  return comparable;
-}
 
 void WalkSnapshot(ScanRun& state, const BoardSnapshot& board) {
   ScanContext context(state, board);
@@ -50,7 +41,9 @@ void WalkSnapshot(ScanRun& state, const BoardSnapshot& board) {
 
 void WalkAreas(ScanRun& state) {
   if (state.Doing) *state.Doing = "reading the board";
-  const BoardSnapshot board = LoadBoard(state);
+  // Started once FILES.RA is read, and kept beyond the loading.
+  std::optional<TaskTeam> team;
+  const BoardSnapshot board = LoadBoard(state, team);
   if (state.Doing) *state.Doing = "scanning the areas";
   WalkSnapshot(state, board);
 }

@@ -9,13 +9,16 @@
 #include <cerrno>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "board_plan.h"
 #include "dupelist/dupe_list.h"
 #include "file_helpers.h"
+#include "platform/tasks.h"
 #include "radata/ra_files.h"
+#include "scan/board_load.h"
 #include "scan/board_snapshot.h"
 #include "scan/scan.h"
 #include "scan/scan_run.h"
@@ -191,7 +194,8 @@ qb::EndKind ExpectSameRun(const BoardPlan& plan, std::uint16_t single_area, bool
   });
   const qb::RunEnd modelled_end = modelled.RunWalk([&](ScanRun& state) {
     arm(modelled);
-    ModelWalk(state, observed, qb::LoadBoard(state));
+    std::optional<qb::TaskTeam> team;
+    ModelWalk(state, observed, qb::LoadBoard(state, team));
   });
 
   EXPECT_EQ(walked_end.kind, modelled_end.kind);
