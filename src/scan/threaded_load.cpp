@@ -15,23 +15,7 @@ namespace qb {
 
 namespace {
 
-// A name's shard and local id in one number, as the entries hold it while
-// the indexes are read; kNoName stands for the empty name.
-constexpr unsigned kLocalBits = 32 - kNameShardBits;
-constexpr std::uint32_t kMostLocals = (std::uint32_t{1} << kLocalBits) - 1;  // kNoName stays free
-std::uint32_t ShardRef(std::size_t shard, std::uint32_t local) {
-  return static_cast<std::uint32_t>(shard << kLocalBits) | local;
-}
-std::size_t ShardOfRef(std::uint32_t ref) {
-  return ref >> kLocalBits;
-}
-std::uint32_t LocalOfRef(std::uint32_t ref) {
-  return ref & ((std::uint32_t{1} << kLocalBits) - 1);
-}
-std::size_t ShardOf(std::uint32_t hash) {
-  return hash >> (32 - kNameShardBits);
-}
-// The form of a name that is never compared (excluded), in place of a ShardRef.
+// The form of a name that is never compared (excluded), in place of a ref.
 constexpr std::uint32_t kNeverCompared = kNoName;
 
 // The bytes of a typical name, for reserving room.
@@ -39,13 +23,14 @@ constexpr std::size_t kNameBytesGuess = 16;
 
 // The queued names of one index into shard `s`, all at once, so that their
 // slots are fetched ahead.
-void AddQueued(NameShard& shard, NameQueue& queue, IndexSnapshot& read, std::size_t s) {
-  if (shard.pool.Size() + queue.names.size() > kMostLocals)
+void AddQueued(const Sharding& sharding, NameShard& shard, NameQueue& queue, IndexSnapshot& read,
+               std::size_t s) {
+  if (shard.pool.Size() + queue.names.size() > sharding.MostLocals())
     throw std::length_error("more names in one shard than it numbers");
   queue.locals.resize(queue.names.size());
   shard.pool.InternEach(queue.names, queue.hashes.data(), queue.locals.data());
   for (std::size_t k = 0; k < queue.names.size(); ++k)
-    read.names[queue.records[k]] = ShardRef(s, queue.locals[k]);
+    read.names[queue.records[k]] = sharding.Ref(s, queue.locals[k]);
   queue.names.clear();
   queue.hashes.clear();
   queue.records.clear();
@@ -55,15 +40,15 @@ void AddQueued(NameShard& shard, NameQueue& queue, IndexSnapshot& read, std::siz
 // a shard another thread holds is left for a second round, so threads seldom
 // wait for one another.
 void EmptyQueues(ThreadedLoad& load, ThreadReading& reading, IndexSnapshot& read) {
-  for (std::size_t s = 0; s < kNameShards; ++s) {
+  for (std::size_t s = 0; s < load.shards.size(); ++s) {
     if (reading.queues[s].names.empty()) continue;
     std::unique_lock<std::mutex> lock(load.shards[s].mutex, std::try_to_lock);
-    if (lock.owns_lock()) AddQueued(load.shards[s], reading.queues[s], read, s);
+    if (lock.owns_lock()) AddQueued(load.sharding, load.shards[s], reading.queues[s], read, s);
   }
-  for (std::size_t s = 0; s < kNameShards; ++s) {
+  for (std::size_t s = 0; s < load.shards.size(); ++s) {
     if (reading.queues[s].names.empty()) continue;
     const std::lock_guard<std::mutex> lock(load.shards[s].mutex);
-    AddQueued(load.shards[s], reading.queues[s], read, s);
+    AddQueued(load.sharding, load.shards[s], reading.queues[s], read, s);
   }
 }
 
@@ -72,7 +57,7 @@ void AddRecords(ThreadedLoad& load, ThreadReading& reading, IndexSnapshot& read,
   ForEachIndexName(records, [&](std::string_view name) {
     if (!name.empty()) {
       const std::uint32_t hash = NamePool::Hash(name);
-      NameQueue& queue = reading.queues[ShardOf(hash)];
+      NameQueue& queue = reading.queues[load.sharding.Of(hash)];
       queue.names.push_back(name);
       queue.hashes.push_back(hash);
       queue.records.push_back(read.Records());
@@ -89,7 +74,7 @@ void AddRecords(ThreadedLoad& load, ThreadReading& reading, IndexSnapshot& read,
 // used costs address space only.
 void ReserveShards(ThreadedLoad& load, const IndexSnapshot& first) {
   constexpr std::size_t kMostNamesGuessed = std::size_t{1} << 26;
-  const std::size_t names = std::min(load.areas.size() * first.named, kMostNamesGuessed) / kNameShards;
+  const std::size_t names = std::min(load.areas.size() * first.named, kMostNamesGuessed) / load.shards.size();
   for (NameShard& shard : load.shards) {
     const std::lock_guard<std::mutex> lock(shard.mutex);
     shard.pool.Reserve(names, names * kNameBytesGuess);
@@ -120,7 +105,9 @@ bool ReadIndexOnThread(ThreadedLoad& load, std::size_t k, ThreadReading& reading
 // With comparable forms: the form of each name of shard `s` (an excluded
 // name has none), each form that differs from its name sent to the shard of
 // its own hash.
-void MakeForms(const ScanSettings& settings, NameShard& shard, std::size_t s) {
+void MakeForms(const ScanSettings& settings, ThreadedLoad& load, std::size_t s) {
+  const Sharding& sharding = load.sharding;
+  NameShard& shard = load.shards[s];
   shard.stored = shard.pool.Size();
   shard.comparable.resize(shard.stored);
   std::vector<SentForm> sent;
@@ -132,19 +119,19 @@ void MakeForms(const ScanSettings& settings, NameShard& shard, std::size_t s) {
     }
     const std::string form = ComparableName(settings, name);
     if (form == name) {
-      shard.comparable[local] = ShardRef(s, local);
+      shard.comparable[local] = sharding.Ref(s, local);
       continue;
     }
     sent.push_back({local, NamePool::Hash(form), static_cast<std::uint32_t>(shard.forms.size()),
                     static_cast<std::uint32_t>(form.size())});
     shard.forms.append(form);
   }
-  shard.sent_starts.assign(kNameShards + 1, 0);
-  for (const SentForm& form : sent) ++shard.sent_starts[ShardOf(form.hash) + 1];
-  for (std::size_t t = 0; t < kNameShards; ++t) shard.sent_starts[t + 1] += shard.sent_starts[t];
+  shard.sent_starts.assign(sharding.Count() + 1, 0);
+  for (const SentForm& form : sent) ++shard.sent_starts[sharding.Of(form.hash) + 1];
+  for (std::size_t t = 0; t < sharding.Count(); ++t) shard.sent_starts[t + 1] += shard.sent_starts[t];
   std::vector<std::uint32_t> next(shard.sent_starts.begin(), shard.sent_starts.end() - 1);
   shard.sent.resize(sent.size());
-  for (const SentForm& form : sent) shard.sent[next[ShardOf(form.hash)]++] = form;
+  for (const SentForm& form : sent) shard.sent[next[sharding.Of(form.hash)]++] = form;
 }
 
 // The forms sent to shard `t`. Each name has one form, so each entry of
@@ -155,7 +142,7 @@ void InternForms(ThreadedLoad& load, std::size_t t) {
     for (std::uint32_t k = from.sent_starts[t]; k < from.sent_starts[t + 1]; ++k) {
       const SentForm& form = from.sent[k];
       const std::string_view text(from.forms.data() + form.offset, form.length);
-      from.comparable[form.from] = ShardRef(t, shard.pool.Intern(text, form.hash));
+      from.comparable[form.from] = load.sharding.Ref(t, shard.pool.Intern(text, form.hash));
     }
   }
 }
@@ -164,11 +151,12 @@ void InternForms(ThreadedLoad& load, std::size_t t) {
 // or kNoName for a name never compared. The ids of forms that are no stored
 // name keep kNoName.
 void FillComparableOf(ThreadedLoad& load, const std::vector<std::uint32_t>& firsts, std::size_t s) {
+  const Sharding& sharding = load.sharding;
   const NameShard& shard = load.shards[s];
   for (std::uint32_t local = 0; local < shard.stored; ++local) {
     const std::uint32_t form = shard.comparable[local];
     load.board.comparable_of[firsts[s] + local] =
-        form == kNeverCompared ? kNoName : firsts[ShardOfRef(form)] + LocalOfRef(form);
+        form == kNeverCompared ? kNoName : firsts[sharding.ShardOfRef(form)] + sharding.LocalOfRef(form);
   }
 }
 
@@ -176,17 +164,26 @@ void FillComparableOf(ThreadedLoad& load, const std::vector<std::uint32_t>& firs
 void PutIds(ThreadedLoad& load, const std::vector<std::uint32_t>& firsts, std::size_t k) {
   std::vector<std::uint32_t>& names = load.board.indexes[load.areas[k] - 1].names;
   const std::uint32_t empty_name = load.board.empty_name;
+  const Sharding& sharding = load.sharding;
   for (std::size_t position = 0; position < names.size(); ++position) {
     if (position % kRecordsBetweenStopChecks == 0 && StopRequested()) return;
     const std::uint32_t name = names[position];
-    names[position] = name == kNoName ? empty_name : firsts[ShardOfRef(name)] + LocalOfRef(name);
+    names[position] =
+        name == kNoName ? empty_name : firsts[sharding.ShardOfRef(name)] + sharding.LocalOfRef(name);
   }
 }
 
 }  // namespace
 
 ThreadedLoad::ThreadedLoad(ScanRun& run_state, BoardSnapshot& snapshot, TaskTeam& threads)
-    : state(run_state), board(snapshot), team(threads), readings(threads.Threads()) {}
+    : state(run_state),
+      board(snapshot),
+      team(threads),
+      sharding{threads.Threads() == 1 ? 0 : kNameShardBits},
+      shards(sharding.Count()),
+      readings(threads.Threads()) {
+  for (ThreadReading& reading : readings) reading.queues.resize(sharding.Count());
+}
 
 bool ReadOnThreads(ThreadedLoad& load, std::span<const std::uint32_t> areas) {
   const std::size_t first = load.areas.size();
@@ -200,16 +197,17 @@ bool ReadOnThreads(ThreadedLoad& load, std::span<const std::uint32_t> areas) {
 
 bool NumberNames(ThreadedLoad& load) {
   const auto each_shard = [&](auto step) {
-    load.team.Run(kNameShards, [&](std::size_t s, unsigned) { step(s); });
+    load.team.Run(load.shards.size(), [&](std::size_t s, unsigned) { step(s); });
     return !StopRequested();
   };
   const ScanSettings& settings = load.state.Settings;
   const bool forms = NeedsComparableForms(settings);
-  if (forms && !each_shard([&](std::size_t s) { MakeForms(settings, load.shards[s], s); })) return false;
+  if (forms && !each_shard([&](std::size_t s) { MakeForms(settings, load, s); })) return false;
   if (forms && !each_shard([&](std::size_t t) { InternForms(load, t); })) return false;
 
-  std::vector<std::uint32_t> firsts(kNameShards);
-  for (std::size_t s = 0; s < kNameShards; ++s) firsts[s] = load.board.names.AddPool(std::move(load.shards[s].pool));
+  std::vector<std::uint32_t> firsts(load.shards.size());
+  for (std::size_t s = 0; s < load.shards.size(); ++s)
+    firsts[s] = load.board.names.AddPool(std::move(load.shards[s].pool));
   if (forms) {
     load.board.comparable_of.assign(load.board.names.Size(), kNoName);
     if (!each_shard([&](std::size_t s) { FillComparableOf(load, firsts, s); })) return false;

@@ -23,10 +23,30 @@ namespace qb {
 struct ScanRun;
 class TaskTeam;
 
-// Shards by the top bits of a name's hash: enough that threads seldom wait
-// for one another, few enough that each index spreads a batch over each.
+// Shards by the top bits of a name's hash: on several threads enough that
+// they seldom wait for one another, few enough that each index spreads a
+// batch over each; one thread interns into one, as sorting its names out by
+// shard costs it a tenth more time (bench/scan_bench.cpp, BM_LoadBoard).
 inline constexpr unsigned kNameShardBits = 6;
-inline constexpr std::size_t kNameShards = std::size_t{1} << kNameShardBits;
+
+// Names go to the shard of the top `bits` bits of their hash. While the
+// indexes are read, an entry holds its name's shard and local id in one
+// number (a ref), and kNoName for the empty name.
+struct Sharding {
+  unsigned bits;
+
+  std::size_t Count() const { return std::size_t{1} << bits; }
+  std::size_t Of(std::uint32_t hash) const { return static_cast<std::size_t>(std::uint64_t{hash} >> (32 - bits)); }
+  std::uint32_t Ref(std::size_t shard, std::uint32_t local) const {
+    return static_cast<std::uint32_t>(std::uint64_t{shard} << (32 - bits) | local);
+  }
+  std::size_t ShardOfRef(std::uint32_t ref) const { return static_cast<std::size_t>(std::uint64_t{ref} >> (32 - bits)); }
+  std::uint32_t LocalOfRef(std::uint32_t ref) const {
+    return static_cast<std::uint32_t>(ref & ((std::uint64_t{1} << (32 - bits)) - 1));
+  }
+  // The names a shard may hold, so that no ref is kNoName.
+  std::size_t MostLocals() const { return (std::size_t{1} << (32 - bits)) - 1; }
+};
 
 // A comparable form, made from a name of one shard, to be interned in the
 // shard of its own hash.
@@ -43,7 +63,7 @@ struct alignas(64) NameShard {
   NamePool pool;     // the shard's names, by local id
   std::uint32_t stored = 0;  // local ids below are names of records; the others only comparable forms
   // With comparable forms: by local id below `stored`, the form's shard and
-  // local id (a ShardRef); and the forms sent to other shards, by the shard
+  // local id (a ref); and the forms sent to other shards, by the shard
   // they go to.
   std::vector<std::uint32_t> comparable;
   std::string forms;
@@ -60,9 +80,9 @@ struct NameQueue {
   std::vector<std::uint32_t> locals;  // room for their local ids
 };
 
-// What one thread keeps from file to file.
+// What one thread keeps from file to file: a queue for each shard.
 struct ThreadReading {
-  std::vector<NameQueue> queues = std::vector<NameQueue>(kNameShards);
+  std::vector<NameQueue> queues;
 };
 
 struct ThreadedLoad {
@@ -71,9 +91,10 @@ struct ThreadedLoad {
   ScanRun& state;
   BoardSnapshot& board;
   TaskTeam& team;
+  Sharding sharding;
   std::vector<std::uint32_t> areas;   // of the indexes read
   std::atomic<bool> reserved{false};  // room has been made in the shards
-  std::vector<NameShard> shards = std::vector<NameShard>(kNameShards);
+  std::vector<NameShard> shards;
   std::vector<ThreadReading> readings;  // by thread
 };
 
