@@ -68,17 +68,20 @@ void AddRecords(ThreadedLoad& load, ThreadReading& reading, IndexSnapshot& read,
   EmptyQueues(load, reading, read);
 }
 
-// The first index read with names tells about what the others hold: room
-// for that many in each shard saves the shards from growing by copies, which
-// on many threads wait on one another in the system's memory map. Room not
-// used costs address space only.
-void ReserveShards(ThreadedLoad& load, const IndexSnapshot& first) {
-  constexpr std::size_t kMostNamesGuessed = std::size_t{1} << 26;
-  const std::size_t names = std::min(load.areas.size() * first.named, kMostNamesGuessed) / load.shards.size();
-  for (NameShard& shard : load.shards) {
-    const std::lock_guard<std::mutex> lock(shard.mutex);
-    shard.pool.Reserve(names, names * kNameBytesGuess);
-  }
+// Room in every shard for the names that `read` indexes of `expected`
+// foretell, each shard's made by one thread: its table is written at once,
+// and nothing grows by copies while the rest is read (growing, many threads
+// wait on one another in the system's memory map). Room for names not met
+// costs address space only, but a table too large is memory written, so the
+// guess is capped: about 32 MiB of tables.
+void ReserveShards(ThreadedLoad& load, std::size_t read, std::size_t expected) {
+  constexpr std::uint64_t kMostNamesGuessed = std::uint64_t{1} << 22;
+  std::uint64_t named = 0;
+  for (std::size_t k = 0; k < read; ++k) named += load.board.Index(load.areas[k]).named;
+  const auto guess = static_cast<std::size_t>(std::min(named * expected / read, kMostNamesGuessed));
+  const std::size_t names = guess / load.shards.size();
+  load.team.Run(load.shards.size(),
+                [&](std::size_t s, unsigned) { load.shards[s].pool.Reserve(names, names * kNameBytesGuess); });
 }
 
 // Index k of load.areas, read by the thread whose room is `reading`. Gives
@@ -96,7 +99,6 @@ bool ReadIndexOnThread(ThreadedLoad& load, std::size_t k, ThreadReading& reading
       AddRecords(load, reading, read, records);
     });
     if (!whole) return false;
-    if (read.named > 0 && !load.reserved.exchange(true)) ReserveShards(load, read);
   }
   load.board.indexes[area - 1] = std::move(read);
   return true;
@@ -185,14 +187,28 @@ ThreadedLoad::ThreadedLoad(ScanRun& run_state, BoardSnapshot& snapshot, TaskTeam
   for (ThreadReading& reading : readings) reading.queues.resize(sharding.Count());
 }
 
-bool ReadOnThreads(ThreadedLoad& load, std::span<const std::uint32_t> areas) {
-  const std::size_t first = load.areas.size();
-  load.areas.insert(load.areas.end(), areas.begin(), areas.end());
+// Gives false when it stopped at StopRequested().
+bool ReadEach(ThreadedLoad& load, std::size_t first, std::size_t count) {
   std::atomic<bool> stopped{false};
-  load.team.Run(areas.size(), [&](std::size_t k, unsigned thread) {
+  load.team.Run(count, [&](std::size_t k, unsigned thread) {
     if (!stopped && !ReadIndexOnThread(load, first + k, load.readings[thread])) stopped = true;
   });
   return !stopped;
+}
+
+// The first indexes, one a thread, are read before the others to size the
+// shards for all of them.
+bool ReadOnThreads(ThreadedLoad& load, std::span<const std::uint32_t> areas) {
+  std::size_t first = load.areas.size();
+  load.areas.insert(load.areas.end(), areas.begin(), areas.end());
+  if (!load.reserved && !areas.empty()) {
+    const std::size_t sample = std::min<std::size_t>(areas.size(), load.team.Threads());
+    if (!ReadEach(load, first, sample)) return false;
+    ReserveShards(load, first + sample, load.board.areas_in_use.size());
+    load.reserved = true;
+    first += sample;
+  }
+  return ReadEach(load, first, load.areas.size() - first);
 }
 
 bool NumberNames(ThreadedLoad& load) {

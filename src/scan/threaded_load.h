@@ -93,7 +93,7 @@ struct ThreadedLoad {
   TaskTeam& team;
   Sharding sharding;
   std::vector<std::uint32_t> areas;   // of the indexes read
-  std::atomic<bool> reserved{false};  // room has been made in the shards
+  bool reserved = false;              // room has been made in the shards
   std::vector<NameShard> shards;
   std::vector<ThreadReading> readings;  // by thread
 };
