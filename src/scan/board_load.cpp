@@ -97,8 +97,9 @@ unsigned LoadThreads(const char* const* environment, std::size_t areas, unsigned
   const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), threads);
   if (error == std::errc() && end == value.data() + value.size() && threads >= 1)
     return std::min(threads, kMostLoadThreads);
-  threads = std::min({processors, kDefaultLoadThreads,
-                      static_cast<unsigned>(std::min<std::size_t>(areas / kIndexesAThread, kDefaultLoadThreads))});
+  threads =
+      std::min({processors, kDefaultLoadThreads,
+                static_cast<unsigned>(std::min<std::size_t>(areas / kIndexesAThread, kDefaultLoadThreads))});
   return threads >= kLeastLoadThreads ? threads : 1;
 }
 

@@ -2,7 +2,7 @@
 // of every area in use, each read once. The board may be live, so everything a
 // walk needs is taken from here, including where and how reading a file ended
 // in a failure; the walk raises each recorded end at the moment its own reads
-// would have met it, never before.
+// would have met it, never before. LoadBoard (board_load.h) builds it.
 #pragma once
 
 #include <cstdint>
@@ -63,6 +63,9 @@ struct BoardSnapshot {
   // pairing, so kept apart from the larger IndexSnapshot.
   std::vector<std::uint8_t> table_ends;
 
+  // Every name by its id, dense from 0, comparable forms included. The ids
+  // are the loader's own: they may differ from one number of threads to
+  // another, and no output depends on them.
   NameTable names;
   std::uint32_t empty_name = names.Intern("");
   // Where /NOEXT, --ignore-case or --exclude may change a name's comparable

@@ -14,7 +14,8 @@ std::uint32_t NameTable::Intern(std::string_view name) {
 
 std::uint32_t NameTable::AddPool(NamePool pool) {
   const std::uint32_t first = Size();
-  if (std::uint64_t{first} + pool.Size() >= UINT32_MAX) throw std::length_error("more names than their ids hold");
+  if (std::uint64_t{first} + pool.Size() >= UINT32_MAX)
+    throw std::length_error("more names than their ids hold");
   // Room first, so that a failure leaves the table as it was.
   firsts_.reserve(firsts_.size() + 1);
   pools_.reserve(pools_.size() + 1);

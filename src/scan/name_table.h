@@ -36,7 +36,9 @@ class NameTable {
  private:
   std::size_t PoolOf(std::uint32_t id) const {
     if (pools_.size() == 1) return 0;
-    return static_cast<std::size_t>(std::upper_bound(firsts_.begin(), firsts_.end(), id) - firsts_.begin()) - 1;
+    // The last pool that begins at or before `id`: past the empty ones.
+    const auto after = std::upper_bound(firsts_.begin(), firsts_.end(), id);
+    return static_cast<std::size_t>(after - firsts_.begin()) - 1;
   }
 
   std::vector<NamePool> pools_;

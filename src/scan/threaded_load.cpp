@@ -80,8 +80,9 @@ void ReserveShards(ThreadedLoad& load, std::size_t read, std::size_t expected) {
   for (std::size_t k = 0; k < read; ++k) named += load.board.Index(load.areas[k]).named;
   const auto guess = static_cast<std::size_t>(std::min(named * expected / read, kMostNamesGuessed));
   const std::size_t names = guess / load.shards.size();
-  load.team.Run(load.shards.size(),
-                [&](std::size_t s, unsigned) { load.shards[s].pool.Reserve(names, names * kNameBytesGuess); });
+  load.team.Run(load.shards.size(), [&](std::size_t s, unsigned) {
+    load.shards[s].pool.Reserve(names, names * kNameBytesGuess);
+  });
 }
 
 // Index k of load.areas, read by the thread whose room is `reading`. Gives

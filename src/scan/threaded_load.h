@@ -36,11 +36,15 @@ struct Sharding {
   unsigned bits;
 
   std::size_t Count() const { return std::size_t{1} << bits; }
-  std::size_t Of(std::uint32_t hash) const { return static_cast<std::size_t>(std::uint64_t{hash} >> (32 - bits)); }
+  std::size_t Of(std::uint32_t hash) const {
+    return static_cast<std::size_t>(std::uint64_t{hash} >> (32 - bits));
+  }
   std::uint32_t Ref(std::size_t shard, std::uint32_t local) const {
     return static_cast<std::uint32_t>(std::uint64_t{shard} << (32 - bits) | local);
   }
-  std::size_t ShardOfRef(std::uint32_t ref) const { return static_cast<std::size_t>(std::uint64_t{ref} >> (32 - bits)); }
+  std::size_t ShardOfRef(std::uint32_t ref) const {
+    return static_cast<std::size_t>(std::uint64_t{ref} >> (32 - bits));
+  }
   std::uint32_t LocalOfRef(std::uint32_t ref) const {
     return static_cast<std::uint32_t>(ref & ((std::uint64_t{1} << (32 - bits)) - 1));
   }
@@ -59,8 +63,8 @@ struct SentForm {
 
 // Apart from one another in memory: each is written by its own thread.
 struct alignas(64) NameShard {
-  std::mutex mutex;  // held by the thread adding names, while the indexes are read
-  NamePool pool;     // the shard's names, by local id
+  std::mutex mutex;          // held by the thread adding names, while the indexes are read
+  NamePool pool;             // the shard's names, by local id
   std::uint32_t stored = 0;  // local ids below are names of records; the others only comparable forms
   // With comparable forms: by local id below `stored`, the form's shard and
   // local id (a ref); and the forms sent to other shards, by the shard
@@ -92,8 +96,8 @@ struct ThreadedLoad {
   BoardSnapshot& board;
   TaskTeam& team;
   Sharding sharding;
-  std::vector<std::uint32_t> areas;   // of the indexes read
-  bool reserved = false;              // room has been made in the shards
+  std::vector<std::uint32_t> areas;  // of the indexes read
+  bool reserved = false;             // room has been made in the shards
   std::vector<NameShard> shards;
   std::vector<ThreadReading> readings;  // by thread
 };

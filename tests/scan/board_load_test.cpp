@@ -208,8 +208,8 @@ TEST(BoardLoad, LoadThreadsFollowTheBoardAndTheProcessors) {
       {"QUELLBRAND_THREADS=4x", 1000, 15, 15},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.variable ? c.variable : "unset") + ", " + std::to_string(c.areas) + " areas, " +
-                 std::to_string(c.processors) + " processors");
+    SCOPED_TRACE(std::string(c.variable ? c.variable : "unset") + ", " + std::to_string(c.areas) +
+                 " areas, " + std::to_string(c.processors) + " processors");
     const char* environment[] = {c.variable, nullptr};
     EXPECT_EQ(LoadThreads(environment, c.areas, c.processors), c.threads);
   }

@@ -93,10 +93,12 @@ TEST(NamePool, InternEachGivesTheIdsOfInternOneByOne) {
 // their ids and are found, and adding what was reserved moves none of them.
 TEST(NamePool, ReservedRoomKeepsTheNamesInPlace) {
   NamePool pool;
-  for (int k = 0; k < 3000; ++k) ASSERT_EQ(pool.Intern("H" + std::to_string(k)), static_cast<std::uint32_t>(k));
+  for (int k = 0; k < 3000; ++k)
+    ASSERT_EQ(pool.Intern("H" + std::to_string(k)), static_cast<std::uint32_t>(k));
   pool.Reserve(100000, 100000 * 6);
   const char* held = pool.Name(0).data();
-  for (int k = 0; k < 3000; ++k) ASSERT_EQ(pool.Intern("H" + std::to_string(k)), static_cast<std::uint32_t>(k));
+  for (int k = 0; k < 3000; ++k)
+    ASSERT_EQ(pool.Intern("H" + std::to_string(k)), static_cast<std::uint32_t>(k));
   for (int k = 0; k < 100000; ++k) ASSERT_EQ(pool.Intern("R" + std::to_string(k)), 3000u + k);
   EXPECT_EQ(pool.Name(0).data(), held);
   EXPECT_EQ(pool.Name(0), "H0");
