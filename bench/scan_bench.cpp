@@ -18,8 +18,10 @@
 #include "dupelist/dupe_list.h"
 #include "file_helpers.h"
 #include "platform/file_ops.h"
+#include "platform/tasks.h"
 #include "radata/ra_files.h"
 #include "scan/area_scan.h"
+#include "scan/board_load.h"
 #include "scan/board_snapshot.h"
 #include "scan/name_pool.h"
 #include "scan/scan.h"
@@ -113,7 +115,8 @@ void BM_LoadBoard(benchmark::State& bench) {
   qb::DupeList list;
   qb::ScanRun run{settings, files, list, platform};
   for (auto _ : bench) {
-    qb::BoardSnapshot board = qb::LoadBoard(run);
+    std::optional<qb::TaskTeam> team;
+    qb::BoardSnapshot board = qb::LoadBoard(run, team);
     benchmark::DoNotOptimize(board.holdings.data());
   }
   bench.SetBytesProcessed(static_cast<std::int64_t>(bench.iterations() * bytes));

@@ -2,24 +2,21 @@
 // of every area in use, each read once. The board may be live, so everything a
 // walk needs is taken from here, including where and how reading a file ended
 // in a failure; the walk raises each recorded end at the moment its own reads
-// would have met it, never before.
+// would have met it, never before. LoadBoard (board_load.h) builds it.
 #pragma once
 
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/run_end.h"
-#include "scan/name_pool.h"
+#include "scan/name_table.h"
 #include "scan/unwritten_vector.h"
 
 namespace qb {
 
-struct ScanRun;
-struct ScanSettings;
 class TaskTeam;
 
 inline constexpr std::uint32_t kNoName = UINT32_MAX;
@@ -76,7 +73,10 @@ struct BoardSnapshot {
   // pairing, so kept apart from the larger IndexSnapshot.
   std::vector<std::uint8_t> table_ends;
 
-  NamePool names;
+  // Every name by its id, dense from 0, comparable forms included. The ids
+  // are the loader's own: they may differ from one number of threads to
+  // another, and no output depends on them.
+  NameTable names;
   std::uint32_t empty_name = names.Intern("");
   // Where /NOEXT, --ignore-case or --exclude may change a name's comparable
   // form (NeedsComparableForms), by stored-name id: the id of that form, or
@@ -98,33 +98,6 @@ struct BoardSnapshot {
   std::string_view AreaName(std::uint32_t area) const { return area_names[area - 1]; }
 };
 
-// Reads FILES.RA and the indexes the walk will need. A FILES.RA that cannot
-// be opened gives its "Cannot Open " line and ends the run here, as the walk's
-// first open would; every other failure is recorded, not raised. The indexes
-// are read and their names interned on LoadThreads threads, and the snapshot
-// comes out the same for any number of them. A break or termination signal
-// stops the threads, and the run ends here.
-BoardSnapshot LoadBoard(ScanRun& state);
-
-// The threads that read `indexes` index files: QUELLBRAND_THREADS from the
-// run's environment (1 to kMostLoadThreads); else one for each processor the
-// process may run on, at most kDefaultLoadThreads and one for every
-// kIndexesAThread indexes, and one alone where that leaves fewer than
-// kLeastLoadThreads. Fewer threads than that cost more than they share out
-// (bench/run-bench.sh).
-inline constexpr unsigned kDefaultLoadThreads = 16;
-inline constexpr unsigned kMostLoadThreads = 64;
-inline constexpr unsigned kIndexesAThread = 16;
-inline constexpr unsigned kLeastLoadThreads = 3;
-unsigned LoadThreads(const char* const* environment, std::size_t indexes);
-
-// Building blocks of a snapshot, for snapshots built without files in tests
-// and benchmarks. Adding the entries one by one gives the ids LoadBoard gives,
-// except that with /NOEXT a new comparable form comes right after its name
-// rather than after the names of its index.
-void AddArea(BoardSnapshot& board, std::string name);
-void AddIndexEntry(const ScanSettings& settings, BoardSnapshot& board, IndexSnapshot& index,
-                   std::string_view name);
 // Fills the holdings, the shared entries and table_ends once every index is in,
 // on the team's threads. Stops early, leaving them unfinished, at
 // StopRequested().

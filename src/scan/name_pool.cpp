@@ -81,7 +81,6 @@ std::uint32_t NamePool::Intern(std::string_view name) {
 }
 
 std::uint32_t NamePool::Intern(std::string_view name, std::uint32_t hash) {
-  if (slots_.empty()) BuildTable();
   return Find(name, hash);
 }
 
@@ -98,7 +97,6 @@ void NamePool::InternEach(std::span<const std::string_view> names, const std::ui
 
 template <typename HashOf>
 void NamePool::InternEachWith(std::span<const std::string_view> names, HashOf hash_of, std::uint32_t* ids) {
-  if (slots_.empty()) BuildTable();
   // Three steps ahead of each probe: the name's home slot is fetched, then
   // the offset of the name it holds (when its hash bits agree), then that
   // name's bytes, so that a name met before costs no wait either.
@@ -146,49 +144,29 @@ void NamePool::InternEachWith(std::span<const std::string_view> names, HashOf ha
   }
 }
 
+// The table is made large enough for the names to come at once: growing it
+// by doubling would touch all of it again at every step.
 void NamePool::Reserve(std::size_t names, std::size_t bytes) {
   try {
     bytes_.reserve(bytes_.size() + bytes);
     starts_.reserve(starts_.size() + names);
     hashes_.reserve(hashes_.size() + names);
+    std::size_t size = slots_.size();
+    while ((Size() + names) * 10 > size * 7 && size < (std::size_t{1} << 31)) size *= 2;
+    if (size != slots_.size()) Rehash(size);
   } catch (const std::exception&) {
     // Only a hint.
   }
 }
 
-void NamePool::AddNames(std::size_t names, std::size_t bytes) {
-  if (bytes_.size() + bytes > UINT32_MAX) throw std::length_error("NamePool: more than 4 GiB of names");
-  if (Size() + names >= UINT32_MAX) throw std::length_error("NamePool: too many names");
-  // Left unwritten until Place: the threads that place the names take the
-  // page faults of the room they fill.
-  starts_.resize(starts_.size() + names);
-  bytes_.resize(bytes_.size() + bytes);
-  slots_.clear();
-  slots_.shrink_to_fit();
-}
-
-void NamePool::BuildTable() {
-  hashes_.reserve(Size());
-  for (std::uint32_t id = static_cast<std::uint32_t>(hashes_.size()); id < Size(); ++id)
-    hashes_.push_back(Hash(Name(id)));
-  std::size_t size = 1024;
-  while (static_cast<std::size_t>(Size()) * 10 > size * 7) size *= 2;
-  if (size > std::size_t{UINT32_MAX} / 2 + 1) throw std::length_error("NamePool: too many names");
-  slots_.assign(size, kFree);
-  const auto mask = static_cast<std::uint32_t>(size - 1);
-  const auto count = static_cast<std::uint32_t>(hashes_.size());
-  for (std::uint32_t id = 0; id < count; ++id) {
-    if (id + kAhead < count) __builtin_prefetch(&slots_[hashes_[id + kAhead] & mask]);
-    std::uint32_t slot = hashes_[id] & mask;
-    while (slots_[slot] != kFree) slot = (slot + 1) & mask;
-    slots_[slot] = (hashes_[id] & ~mask) | id;
-  }
-}
-
 void NamePool::Grow() {
   if (slots_.size() > UINT32_MAX / 2) throw std::length_error("NamePool: too many names");
-  std::vector<std::uint32_t> slots(slots_.size() * 2, kFree);
-  const auto mask = static_cast<std::uint32_t>(slots.size() - 1);
+  Rehash(slots_.size() * 2);
+}
+
+void NamePool::Rehash(std::size_t size) {
+  std::vector<std::uint32_t> slots(size, kFree);
+  const auto mask = static_cast<std::uint32_t>(size - 1);
   const auto count = static_cast<std::uint32_t>(hashes_.size());
   for (std::uint32_t id = 0; id < count; ++id) {
     if (id + kAhead < count) __builtin_prefetch(&slots[hashes_[id + kAhead] & mask]);

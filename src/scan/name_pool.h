@@ -2,7 +2,6 @@
 // and looks up numbers instead of strings.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -35,26 +34,11 @@ class NamePool {
     return {bytes_.data() + starts_[id], starts_[id + 1] - starts_[id]};
   }
   // Makes room for `names` names of `bytes` bytes in all beyond the present
-  // ones, so that adding them moves nothing already held. The room is only
-  // address space until it is used; if the system refuses it, the pool grows
-  // as it goes instead.
+  // ones, so that adding them moves nothing already held and never grows the
+  // table. The room for the names is only address space until it is used; if
+  // the system refuses it, the pool grows as it goes instead.
   void Reserve(std::size_t names, std::size_t bytes);
   std::size_t Bytes() const { return bytes_.size(); }
-
-  // Adds `names` names of `bytes` bytes in all, which Place then puts in, in
-  // any order and from several threads at once (each id once). They must
-  // differ from each other and from the names held. The lookup table is built
-  // again, hashes and all, only when Intern next needs it, so that a pool that
-  // is only read costs no table.
-  void AddNames(std::size_t names, std::size_t bytes);
-  // Name `id`, one of those added, is `name`, at `offset` in the pool's bytes:
-  // the sizes of the names before it, added up.
-  void Place(std::uint32_t id, std::size_t offset, std::string_view name) {
-    std::copy(name.begin(), name.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(offset));
-    starts_[id + 1] = static_cast<std::uint32_t>(offset + name.size());
-  }
-  // Starts fetching what Name(id) reads.
-  void Prefetch(std::uint32_t id) const { __builtin_prefetch(&starts_[id]); }
   std::uint32_t Size() const { return static_cast<std::uint32_t>(starts_.size() - 1); }
 
  private:
@@ -69,19 +53,16 @@ class NamePool {
   template <typename HashOf>
   void InternEachWith(std::span<const std::string_view> names, HashOf hash_of, std::uint32_t* ids);
   void Grow();
-  // Builds the table for the names held (after AddNames), as large as adding
-  // them one by one would have made it.
-  void BuildTable();
+  // Puts every name held in a new table of `size` slots (a power of two).
+  void Rehash(std::size_t size);
 
   UnwrittenVector<char> bytes_;  // all names, back to back
   // id -> offset in bytes_, plus the end. Four bytes an offset halve what
   // the largest table of a run costs; 4 GiB of distinct names would take
   // more than that of index files and many times that of memory.
   UnwrittenVector<std::uint32_t> starts_;
-  // id -> hash, so growing never hashes a name again; short of the names
-  // added by AddNames until the table is built again.
-  std::vector<std::uint32_t> hashes_;
-  std::vector<std::uint32_t> slots_;  // open addressing, at most 70 % full; empty after AddNames
+  std::vector<std::uint32_t> hashes_;  // id -> hash, so growing never hashes a name again
+  std::vector<std::uint32_t> slots_;   // open addressing, at most 70 % full
 };
 
 }  // namespace qb

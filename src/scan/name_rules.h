@@ -20,6 +20,11 @@ inline bool IsComparedName(const ScanSettings& settings, std::string_view name) 
          (settings.ExcludePatterns.empty() || !MatchesAnyPattern(settings.ExcludePatterns, name));
 }
 
+// The form of a name used for matching: the name itself, or with /NOEXT its
+// base part (the whole name when that is empty), in upper case with
+// --ignore-case.
+std::string ComparableName(const ScanSettings& settings, std::string_view name);
+
 // Whether ComparableName may give something other than the name itself.
 inline bool ComparableFormDiffers(const ScanSettings& settings) {
   return settings.IgnoreExtensions || settings.IgnoreCase;

@@ -1,6 +1,7 @@
 #include "scan/scan.h"
 
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -9,26 +10,14 @@
 #include "platform/tasks.h"
 #include "radata/ra_files.h"
 #include "scan/area_scan.h"
+#include "scan/board_load.h"
 #include "scan/board_snapshot.h"
 #include "scan/match_counting.h"
 #include "scan/phase_log.h"
 #include "scan/scan_run.h"
 #include "screen/status_display.h"
-#include "text/text.h"
-#include "text/wildcard.h"
 
 namespace qb {
-
-std::string ComparableName(const ScanSettings& settings, std::string_view name) {
-  std::string comparable(name);
-  if (settings.IgnoreExtensions) {
-    // A name that is all extension (".A") would compare as empty; it compares whole.
-    std::string base = BaseNamePart(name);
-    if (!base.empty()) comparable = std::move(base);
-  }
-  if (settings.IgnoreCase) comparable = UpperAscii(comparable);
-  return comparable;
-}
 
 namespace {
 
@@ -99,13 +88,14 @@ void WalkSnapshot(ScanRun& state, const BoardSnapshot& board) {
 
 void WalkAreas(ScanRun& state) {
   if (state.Doing) *state.Doing = "reading the board";
-  auto board = std::make_unique<BoardSnapshot>(LoadBoard(state));
+  // Started once FILES.RA is read, and kept for the walk.
+  std::optional<TaskTeam> team;
+  auto board = std::make_unique<BoardSnapshot>(LoadBoard(state, team));
   if (state.Phases) state.Phases->End("load");
   if (state.Doing) *state.Doing = "scanning the areas";
   // However the walk ends, the snapshot is left for the end of the process.
   try {
-    TaskTeam team(LoadThreads(state.BoardFiles.Environment, board->areas_in_use.size()));
-    WalkSnapshot(state, *board, team);
+    WalkSnapshot(state, *board, *team);
   } catch (...) {
     KeepUntilExit(std::move(board));
     throw;

@@ -1,19 +1,12 @@
 // The area walk and the pairwise scan of the file areas' names.
 #pragma once
 
-#include <string>
-#include <string_view>
-
 namespace qb {
 
 struct ScanRun;
-struct ScanSettings;
 struct BoardSnapshot;
 class TaskTeam;
 
-// The form of a name used for matching: the name itself, or with /NOEXT its
-// base part (the whole name when that is empty).
-std::string ComparableName(const ScanSettings& settings, std::string_view name);
 // Walks FILES.RA (all areas, or the one SingleArea names) and records every
 // match in the list.
 void WalkAreas(ScanRun& state);

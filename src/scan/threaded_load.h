@@ -1,8 +1,9 @@
-// LoadBoard's way on several threads. Each thread reads one index file at a
-// time and interns its names in shards by hash, each shard taken by one thread
-// at a time. A shard keeps with each name where it first occurs in the order
-// ReadInOrder would meet it, whichever thread met it first; counting the names
-// that occur before a name then gives it the id ReadInOrder gives it.
+// LoadBoard's reading of the indexes on a team of threads. Each thread reads
+// one index file at a time and interns its names in shards by hash, each
+// shard taken by one thread at a time; meanwhile an entry holds its name's
+// shard and id in the shard. Once every index is in, the shards' pools become
+// the board's name table as they are: a name's id is its shard's first id
+// plus its id in the shard.
 #pragma once
 
 #include <atomic>
@@ -14,24 +15,46 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/tasks.h"
 #include "scan/board_snapshot.h"
 #include "scan/name_pool.h"
 
 namespace qb {
 
 struct ScanRun;
-struct ScanSettings;
+class TaskTeam;
 
-// Shards by the top bits of a name's hash: enough that threads seldom wait
-// for one another, few enough that each index spreads a batch over each.
+// Shards by the top bits of a name's hash: on several threads enough that
+// they seldom wait for one another, few enough that each index spreads a
+// batch over each; one thread interns into one, as sorting its names out by
+// shard costs it a tenth more time (bench/scan_bench.cpp, BM_LoadBoard).
 inline constexpr unsigned kNameShardBits = 6;
-inline constexpr std::size_t kNameShards = std::size_t{1} << kNameShardBits;
+
+// Names go to the shard of the top `bits` bits of their hash. While the
+// indexes are read, an entry holds its name's shard and local id in one
+// number (a ref), and kNoName for the empty name.
+struct Sharding {
+  unsigned bits;
+
+  std::size_t Count() const { return std::size_t{1} << bits; }
+  std::size_t Of(std::uint32_t hash) const {
+    return static_cast<std::size_t>(std::uint64_t{hash} >> (32 - bits));
+  }
+  std::uint32_t Ref(std::size_t shard, std::uint32_t local) const {
+    return static_cast<std::uint32_t>(std::uint64_t{shard} << (32 - bits) | local);
+  }
+  std::size_t ShardOfRef(std::uint32_t ref) const {
+    return static_cast<std::size_t>(std::uint64_t{ref} >> (32 - bits));
+  }
+  std::uint32_t LocalOfRef(std::uint32_t ref) const {
+    return static_cast<std::uint32_t>(ref & ((std::uint64_t{1} << (32 - bits)) - 1));
+  }
+  // The names a shard may hold, so that no ref is kNoName.
+  std::size_t MostLocals() const { return (std::size_t{1} << (32 - bits)) - 1; }
+};
 
 // A comparable form, made from a name of one shard, to be interned in the
 // shard of its own hash.
-struct FormStep {
-  std::uint64_t step;
+struct SentForm {
   std::uint32_t from;  // the local id of the name it is the form of
   std::uint32_t hash;
   std::uint32_t offset;  // in NameShard::forms
@@ -40,18 +63,16 @@ struct FormStep {
 
 // Apart from one another in memory: each is written by its own thread.
 struct alignas(64) NameShard {
-  std::mutex mutex;  // held by the thread adding names, while the indexes are read
-  NamePool pool;     // the shard's names, by local id
-  // By local id: the first step at which the name occurs (see StepOf).
-  std::vector<std::uint64_t> first_steps;
-  std::uint32_t stored = 0;        // local ids below are names of records; the others only comparable forms
-  std::vector<std::uint32_t> ids;  // by local id: the board's id
-  // With /NOEXT: by local id below `stored`, the comparable form's shard and
-  // local id (a ShardRef); and the comparable forms sent to other shards.
+  std::mutex mutex;          // held by the thread adding names, while the indexes are read
+  NamePool pool;             // the shard's names, by local id
+  std::uint32_t stored = 0;  // local ids below are names of records; the others only comparable forms
+  // With comparable forms: by local id below `stored`, the form's shard and
+  // local id (a ref); and the forms sent to other shards, by the shard
+  // they go to.
   std::vector<std::uint32_t> comparable;
   std::string forms;
-  std::vector<FormStep> steps;  // by the shard they go to
-  std::vector<std::uint32_t> step_starts;
+  std::vector<SentForm> sent;
+  std::vector<std::uint32_t> sent_starts;
 };
 
 // The records with a name queued for one shard; the names lie in the reading
@@ -63,33 +84,31 @@ struct NameQueue {
   std::vector<std::uint32_t> locals;  // room for their local ids
 };
 
-// What one thread keeps from file to file.
+// What one thread keeps from file to file: a queue for each shard.
 struct ThreadReading {
-  std::vector<NameQueue> queues = std::vector<NameQueue>(kNameShards);
+  std::vector<NameQueue> queues;
 };
 
 struct ThreadedLoad {
-  ThreadedLoad(ScanRun& run_state, BoardSnapshot& snapshot, unsigned threads)
-      : state(run_state), board(snapshot), readings(threads), team(threads) {}
+  ThreadedLoad(ScanRun& run_state, BoardSnapshot& snapshot, TaskTeam& threads);
 
   ScanRun& state;
   BoardSnapshot& board;
-  std::vector<std::uint32_t> areas;   // of the indexes read, in the order ReadInOrder reads them
-  std::atomic<bool> reserved{false};  // room has been made in the shards
-  std::vector<NameShard> shards = std::vector<NameShard>(kNameShards);
+  TaskTeam& team;
+  Sharding sharding;
+  std::vector<std::uint32_t> areas;  // of the indexes read
+  bool reserved = false;             // room has been made in the shards
+  std::vector<NameShard> shards;
   std::vector<ThreadReading> readings;  // by thread
-  // Last, so that its threads have ended before the shards are freed: freeing
-  // memory while they run makes the system stop them all to forget it.
-  TaskTeam team;
 };
 
 // Reads the indexes of `areas` into the snapshot, each entry naming its
 // name's shard and local id for now. Gives false when it stopped at
 // StopRequested(), the snapshot unfinished.
 bool ReadOnThreads(ThreadedLoad& load, std::span<const std::uint32_t> areas);
-// Then gives every name its id: fills the pool, the entries' ids and with
-// /NOEXT comparable_of, as ReadInOrder would have. Gives false when it
-// stopped at StopRequested().
-bool GiveIdsOnThreads(ThreadedLoad& load);
+// Then makes the shards the board's name table: gives the entries their ids
+// and, with comparable forms, interns the forms and fills comparable_of.
+// Gives false when it stopped at StopRequested().
+bool NumberNames(ThreadedLoad& load);
 
 }  // namespace qb

@@ -1,12 +1,10 @@
 // The name pool: one id for each distinct byte string, ids that never change
-// as the table grows, names placed from outside found like interned ones, and
-// the limits of its four-byte ids and offsets.
+// as the table grows or is made anew for room reserved.
 #include "scan/name_pool.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -91,72 +89,20 @@ TEST(NamePool, InternEachGivesTheIdsOfInternOneByOne) {
   for (std::uint32_t id = 0; id < one_by_one.Size(); ++id) EXPECT_EQ(by_run.Name(id), one_by_one.Name(id));
 }
 
-// Names added and placed in any order (as the loading threads place them)
-// are found by Intern with their ids; a new name comes after them.
-TEST(NamePool, PlacedNamesAreFoundAndNewOnesFollowThem) {
-  NamePool pool;
-  ASSERT_EQ(pool.Intern("FIRST"), 0u);
-  std::vector<std::string> names;
-  std::size_t bytes = 0;
-  for (int k = 0; k < 2000; ++k) {
-    names.push_back("P" + std::to_string(k));
-    bytes += names.back().size();
-  }
-  const std::size_t base = pool.Bytes();
-  pool.AddNames(names.size(), bytes);
-  std::vector<std::size_t> offsets;
-  std::size_t offset = base;
-  for (const std::string& name : names) {
-    offsets.push_back(offset);
-    offset += name.size();
-  }
-  for (std::size_t k = names.size(); k-- > 0;)
-    pool.Place(static_cast<std::uint32_t>(k + 1), offsets[k], names[k]);
-
-  EXPECT_EQ(pool.Size(), names.size() + 1);
-  EXPECT_EQ(pool.Bytes(), base + bytes);
-  EXPECT_EQ(pool.Name(0), "FIRST");
-  for (std::size_t k = 0; k < names.size(); ++k) {
-    ASSERT_EQ(pool.Name(static_cast<std::uint32_t>(k + 1)), names[k]);
-    ASSERT_EQ(pool.Intern(names[k]), k + 1);
-  }
-  EXPECT_EQ(pool.Intern("FIRST"), 0u);
-  EXPECT_EQ(pool.Intern("NEW"), names.size() + 1);
-  EXPECT_EQ(pool.Intern("P0"), 1u);
-}
-
-// After Reserve, adding what was reserved moves no name already held.
+// Reserve makes the table anew for the names to come: the names held keep
+// their ids and are found, and adding what was reserved moves none of them.
 TEST(NamePool, ReservedRoomKeepsTheNamesInPlace) {
   NamePool pool;
-  pool.Intern("HELD.ZIP");
-  pool.Reserve(10000, 10000 * 6);
+  for (int k = 0; k < 3000; ++k)
+    ASSERT_EQ(pool.Intern("H" + std::to_string(k)), static_cast<std::uint32_t>(k));
+  pool.Reserve(100000, 100000 * 6);
   const char* held = pool.Name(0).data();
-  for (int k = 0; k < 10000; ++k) pool.Intern("R" + std::to_string(k));
+  for (int k = 0; k < 3000; ++k)
+    ASSERT_EQ(pool.Intern("H" + std::to_string(k)), static_cast<std::uint32_t>(k));
+  for (int k = 0; k < 100000; ++k) ASSERT_EQ(pool.Intern("R" + std::to_string(k)), 3000u + k);
   EXPECT_EQ(pool.Name(0).data(), held);
-  EXPECT_EQ(pool.Name(0), "HELD.ZIP");
-}
-
-// Offsets and ids are four bytes: a pool refuses more than 4 GiB of names or
-// an id that would reach UINT32_MAX, before it takes any room, and stays as
-// it was.
-TEST(NamePool, RefusesWhatFourByteIdsAndOffsetsCannotHold) {
-  NamePool pool;
-  pool.Intern("KEPT");
-  const struct {
-    std::size_t names, bytes;
-  } refused[] = {
-      {1, std::size_t{UINT32_MAX} - 3},  // one byte past 4 GiB with the 4 held
-      {1, std::size_t{UINT32_MAX} + 1},
-      {std::size_t{UINT32_MAX} - 1, 0},  // UINT32_MAX names: the next id would mark a free slot
-      {std::size_t{UINT32_MAX}, 0},
-  };
-  for (const auto& r : refused) {
-    EXPECT_THROW(pool.AddNames(r.names, r.bytes), std::length_error) << r.names << " names, " << r.bytes;
-    EXPECT_EQ(pool.Size(), 1u);
-    EXPECT_EQ(pool.Bytes(), 4u);
-  }
-  EXPECT_EQ(pool.Intern("KEPT"), 0u);
-  EXPECT_EQ(pool.Intern("MORE"), 1u);
+  EXPECT_EQ(pool.Name(0), "H0");
+  EXPECT_EQ(pool.Name(3000), "R0");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <csignal>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,9 @@
 #include "file_helpers.h"
 #include "platform/signal_flags.h"
 #include "platform/signals.h"
+#include "platform/tasks.h"
 #include "radata/ra_files.h"
+#include "scan/board_load.h"
 #include "scan/board_snapshot.h"
 #include "scan/scan.h"
 #include "scan/scan_run.h"
@@ -216,7 +219,8 @@ qb::EndKind ExpectSameRun(const BoardPlan& plan, std::uint16_t single_area, bool
   });
   const qb::RunEnd modelled_end = modelled.RunWalk([&](ScanRun& state) {
     arm(modelled);
-    ModelWalk(state, observed, qb::LoadBoard(state));
+    std::optional<qb::TaskTeam> team;
+    ModelWalk(state, observed, qb::LoadBoard(state, team));
   });
 
   EXPECT_EQ(walked_end.kind, modelled_end.kind);

@@ -1,15 +1,16 @@
-#include "scan/board_snapshot.h"
+#include "scan/board_load.h"
 
 #include <algorithm>
 #include <charconv>
+#include <span>
 #include <utility>
+#include <vector>
 
 #include "platform/signals.h"
 #include "platform/tasks.h"
 #include "radata/ra_files.h"
 #include "radata/record_file.h"
 #include "radata/record_runs.h"
-#include "scan/in_order_load.h"
 #include "scan/name_rules.h"
 #include "scan/scan_run.h"
 #include "scan/threaded_load.h"
@@ -73,17 +74,32 @@ void ActOnStop(ScanRun& state) {
   if (StopRequested()) state.Platform.ActOnSignals();
 }
 
+// Where NeedsComparableForms: the comparable form of stored name `id`,
+// interned and kept in comparable_of unless it already is (an excluded name
+// keeps kNoName).
+void AddComparableForm(const ScanSettings& settings, BoardSnapshot& board, std::uint32_t id) {
+  if (board.comparable_of.size() <= id) board.comparable_of.resize(board.names.Size(), kNoName);
+  if (board.comparable_of[id] != kNoName) return;
+  if (!IsComparedName(settings, board.names.Name(id))) return;
+  const std::string comparable = ComparableName(settings, board.names.Name(id));
+  const std::uint32_t comparable_id =
+      comparable == board.names.Name(id) ? id : board.names.Intern(comparable);
+  // Interning may have added a name and moved the vector's storage.
+  if (board.comparable_of.size() <= comparable_id) board.comparable_of.resize(board.names.Size(), kNoName);
+  board.comparable_of[id] = comparable_id;
+}
+
 }  // namespace
 
-unsigned LoadThreads(const char* const* environment, std::size_t indexes) {
+unsigned LoadThreads(const char* const* environment, std::size_t areas, unsigned processors) {
   const std::string value = EnvValue("QUELLBRAND_THREADS", environment);
   unsigned threads = 0;
   const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), threads);
   if (error == std::errc() && end == value.data() + value.size() && threads >= 1)
     return std::min(threads, kMostLoadThreads);
-  threads = std::min(
-      {AvailableProcessors(), kDefaultLoadThreads,
-       static_cast<unsigned>(std::min<std::size_t>(indexes / kIndexesAThread, kDefaultLoadThreads))});
+  threads =
+      std::min({processors, kDefaultLoadThreads,
+                static_cast<unsigned>(std::min<std::size_t>(areas / kIndexesAThread, kDefaultLoadThreads))});
   return threads >= kLeastLoadThreads ? threads : 1;
 }
 
@@ -103,24 +119,17 @@ void AddIndexEntry(const ScanSettings& settings, BoardSnapshot& board, IndexSnap
   index.names.push_back(id);
 }
 
-BoardSnapshot LoadBoard(ScanRun& state) {
+BoardSnapshot LoadBoard(ScanRun& state, std::optional<TaskTeam>& team) {
   BoardSnapshot board;
   ReadAreaFile(state, board);
-  const unsigned threads = LoadThreads(state.BoardFiles.Environment, board.areas_in_use.size());
-  if (threads == 1) {
-    InOrderLoad load(state, board);
-    if (!ReadNeededIndexes(state, board,
-                           [&](std::span<const std::uint32_t> areas) { return ReadInOrder(load, areas); }))
-      ActOnStop(state);
-    FinishBoard(board);
-  } else {
-    ThreadedLoad load(state, board, threads);
-    if (!ReadNeededIndexes(state, board,
-                           [&](std::span<const std::uint32_t> areas) { return ReadOnThreads(load, areas); }))
-      ActOnStop(state);
-    if (!GiveIdsOnThreads(load)) ActOnStop(state);
-    FinishBoard(board, load.team);
-  }
+  if (!team)
+    team.emplace(LoadThreads(state.BoardFiles.Environment, board.areas_in_use.size(), AvailableProcessors()));
+  ThreadedLoad load(state, board, *team);
+  if (!ReadNeededIndexes(state, board,
+                         [&](std::span<const std::uint32_t> areas) { return ReadOnThreads(load, areas); }))
+    ActOnStop(state);
+  if (!NumberNames(load)) ActOnStop(state);
+  FinishBoard(board, *team);
   ActOnStop(state);
   return board;
 }

@@ -1,16 +1,19 @@
-// LoadBoard on several threads against one: the snapshot, every id and every
-// recorded failure included, must come out the same for 1, 2 and 8 threads, on
-// whole boards and on damaged ones, in every mode. A pending break or
-// termination signal stops the loading and ends the run, and no thread is
-// left behind.
+// LoadBoard on several threads against one: the snapshot, read by names (the
+// ids are the loader's own), and every recorded failure must come out the
+// same for 1, 2 and 8 threads, on whole boards and on damaged ones, in every
+// mode. A pending break or termination signal stops the loading and ends the
+// run, and no thread is left behind.
 #include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <csignal>
+#include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "board_plan.h"
@@ -18,6 +21,7 @@
 #include "platform/run_end.h"
 #include "platform/signals.h"
 #include "platform/tasks.h"
+#include "scan/board_load.h"
 #include "scan/board_snapshot.h"
 #include "scan/scan_run.h"
 #include "scan_fixture.h"
@@ -39,17 +43,26 @@ void Put(std::ostringstream& out, const char* what, const Numbers& numbers) {
   out << '\n';
 }
 
-// Everything the walk reads of a snapshot, as text.
+std::string NameOf(const BoardSnapshot& board, std::uint32_t id) {
+  return id == kNoName ? "-" : "[" + std::string(board.names.Name(id)) + "]";
+}
+
+// Everything the walk reads of a snapshot, as text, with each id given by its
+// name: each entry's name and comparable form, and for each name held by two
+// areas or more its holdings.
 std::string Described(const BoardSnapshot& board) {
   std::ostringstream out;
   for (std::size_t area = 1; area <= board.area_names.size(); ++area) {
     const IndexSnapshot& index = board.Index(static_cast<std::uint32_t>(area));
     out << "area " << area << " [" << board.AreaName(static_cast<std::uint32_t>(area)) << "] loaded "
         << index.loaded << " opened " << index.opened << " named " << index.named << '\n';
-    Put(out, " names", index.names);
+    for (const std::uint32_t name : index.names)
+      out << "  " << NameOf(board, name) << " as " << NameOf(board, board.Comparable(name)) << '\n';
+    // Holdings by their areas and counts: their places in the array follow the ids.
     for (const qb::SharedEntry& entry : index.shared)
-      out << " shared " << entry.position << ' ' << entry.own_holding << ' ' << entry.end_holding << ' '
-          << entry.listed_elsewhere << '\n';
+      out << " shared " << entry.position << " own area " << board.holdings[entry.own_holding].area << " of "
+          << board.holdings[entry.end_holding].before << " listed elsewhere " << entry.listed_elsewhere
+          << '\n';
     Put(out, " read_end", index.read_end);
     Put(out, " close_end", index.close_end);
   }
@@ -58,14 +71,23 @@ std::string Described(const BoardSnapshot& board) {
   Put(out, "area_close_end", board.area_close_end);
   Put(out, "single_area_end", board.single_area_end);
   Put(out, "table_ends", board.table_ends);
-  out << "empty_name " << board.empty_name << '\n';
-  for (std::uint32_t id = 0; id < board.names.Size(); ++id)
-    out << "name " << id << " [" << board.names.Name(id) << "]\n";
-  Put(out, "comparable_of", board.comparable_of);
-  Put(out, "holding_starts", board.holding_starts);
-  for (const qb::Holding& holding : board.holdings)
-    out << "holding " << holding.area << ' ' << holding.before << '\n';
+  out << "empty name " << NameOf(board, board.empty_name) << ", " << board.names.Size() << " names\n";
+  std::map<std::string, std::string> holdings;  // by comparable name
+  for (std::uint32_t id = 0; id + 1 < board.holding_starts.size(); ++id) {
+    std::ostringstream held;
+    for (std::uint32_t k = board.holding_starts[id]; k < board.holding_starts[id + 1]; ++k)
+      held << ' ' << board.holdings[k].area << '/' << board.holdings[k].before;
+    if (board.holding_starts[id] != board.holding_starts[id + 1]) holdings[NameOf(board, id)] = held.str();
+  }
+  for (const auto& [name, held] : holdings) out << "holdings of " << name << ':' << held << '\n';
   return out.str();
+}
+
+// Every id names another name.
+void ExpectDistinctNames(const BoardSnapshot& board) {
+  std::set<std::string_view> names;
+  for (std::uint32_t id = 0; id < board.names.Size(); ++id) names.insert(board.names.Name(id));
+  EXPECT_EQ(names.size(), board.names.Size());
 }
 
 // "" when the texts are the same, else the first line where they differ.
@@ -94,7 +116,12 @@ Loaded Load(const std::string& board_dir, unsigned threads, std::uint16_t single
   run.settings.SingleArea = single_area;
   run.settings.IgnoreExtensions = ignore_extensions;
   Loaded loaded;
-  loaded.end = run.RunWalk([&](ScanRun& state) { loaded.snapshot = Described(LoadBoard(state)); });
+  loaded.end = run.RunWalk([&](ScanRun& state) {
+    std::optional<TaskTeam> team;
+    const BoardSnapshot board = LoadBoard(state, team);
+    ExpectDistinctNames(board);
+    loaded.snapshot = Described(board);
+  });
   loaded.console = run.recording->console_text;
   return loaded;
 }
@@ -159,51 +186,36 @@ TEST(BoardLoad, TheSnapshotIsTheSameForAnyNumberOfThreads) {
   }
 }
 
-// The ids count up in the order the names first occur, index by index.
-TEST(BoardLoad, IdsFollowTheFirstOccurrences) {
-  board::TempDir dir;
-  board::WriteBoard(Board(3), dir.Path());
-  for (unsigned threads : {1u, 8u}) {
-    InProcessRun run(dir.Path(), nullptr, {"QUELLBRAND_THREADS=" + std::to_string(threads)});
-    run.RunWalk([&](ScanRun& state) {
-      const BoardSnapshot board = LoadBoard(state);
-      std::uint32_t next = board.empty_name + 1;
-      for (const std::uint32_t area : board.areas_in_use)
-        for (const std::uint32_t id : board.Index(area).names) {
-          if (id == board.empty_name || id < next) continue;
-          ASSERT_EQ(id, next) << threads << " threads, area " << area;
-          ++next;
-        }
-      EXPECT_EQ(next, board.names.Size());
-    });
-  }
-}
-
-TEST(BoardLoad, QuellbrandThreadsChoosesTheThreads) {
-  const unsigned processors = AvailableProcessors();
-  const unsigned by_default = std::min(processors, kDefaultLoadThreads) >= kLeastLoadThreads
-                                  ? std::min(processors, kDefaultLoadThreads)
-                                  : 1;
+// The threads a board of so many areas in use gets on so many processors.
+TEST(BoardLoad, LoadThreadsFollowTheBoardAndTheProcessors) {
   const struct {
     const char* variable;  // nullptr: not set
-    std::size_t indexes;
+    std::size_t areas;
+    unsigned processors;
     unsigned threads;
   } cases[] = {
-      {"QUELLBRAND_THREADS=1", 1000, 1},
-      {"QUELLBRAND_THREADS=4", 1, 4},
-      {"QUELLBRAND_THREADS=64", 5, 64},
-      {"QUELLBRAND_THREADS=65", 5, 64},
-      {nullptr, 1000, by_default},
-      {"QUELLBRAND_THREADS=0", 1000, by_default},
-      {"QUELLBRAND_THREADS=x", 1000, by_default},
-      {"QUELLBRAND_THREADS=", 1000, by_default},
-      {nullptr, 2 * kIndexesAThread - 1, 1},  // one thread a few indexes: too few to share them out
+      {nullptr, 1000, 15, 15},
+      {nullptr, 1000, 64, 16},  // at most 16 by default
+      {nullptr, 1000, 3, 3},
+      {nullptr, 1000, 2, 1},  // two threads cost more than they share out
+      {nullptr, 100, 15, 6},  // one thread for every 16 areas
+      {nullptr, 48, 15, 3},
+      {nullptr, 47, 15, 1},
+      {nullptr, 0, 15, 1},
+      {"QUELLBRAND_THREADS=1", 1000, 15, 1},
+      {"QUELLBRAND_THREADS=4", 1, 1, 4},
+      {"QUELLBRAND_THREADS=64", 5, 15, 64},
+      {"QUELLBRAND_THREADS=65", 5, 15, 64},
+      {"QUELLBRAND_THREADS=0", 1000, 15, 15},  // not a number of threads: the default
+      {"QUELLBRAND_THREADS=x", 1000, 15, 15},
+      {"QUELLBRAND_THREADS=", 1000, 15, 15},
+      {"QUELLBRAND_THREADS=4x", 1000, 15, 15},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.variable ? c.variable : "unset") + ", " + std::to_string(c.indexes) +
-                 " indexes");
+    SCOPED_TRACE(std::string(c.variable ? c.variable : "unset") + ", " + std::to_string(c.areas) +
+                 " areas, " + std::to_string(c.processors) + " processors");
     const char* environment[] = {c.variable, nullptr};
-    EXPECT_EQ(LoadThreads(environment, c.indexes), c.threads);
+    EXPECT_EQ(LoadThreads(environment, c.areas, c.processors), c.threads);
   }
 }
 
@@ -238,7 +250,8 @@ TEST(BoardLoad, APendingSignalStopsTheLoadingAndEndsTheRun) {
       InProcessRun run(dir.Path(), nullptr, {"QUELLBRAND_THREADS=" + std::to_string(threads)});
       const RunEnd end = run.RunWalk([&](ScanRun& state) {
         std::raise(c.signal);
-        LoadBoard(state);
+        std::optional<TaskTeam> team;
+        LoadBoard(state, team);
         ADD_FAILURE() << "the board was loaded";
       });
       EXPECT_EQ(end.kind, c.kind);
