@@ -16,15 +16,15 @@
 #include "board_plan.h"
 #include "file_exists.h"
 #include "file_helpers.h"
-#include "text/cp437.h"
-#include "terminal/renderer.h"
-#include "text/visible_text.h"
 #include "process.h"
 #include "recording_backend.h"
 #include "screen/screen_platform.h"
 #include "screen/status_display.h"
 #include "shell.h"
+#include "terminal/renderer.h"
+#include "text/cp437.h"
 #include "text/program_texts.h"
+#include "text/visible_text.h"
 #include "tmux_pane.h"
 
 namespace qb::testing {

@@ -28,8 +28,8 @@ inline board::BoardPlan LongBoard(int areas, int names = 200, int shift = 5) {
   return plan;
 }
 
-// `areas` areas holding `name` alone: few entries, but a pairing for every
-// two areas, so the scan goes on long after the board is read.
+// `areas` areas holding `name` alone: few entries, but a file to read for each
+// area and a pairing for every two.
 inline auto OneNameInEachArea(int areas, const std::string& name) {
   auto plan = LongBoard(0);
   for (int area = 1; area <= areas; ++area) {

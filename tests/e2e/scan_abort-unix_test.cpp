@@ -70,31 +70,39 @@ void ExpectAbortedScreen(const TmuxPane& tmux, int height) {
 TEST(ScanAbort, EscapeInTheTerminalEndsTheScan) {
   if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
 
-  // One name in each of 20,000 areas: two hundred million pairings, each of
-  // them quick; still far more than the moment an ESC takes to arrive.
+  // One name in each of 20,000 areas: far more files than the moment an ESC
+  // takes to arrive, on a machine that is not too busy.
   TempDir dir;
   qb::board::WriteBoard(qb::testing::OneNameInEachArea(20000, "SHARE10.ZIP"), dir.Path());
 
   for (int height : {25, 30}) {
     SCOPED_TRACE("a pane of " + std::to_string(height) + " rows");
-    std::remove((dir / "status").c_str());
-    TmuxPane tmux(dir.Path(), "scan");
-    const std::string command = "cd " + dir.Path() + " && RA=" + dir.Path() + " " + QUELLBRAND_BINARY +
-                                "; echo $? > status; sleep 120";
-    ASSERT_EQ(tmux.Start(command, height), 0);
+    // A machine busy enough may deliver the ESC after the run's end; then the
+    // run is tried again.
+    for (int attempt = 1;; ++attempt) {
+      std::remove((dir / "status").c_str());
+      TmuxPane tmux(dir.Path(), "scan");
+      const std::string command = "cd " + dir.Path() + " && RA=" + dir.Path() + " " + QUELLBRAND_BINARY +
+                                  "; echo $? > status; sleep 120";
+      ASSERT_EQ(tmux.Start(command, height), 0);
 
-    // ESC as soon as the status frame stands: the board is still being read or
-    // the scan is under way (any area may be shown by then).
-    ASSERT_TRUE(WaitFor([&] {
-      const std::vector<std::string> rows = tmux.Rows();
-      return rows.size() > 7 && rows[7].find("Current Area  :") != std::string::npos;
-    }));
-    ASSERT_EQ(tmux.Type("Escape"), 0);
-    ASSERT_TRUE(WaitFor([&] { return qb::testing::FileExists(dir / "status"); }));
-    ASSERT_TRUE(WaitFor([&] { return qb::board::ReadFile(dir / "status") == "0\n"; }))
-        << "exit status " << qb::board::ReadFile(dir / "status");
-    ExpectAbortedScreen(tmux, height);
-    ExpectListCutShort(dir);
+      // ESC as soon as the status frame stands: the board is still being read or
+      // the scan is under way (any area may be shown by then).
+      ASSERT_TRUE(WaitFor([&] {
+        const std::vector<std::string> rows = tmux.Rows();
+        return rows.size() > 7 && rows[7].find("Current Area  :") != std::string::npos;
+      }));
+      ASSERT_EQ(tmux.Type("Escape"), 0);
+      ASSERT_TRUE(WaitFor([&] { return qb::testing::FileExists(dir / "status"); }));
+      ASSERT_TRUE(WaitFor([&] { return qb::board::ReadFile(dir / "status") == "0\n"; }))
+          << "exit status " << qb::board::ReadFile(dir / "status");
+      const bool finished =
+          qb::board::ReadFile(dir / "VESTORN.LST").find("Duplicates Found") != std::string::npos;
+      if (finished && attempt < 3) continue;
+      ExpectAbortedScreen(tmux, height);
+      ExpectListCutShort(dir);
+      break;
+    }
   }
 }
 
