@@ -78,6 +78,7 @@ void WriteListHeader(DupeList& list) {
   list.WriteFailed = false;
   list.Lines.clear();
   list.ByName = ListedNames{};
+  list.Indexed = 0;
   list.Machine.Record = ListRecord{};
   list.MatchesSinceClock = 0;
   list.ClockStride = 1;
@@ -87,10 +88,23 @@ void WriteListHeader(DupeList& list) {
   WriteOut(list);
 }
 
+namespace {
+
+// The names of lines appended whole are indexed only when a name is looked up.
+void IndexNames(DupeList& list) {
+  for (; list.Indexed < list.Lines.size(); ++list.Indexed) {
+    const ListLine& line = list.Lines[list.Indexed];
+    list.ByName.Add(line.name, {static_cast<std::uint32_t>(list.Indexed), line.first_area});
+  }
+}
+
+}  // namespace
+
 std::uint32_t RecordMatches(DupeList& list, std::string_view name, std::uint32_t area,
                             std::uint32_t other_area, std::uint64_t count) {
   // A line is found by the name as stored, so that two names written alike
   // (A\rB and A?B) keep lines of their own.
+  IndexNames(list);
   const ListedNames::Entry* found = list.ByName.Find(name);
   if (found == nullptr) {
     const auto line_index = static_cast<std::uint32_t>(list.Lines.size());
@@ -101,6 +115,7 @@ std::uint32_t RecordMatches(DupeList& list, std::string_view name, std::uint32_t
     line.areas.reserve(4);
     line.areas.push_back(other_area);
     list.Lines.push_back(std::move(line));
+    ++list.Indexed;
     NoteListLine(list.Machine, other_area);
     ++list.DupCount;
     list.Dirty = true;
@@ -144,10 +159,21 @@ bool LineTakes(const DupeList& list, std::uint32_t line, std::uint32_t other_are
   return FieldsThatFit(list.Lines[line].width, other_area, 1) == 1;
 }
 
-std::optional<std::uint32_t> ListedFirstArea(const DupeList& list, std::string_view name) {
+std::optional<std::uint32_t> ListedFirstArea(DupeList& list, std::string_view name) {
+  IndexNames(list);
   const ListedNames::Entry* found = list.ByName.Find(name);
   if (found == nullptr) return std::nullopt;
   return found->first_area;
+}
+
+void AppendLines(DupeList& list, std::vector<ListLine>& lines, std::int64_t matches) {
+  if (list.Lines.capacity() < list.Lines.size() + lines.size())
+    list.Lines.reserve(std::max(list.Lines.size() + lines.size(), list.Lines.size() * 2));
+  for (ListLine& line : lines) list.Lines.push_back(std::move(line));
+  lines.clear();
+  list.DupCount += matches;
+  list.Dirty = true;
+  WriteOutWhenDue(list, static_cast<std::uint64_t>(matches));
 }
 
 void WriteListOutWhenDue(DupeList& list) {

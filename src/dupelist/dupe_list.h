@@ -41,7 +41,8 @@ struct DupeList {
   bool Dirty = false;           // lines changed since the last write-out
   bool WriteFailed = false;     // a write-out failed; the run ends and nothing is retried
   std::vector<ListLine> Lines;  // the data lines, between the header and the footer
-  ListedNames ByName;           // the lines' names, as stored
+  ListedNames ByName;           // the names of Lines[0, Indexed), as stored
+  std::size_t Indexed = 0;      // brought up to Lines.size() when a name is next looked up
 
   ListClock Now = [] { return std::chrono::steady_clock::now(); };
   // The clock is read every `ClockStride` matches; see RecordDuplicate.
@@ -71,7 +72,13 @@ bool LineTakes(const DupeList& list, std::uint32_t line, std::uint32_t other_are
 // The first area of the line `name` stands on, if it is listed. A line keeps
 // its first area for the whole run, so a match of `name` entered for any other
 // area changes nothing.
-std::optional<std::uint32_t> ListedFirstArea(const DupeList& list, std::string_view name);
+std::optional<std::uint32_t> ListedFirstArea(DupeList& list, std::string_view name);
+// Appends `lines`, whose names stand on no line yet, each with all its fields,
+// as the RecordMatches calls of their `matches` matches would have made
+// them; for a caller that works out each name's first area beforehand and
+// whose list keeps no JSON or CSV form, which note every match. The lines
+// are moved out of `lines`.
+void AppendLines(DupeList& list, std::vector<ListLine>& lines, std::int64_t matches);
 // Writes a changed list out when the last write-out is a second old; for a
 // caller whose matches are counted rather than entered one by one.
 void WriteListOutWhenDue(DupeList& list);

@@ -38,9 +38,7 @@ void RaiseIfRecorded(ScanContext& context, const std::optional<RunEnd>& end) {
   if (end) RaiseRecorded(context, *end);
 }
 
-// Kept out of line so that the check in RaiseIfTableFailed, made for every
-// pairing, stays small.
-[[noreturn]] [[gnu::noinline]] void RaiseTableEnd(ScanContext& context, std::uint32_t area) {
+[[noreturn]] void RaiseTableEnd(ScanContext& context, std::uint32_t area) {
   const IndexSnapshot& index = context.board.Index(area);
   if (!index.opened) {
     ShowScanSoFar(context);
@@ -51,95 +49,140 @@ void RaiseIfRecorded(ScanContext& context, const std::optional<RunEnd>& end) {
   RaiseRecorded(context, index.read_end ? *index.read_end : *index.close_end);
 }
 
-// A key poll that observes: the screen is brought up to date, a list due to
-// be written out is, and a waiting key is read.
-void ObservedPoll(ScanContext& context, LoopPoint point) {
-  ShowLoopState(context, point);
-  context.replay.Flush();
-  WriteListOutWhenDue(context.state.List);
-  CheckAbortKey(context.state.Platform, context.state.List.DupCount);
-}
-
-// The key polls after entries [from, to) of the pairing with `partner`. They
-// come at no fixed time, so a stretch of entries without a match is polled
-// once, after its last entry, which costs the same for a stretch of any
-// length.
-void PollEntries(ScanContext& context, std::uint32_t partner, std::uint32_t from, std::uint32_t to) {
-  if (from == to || context.state.Platform.PollQuietly(1) == 1) return;
-  ObservedPoll(context, {partner, to - 1});
-}
-
-// The key polls of the pairings with the partners at areas_in_use[from, to),
-// none of which has an entry queued: one after the own index's last entry
-// each, all counted at once until one observes.
-void PollEmptyPairings(ScanContext& context, std::size_t from, std::size_t to) {
-  const std::vector<std::uint32_t>& in_use = context.board.areas_in_use;
-  const std::uint32_t records = context.board.Index(context.area).Records();
-  if (from == to) return;
-  while (records != 0 && from < to) {
-    const std::size_t observed = from + context.state.Platform.PollQuietly(to - from);
-    if (observed == to) break;
-    context.last_partner = in_use[observed];
-    ObservedPoll(context, {in_use[observed], records - 1});
-    from = observed + 1;
-  }
-  context.last_partner = in_use[to - 1];
-}
-
-// The pairings with the partners at areas_in_use[from, to), none of which has
-// an entry queued: each loads its partner's table, which may end the run,
-// and makes its key poll. With /S the single area is no partner.
-void PassEmptyPairings(ScanContext& context, std::size_t from, std::size_t to) {
-  const std::uint16_t single = context.state.Settings.SingleArea;
-  const std::size_t single_at = single != 0 ? PositionInUse(context.board, single) : to;
-  const auto failing = std::lower_bound(context.failing_tables.begin(), context.failing_tables.end(), from);
-  const std::size_t fails_at = failing == context.failing_tables.end() ? to : std::min(*failing, to);
-  if (single_at >= from && single_at < fails_at) {
-    PollEmptyPairings(context, from, single_at);
-    PollEmptyPairings(context, single_at + 1, fails_at);
-  } else {
-    PollEmptyPairings(context, from, fails_at);
-  }
-  if (fails_at < to) RaiseTableEnd(context, context.board.areas_in_use[fails_at]);
-}
-
-// The matches of step `step` entered in the list.
-void EnterStep(ScanContext& context, const CountedStep& step) {
-  const ScanEntry& entry = context.count->entries[step.entry];
-  std::uint32_t& line = context.lines[step.entry];
+// The matches of steps [from, to) entered in the list: all of an area's at
+// once with the lines the counting made, else one step after another.
+void EnterSteps(ScanContext& context, std::size_t from, std::size_t to) {
   DupeList& list = context.state.List;
+  AreaCount& count = *context.count;
+  if (from == to) return;
+  const bool whole = from == 0 && to == count.steps.size() && !list.Machine.Enabled();
+  std::size_t k = whole ? to - 1 : from;
   try {
-    if (line == kNotCounted)
-      line =
-          RecordMatches(list, context.board.names.Name(entry.name), context.area, step.partner, step.matches);
-    else
-      RecordMatchesOnLine(list, line, step.partner, step.matches);
+    if (whole) AppendLines(list, count.lines, count.matches);
+    for (; !whole && k < to; ++k) {
+      const CountedStep& step = count.steps[k];
+      std::uint32_t& line = context.lines[step.entry];
+      if (line == kNotCounted)
+        line = RecordMatches(list, context.board.names.Name(count.entries[step.entry].name), context.area,
+                             step.partner, step.matches);
+      else
+        RecordMatchesOnLine(list, line, step.partner, step.matches);
+    }
   } catch (RunEnd&) {
     // A failed write-out of the list ends the run with the screen as shown so far.
-    ShowLoopState(context, {step.partner, step.position});
+    ShowLoopState(context, {count.steps[k].partner, count.steps[k].position});
     context.replay.Flush();
     throw;
   }
 }
 
-// One pairing with steps, from steps[first] on: their matches in entry order,
-// with the key polls of the entries before and between them. Gives the step
-// after the pairing's last.
-std::size_t ScanPairing(ScanContext& context, std::size_t first) {
-  const std::vector<CountedStep>& steps = context.count->steps;
-  const std::uint32_t partner = steps[first].partner;
-  context.last_partner = partner;
-  std::uint32_t polled = 0;
-  std::size_t k = first;
-  for (; k < steps.size() && steps[k].partner == partner; ++k) {
-    const std::uint32_t position = steps[k].position;
-    PollEntries(context, partner, polled, position);
-    polled = position;
-    EnterStep(context, steps[k]);
+// The pairings with the partners at areas_in_use[from, to) and their key
+// polls, in the loop's order: a pairing without steps polls once, after the
+// own index's last entry; one with steps polls after each stretch of entries
+// up to a step and after its last entry. Only the order of the steps and the
+// polls that observe (a frame, a key, a signal) shows, so all the polls are
+// counted at once and the steps are entered just before a poll that
+// observes, or at the end.
+class Pairings {
+ public:
+  Pairings(ScanContext& context, std::size_t from, std::size_t to)
+      : context_(context),
+        in_use_(context.board.areas_in_use),
+        from_(from),
+        to_(to),
+        single_(context.state.Settings.SingleArea),
+        records_(context.board.Index(context.area).Records()) {
+    const std::vector<CountedStep>& steps = context.count->steps;
+    const bool whole = to == in_use_.size();
+    // The steps of these partners, and the polls beyond one a pairing of theirs.
+    steps_ = whole ? steps.size() : 0;
+    std::uint64_t extra = whole ? context.count->extra_polls : 0;
+    if (!whole) {
+      for (; steps_ < steps.size() && PositionInUse(context.board, steps[steps_].partner) < to; ++steps_) {
+        const bool first_of_pairing = steps_ == 0 || steps[steps_ - 1].partner != steps[steps_].partner;
+        extra += first_of_pairing ? (steps[steps_].position > 0 ? 1 : 0) : 1;
+      }
+    }
+    std::uint64_t pairings = to - from;
+    if (single_ != 0 && PositionInUse(context.board, single_) >= from &&
+        PositionInUse(context.board, single_) < to)
+      --pairings;
+    polls_ = records_ == 0 ? 0 : pairings + extra;
   }
-  PollEntries(context, partner, polled, context.board.Index(context.area).Records());
-  return k;
-}
+
+  void Make() {
+    ScreenPlatform& platform = context_.state.Platform;
+    std::uint64_t polled = 0;
+    std::size_t entered = 0;
+    while (polled < polls_) {
+      polled += platform.PollQuietly(polls_ - polled);
+      if (polled == polls_) break;
+      // Poll `polled` observes: the list as the loop has it by then, then the poll.
+      const Poll poll = PollAt(polled);
+      context_.last_partner = poll.point.partner;
+      EnterSteps(context_, entered, poll.steps_before);
+      entered = poll.steps_before;
+      ObservedPoll(poll.point);
+      ++polled;
+    }
+    EnterSteps(context_, entered, steps_);
+    for (std::size_t k = to_; k > from_; --k)
+      if (in_use_[k - 1] != single_) {
+        context_.last_partner = in_use_[k - 1];
+        break;
+      }
+  }
+
+ private:
+  struct Poll {
+    LoopPoint point;
+    std::size_t steps_before;
+  };
+
+  // A key poll that observes: the screen is brought up to date, a list due
+  // to be written out is, and a waiting key is read.
+  void ObservedPoll(LoopPoint point) {
+    ShowLoopState(context_, point);
+    context_.replay.Flush();
+    WriteListOutWhenDue(context_.state.List);
+    CheckAbortKey(context_.state.Platform, context_.state.List.DupCount);
+  }
+
+  // Where poll `n` (from 0) of these pairings comes.
+  Poll PollAt(std::uint64_t n) const {
+    const std::vector<CountedStep>& steps = context_.count->steps;
+    std::size_t step = 0;
+    for (std::size_t at = from_; at < to_; ++at) {
+      const std::uint32_t partner = in_use_[at];
+      if (partner == single_) continue;
+      if (step == steps_ || steps[step].partner != partner) {
+        // A pairing without steps.
+        if (n == 0) return {{partner, records_ - 1}, step};
+        --n;
+        continue;
+      }
+      if (steps[step].position > 0) {
+        if (n == 0) return {{partner, steps[step].position - 1}, step};
+        --n;
+      }
+      for (; step < steps_ && steps[step].partner == partner; ++step) {
+        const bool last = step + 1 == steps_ || steps[step + 1].partner != partner;
+        if (n == 0) return {{partner, last ? records_ - 1 : steps[step + 1].position - 1}, step + 1};
+        --n;
+      }
+    }
+    return {{in_use_[to_ - 1], records_ - 1}, steps_};
+  }
+
+  ScanContext& context_;
+  const std::vector<std::uint32_t>& in_use_;
+  std::size_t from_;
+  std::size_t to_;
+  std::uint32_t single_;
+  std::uint32_t records_;
+  std::size_t steps_ = 0;    // the steps of these pairings: steps[0, steps_)
+  std::uint64_t polls_ = 0;  // their key polls
+};
 
 }  // namespace
 
@@ -151,12 +194,7 @@ ScanContext::ScanContext(ScanRun& run_state, const BoardSnapshot& snapshot)
       failing_tables.push_back(k);
 }
 
-void RaiseIfTableFailed(ScanContext& context, std::uint32_t area) {
-  if (context.board.table_ends[area - 1]) [[unlikely]]
-    RaiseTableEnd(context, area);
-}
-
-void ScanArea(ScanContext& context, std::uint32_t area, const AreaCount& count) {
+void ScanArea(ScanContext& context, std::uint32_t area, AreaCount& count) {
   ScanRun& state = context.state;
   const BoardSnapshot& board = context.board;
   const IndexSnapshot& own = board.Index(area);
@@ -167,35 +205,34 @@ void ScanArea(ScanContext& context, std::uint32_t area, const AreaCount& count) 
     return;
   }
 
-  const bool single_area = state.Settings.SingleArea != 0;
+  const std::uint32_t single = state.Settings.SingleArea;
   const std::vector<std::uint32_t>& in_use = board.areas_in_use;
   // The partners: with /S every area in use (the scanned one passed over), else those after it.
-  std::size_t next = single_area ? 0 : PositionInUse(board, area) + 1;
+  const std::size_t first = single != 0 ? 0 : PositionInUse(board, area) + 1;
   context.area = area;
   context.last_partner = 0;
-  context.replay.BeginScan(area, next, state.List.DupCount);
+  context.replay.BeginScan(area, first, state.List.DupCount);
   context.count = &count;
   context.lines.assign(count.entries.size(), kNotCounted);
 
-  // The own index is first read to its end in the first pairing: a failed
-  // read ends the scan after that one.
+  // The pairings up to the first whose table ends the run; the own index is
+  // first read to its end in the first pairing, so a failed read of it ends
+  // the scan after that one.
   std::size_t end = in_use.size();
   if (own.read_end) {
-    const std::size_t first = next < end && in_use[next] == state.Settings.SingleArea ? next + 1 : next;
-    end = std::min(end, first + 1);
+    const std::size_t first_partner = first < end && in_use[first] == single ? first + 1 : first;
+    end = std::min(end, first_partner + 1);
   }
-  std::size_t step = 0;
-  while (next < end) {
-    const std::uint32_t partner = step < count.steps.size() ? count.steps[step].partner : kNoArea;
-    const std::size_t at = partner == kNoArea ? end : std::min(end, PositionInUse(board, partner));
-    PassEmptyPairings(context, next, at);
-    if (at == end) break;
-    RaiseIfTableFailed(context, partner);
-    step = ScanPairing(context, step);
-    next = at + 1;
-  }
+  const auto failing = std::lower_bound(context.failing_tables.begin(), context.failing_tables.end(), first);
+  const bool table_fails = failing != context.failing_tables.end() && *failing < end;
+  if (table_fails) end = *failing;
+  if (first < end) Pairings(context, first, end).Make();
+  if (table_fails) RaiseTableEnd(context, in_use[end]);
   if (context.last_partner != 0) RaiseIfRecorded(context, own.read_end);
-  ShowScanSoFar(context);
+  // The loop's state at the end, as counted beforehand when the scan went through.
+  if (end == in_use.size() && !own.names.empty())
+    state.List.DupCount =
+        context.replay.ShowProgress(count.at_end, {context.last_partner, own.Records() - 1});
 
   // The scan's reader of FILES.RA reads on to its end and is closed, then the
   // own index is closed.

@@ -64,25 +64,22 @@ struct ScanContext {
 
   ScanRun& state;
   const BoardSnapshot& board;
-  const AreaCount* count = nullptr;  // the scan under way, counted
+  AreaCount* count = nullptr;        // the scan under way, counted
   std::vector<std::uint32_t> lines;  // by counted entry: its list line once it has one, else kNotCounted
   ScreenReplay replay;               // the screen's half of the scan
   // Ascending positions in areas_in_use of the partners whose table ends the
-  // run when it is loaded (with /S, the single area left out).
+  // run when it is loaded: an index that could not be opened gives its
+  // "Cannot Open " line, one whose reading or closing failed that failure
+  // (with /S, the single area left out).
   std::vector<std::size_t> failing_tables;
   std::uint32_t area = 0;          // the area being scanned
   std::uint32_t last_partner = 0;  // of the last pairing begun; 0 before the first
 };
 
-// Loading the table of comparison area `area` ends the run with its recorded
-// failure, if it has one: an index that could not be opened gives its
-// "Cannot Open " line; one whose reading or closing failed, that failure.
-void RaiseIfTableFailed(ScanContext& context, std::uint32_t area);
-
 // Compares area `area` (in use) with each of its partners: the areas in use
 // after it, or with /S every other area in use, entering the steps `count`
-// (made by CountArea) in the list. The matches go to the list in the order:
-// partner, current entry, table entry.
-void ScanArea(ScanContext& context, std::uint32_t area, const AreaCount& count);
+// (made by CountArea, which gives up its lines to the list) in the list. The matches go to the list in the
+// order: partner, current entry, table entry.
+void ScanArea(ScanContext& context, std::uint32_t area, AreaCount& count);
 
 }  // namespace qb

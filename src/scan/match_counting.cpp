@@ -57,10 +57,57 @@ void NumberLines(const std::vector<ScanEntry>& entries, CountingRoom& room) {
     if (k == 0 || room.names[k] >> 32 != room.names[k - 1] >> 32) first = entry;
     room.queued[entry].line = first;
   }
-  room.widths.assign(entries.size(), 0);
+  room.line_of.assign(entries.size(), kNoEntry);
+}
+
+// The polls of the pairings with steps beyond one each (see AreaCount).
+std::uint64_t ExtraPolls(const std::vector<CountedStep>& steps) {
+  std::uint64_t polls = 0;
+  for (std::size_t k = 0; k < steps.size(); ++k) {
+    const bool first_of_pairing = k == 0 || steps[k - 1].partner != steps[k].partner;
+    // A pairing's polls: one before its first step unless that is entry 0,
+    // then one after each step; less the one every pairing makes.
+    polls += first_of_pairing ? (steps[k].position > 0 ? 1 : 0) : 1;
+  }
+  return polls;
+}
+
+// The last partner of a scan of `area` that meets no failure, or 0.
+std::uint32_t LastPartner(const BoardSnapshot& board, std::uint32_t area, bool single_area) {
+  const std::vector<std::uint32_t>& in_use = board.areas_in_use;
+  // The areas in use after `area`, or with /S every other one.
+  if (in_use.back() != area) return in_use.back();
+  return single_area && in_use.size() > 1 ? in_use[in_use.size() - 2] : 0;
 }
 
 }  // namespace
+
+LoopProgress ProgressBy(const BoardSnapshot& board, std::span<const ScanEntry> entries, LoopPoint point) {
+  const Holding* const holdings = board.holdings.data();
+  LoopProgress progress;
+  for (const ScanEntry& entry : entries) {
+    // The first partner's holding whose area is point.partner or later.
+    auto at = static_cast<std::uint32_t>(
+        std::lower_bound(holdings + entry.first_partner, holdings + entry.end_holding, point.partner,
+                         [](const Holding& h, std::uint32_t area) { return h.area < area; }) -
+        holdings);
+    if (holdings[at].area == point.partner && entry.position <= point.entry) ++at;
+    // The partners' holdings before `at` have matched.
+    if (at <= entry.first_partner) continue;
+    std::int64_t matches = holdings[at].before - holdings[entry.first_partner].before;
+    const std::uint32_t own = entry.own_holding;
+    if (own > entry.first_partner && own < at) matches -= holdings[own + 1].before - holdings[own].before;
+    std::uint32_t last = at - 1;
+    if (last == own) --last;
+    if (!entry.listed_elsewhere) progress.matches += matches;
+    const LoopPoint last_match{holdings[last].area, entry.position};
+    if (matches != 0 && last_match > progress.last_match) {
+      progress.last_match = last_match;
+      progress.last_counts = !entry.listed_elsewhere;
+    }
+  }
+  return progress;
+}
 
 CountingRoom::CountingRoom(const BoardSnapshot& board) : queue_heads(board.area_names.size() + 1, kNoEntry) {}
 
@@ -68,6 +115,8 @@ void CountArea(const BoardSnapshot& board, std::uint32_t area, bool single_area,
                CountingRoom& room, AreaCount& count) {
   count.entries.clear();
   count.steps.clear();
+  count.lines.clear();
+  count.matches = 0;
   for (const SharedEntry& shared : board.Index(area).shared) {
     // With /S every holding but the own one is a partner's; else the later ones.
     const std::uint32_t from =
@@ -91,19 +140,31 @@ void CountArea(const BoardSnapshot& board, std::uint32_t area, bool single_area,
       const std::uint32_t matches =
           board.holdings[queued.next_holding + 1].before - board.holdings[queued.next_holding].before;
       count.steps.push_back({partner, k, entry.position, matches});
+      count.matches += matches;
       // The line's first match makes it; every match after that takes a
       // field while one fits whole.
-      std::uint32_t& width = room.widths[queued.line];
+      std::uint32_t& line_of = room.line_of[queued.line];
       std::uint64_t more = matches;
-      if (width == 0) {
-        width = NewLineWidth(board.names.Name(entry.name), area, partner);
+      if (line_of == kNoEntry) {
+        const std::string_view name = board.names.Name(entry.name);
+        line_of = static_cast<std::uint32_t>(count.lines.size());
+        count.lines.push_back({std::string(name), area, NewLineWidth(name, area, partner), {partner}});
         --more;
       }
-      width += static_cast<std::uint32_t>(FieldsThatFit(width, partner, more)) * FieldWidth(partner);
+      ListLine& line = count.lines[line_of];
+      const auto taken = static_cast<std::uint32_t>(FieldsThatFit(line.width, partner, more));
+      line.areas.insert(line.areas.end(), taken, partner);
+      line.width += taken * FieldWidth(partner);
+      const std::uint32_t width = line.width;
       if (every_match || FieldsThatFit(width, partner, 1) == 1)
         Queue(board, room, k, PartnerFrom(entry, queued.next_holding + 1));
     }
   }
+  count.extra_polls = ExtraPolls(count.steps);
+  const IndexSnapshot& own = board.Index(area);
+  if (!own.names.empty())
+    count.at_end =
+        ProgressBy(board, count.entries, {LastPartner(board, area, single_area), own.Records() - 1});
 }
 
 }  // namespace qb

@@ -6,9 +6,12 @@
 // screen_replay.h.
 #pragma once
 
+#include <compare>
 #include <cstdint>
+#include <span>
 #include <vector>
 
+#include "dupelist/list_line.h"
 #include "scan/board_snapshot.h"
 
 namespace qb {
@@ -25,6 +28,24 @@ struct ScanEntry {
   bool listed_elsewhere;        // its matches change nothing, not even the tally
 };
 
+// A point of the step-by-step loop: just after the comparisons of entry
+// `entry` with partner `partner`, before its key poll.
+struct LoopPoint {
+  std::uint32_t partner = 0;  // 0: before the first pairing
+  std::uint32_t entry = 0;
+  bool operator==(const LoopPoint&) const = default;
+  auto operator<=>(const LoopPoint&) const = default;
+};
+
+// What the loop has counted of a scan by a point: the matches that count
+// (those of entries not listed elsewhere), and its last match of any entry.
+struct LoopProgress {
+  std::int64_t matches = 0;
+  LoopPoint last_match;      // partner 0: none yet
+  bool last_counts = false;  // the last match is one of those that count
+};
+LoopProgress ProgressBy(const BoardSnapshot& board, std::span<const ScanEntry> entries, LoopPoint point);
+
 // The matches of one entry with one partner, entered in the list as one step.
 struct CountedStep {
   std::uint32_t partner;   // the partner's area
@@ -37,6 +58,16 @@ struct CountedStep {
 struct AreaCount {
   std::vector<ScanEntry> entries;  // in index order
   std::vector<CountedStep> steps;  // in the loop's order: by partner, then by entry
+  // A pairing without steps makes one key poll, one with steps one after
+  // each stretch of entries up to a step and one after its last entry: the
+  // polls of the pairings with steps beyond one each.
+  std::uint64_t extra_polls = 0;
+  LoopProgress at_end;  // at the end of the scan's last pairing
+  // The list lines the steps make, in the order they make them, with all
+  // their fields, and the matches of all the steps: what the list takes at
+  // once when nothing comes between the steps.
+  std::vector<ListLine> lines;
+  std::int64_t matches = 0;
 };
 
 // What one counting thread keeps from area to area.
@@ -51,9 +82,9 @@ struct CountingRoom {
     std::uint32_t queued_before;  // the entry queued for that partner before it
     std::uint32_t line;           // its line among the area's new lines
   };
-  std::vector<Queued> queued;         // by entry
-  std::vector<std::uint32_t> widths;  // by new line: its width so far
-  std::vector<std::uint64_t> names;   // scratch: stored name and entry, to find an area's lines
+  std::vector<Queued> queued;          // by entry
+  std::vector<std::uint32_t> line_of;  // by an entry that is first of its name: its line in AreaCount::lines
+  std::vector<std::uint64_t> names;    // scratch: stored name and entry, to find an area's lines
 };
 
 // Counts the scan of area `area`, which is in use and whose index opened:

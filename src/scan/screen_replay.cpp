@@ -6,39 +6,6 @@
 
 namespace qb {
 
-namespace {
-
-// What the step-by-step loop has shown and counted by a point, for one entry:
-// its last match by then (or a point before the pairing when none), and how
-// many matches it has had.
-struct EntryProgress {
-  LoopPoint last_match;
-  std::uint64_t matches = 0;
-};
-
-EntryProgress ProgressOf(const BoardSnapshot& board, const ScanEntry& entry, LoopPoint point) {
-  const Holding* const holdings = board.holdings.data();
-  // The first partner's holding whose area is point.partner or later.
-  auto at = static_cast<std::uint32_t>(
-      std::lower_bound(holdings + entry.first_partner, holdings + entry.end_holding, point.partner,
-                       [](const Holding& h, std::uint32_t area) { return h.area < area; }) -
-      holdings);
-  if (holdings[at].area == point.partner && entry.position <= point.entry) ++at;
-  // The partners' holdings before `at` have matched.
-  EntryProgress progress;
-  if (at <= entry.first_partner) return progress;
-  progress.matches = holdings[at].before - holdings[entry.first_partner].before;
-  const std::uint32_t own = entry.own_holding;
-  if (own > entry.first_partner && own < at)
-    progress.matches -= holdings[own + 1].before - holdings[own].before;
-  std::uint32_t last = at - 1;
-  if (last == own) --last;
-  progress.last_match = {holdings[last].area, entry.position};
-  return progress;
-}
-
-}  // namespace
-
 ScreenReplay::ScreenReplay(const BoardSnapshot& board, ScreenPlatform& platform)
     : board_(board), display_(platform) {
   const std::vector<std::uint32_t>& in_use = board.areas_in_use;
@@ -77,28 +44,18 @@ void ScreenReplay::FeedCheckingAreas(std::uint32_t up_to) {
   fed_index_ = std::max(fed_index_, end);
 }
 
-std::int64_t ScreenReplay::ShowLoopState(std::span<const ScanEntry> entries, LoopPoint point) {
+std::int64_t ScreenReplay::ShowProgress(const LoopProgress& progress, LoopPoint point) {
   const IndexSnapshot& own = board_.Index(area_);
   if (point.partner == 0 || own.names.empty()) return tally_at_start_;
 
-  std::int64_t tally = tally_at_start_;
-  LoopPoint last_match;
-  bool last_counts = false;
-  for (const ScanEntry& entry : entries) {
-    const EntryProgress progress = ProgressOf(board_, entry, point);
-    if (!entry.listed_elsewhere) tally += static_cast<std::int64_t>(progress.matches);
-    if (progress.matches != 0 && progress.last_match > last_match) {
-      last_match = progress.last_match;
-      last_counts = !entry.listed_elsewhere;
-    }
-  }
-
+  const std::int64_t tally = tally_at_start_ + progress.matches;
+  const LoopPoint last_match = progress.last_match;
   const std::uint32_t last_entry = own.Records() - 1;
   if (last_match.partner != 0 && last_match > tally_fed_) {
     // A match shows the tally before it is entered: one less than the loop's
     // count after a match that counted.
     FeedCheckingAreas(last_match.partner);
-    display_.SetDupCount(last_counts ? tally - 1 : tally);
+    display_.SetDupCount(progress.last_counts ? tally - 1 : tally);
     tally_fed_ = last_match;
     if (last_match.partner != point.partner && last_match.entry < last_entry)
       display_.SetCheckingArea(board_.AreaName(last_match.partner));

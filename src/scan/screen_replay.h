@@ -6,7 +6,6 @@
 // those writes that still show.
 #pragma once
 
-#include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -20,15 +19,6 @@ namespace qb {
 
 class ScreenPlatform;
 
-// A point of the step-by-step loop: just after the comparisons of entry
-// `entry` with partner `partner`, before its key poll.
-struct LoopPoint {
-  std::uint32_t partner = 0;  // 0: before the first pairing
-  std::uint32_t entry = 0;
-  bool operator==(const LoopPoint&) const = default;
-  auto operator<=>(const LoopPoint&) const = default;
-};
-
 class ScreenReplay {
  public:
   ScreenReplay(const BoardSnapshot& board, ScreenPlatform& platform);
@@ -39,7 +29,11 @@ class ScreenReplay {
   // Gives the display what the loop has written by `point` since it was last
   // brought up to date, as far as it still shows, and gives the loop's tally
   // at `point`. `entries` are the scan's.
-  std::int64_t ShowLoopState(std::span<const ScanEntry> entries, LoopPoint point);
+  std::int64_t ShowLoopState(std::span<const ScanEntry> entries, LoopPoint point) {
+    return ShowProgress(ProgressBy(board_, entries, point), point);
+  }
+  // The same with the loop's progress by `point` worked out beforehand.
+  std::int64_t ShowProgress(const LoopProgress& progress, LoopPoint point);
   // Makes the display's held-back writes.
   void Flush() { display_.Flush(); }
 
