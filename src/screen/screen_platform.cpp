@@ -29,7 +29,9 @@ int NextStride(int& stride, ScreenPlatform::Clock::duration since_last_look) {
 }  // namespace
 
 ScreenPlatform::ScreenPlatform(std::unique_ptr<ScreenBackend> backend, std::uint8_t start_attribute)
-    : screen_(start_attribute), backend_(std::move(backend)) {}
+    : screen_(start_attribute),
+      backend_(std::move(backend)),
+      quiet_(!backend_->Interactive() && !backend_->ReadsKeys()) {}
 
 void ScreenPlatform::ConsoleWrite(std::string_view text) {
   for (int bells = screen_.ConsoleWrite(text); bells > 0; --bells) backend_->Beep();

@@ -9,9 +9,9 @@
 #include <memory>
 #include <string_view>
 
-#include "terminal/screen_backend.h"
 #include "platform/signals.h"
 #include "screen/virtual_screen.h"
+#include "terminal/screen_backend.h"
 
 namespace qb {
 
@@ -46,9 +46,11 @@ class ScreenPlatform {
   // at the clock only where those polls would, so counting down millions of
   // polls costs a clock look every few hundred.
   std::uint64_t PollQuietly(std::uint64_t polls) {
-    // Inline for the common case of polls that only count down.
-    if (polls < static_cast<std::uint64_t>(std::min(frame_countdown_, key_countdown_)) && keys_.empty() &&
-        !BreakPending() && TerminationPending() == 0) {
+    // Inline for the common case of polls that only count down. With nothing
+    // to draw and no keyboard, only a signal makes a poll observe.
+    if ((quiet_ || polls < static_cast<std::uint64_t>(std::min(frame_countdown_, key_countdown_))) &&
+        keys_.empty() && !BreakPending() && TerminationPending() == 0) {
+      if (quiet_) return polls;
       frame_countdown_ -= static_cast<int>(polls);
       key_countdown_ -= static_cast<int>(polls);
       return polls;
@@ -76,6 +78,7 @@ class ScreenPlatform {
 
   VirtualScreen screen_;
   std::unique_ptr<ScreenBackend> backend_;
+  bool quiet_;  // the backend neither draws nor reads keys
   std::deque<int> keys_;
   // Calls left before the clock is looked at again; both start at 0 so the
   // first call reads the keys and draws.

@@ -13,6 +13,7 @@ class HeadlessBackend final : public ScreenBackend {
   ~HeadlessBackend() override { Flush(); }
 
   bool Interactive() const override { return false; }
+  bool ReadsKeys() const override { return false; }
   void Present(const ScreenImage&) override {}
   void ReadKeys(std::deque<int>&) override {}
   void Beep() override {}

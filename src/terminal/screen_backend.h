@@ -39,6 +39,8 @@ class ScreenBackend {
   // Appends the key codes decoded since the last call (extended keys as 0 and
   // then the scan code).
   virtual void ReadKeys(std::deque<int>& keys) = 0;
+  // Whether ReadKeys can ever give a key (false: no keyboard at all).
+  virtual bool ReadsKeys() const { return true; }
   // ReadKeys, but first waiting out a lone ESC held for the rest of a
   // sequence, so that it is among the keys given.
   virtual void SettleKeys(std::deque<int>& keys) { ReadKeys(keys); }

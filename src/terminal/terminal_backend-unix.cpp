@@ -11,11 +11,11 @@
 #include <string>
 #include <thread>
 
+#include "platform/signals.h"
 #include "terminal/console_request.h"
 #include "terminal/headless_backend.h"
 #include "terminal/key_decoder.h"
 #include "terminal/renderer.h"
-#include "platform/signals.h"
 #include "terminal/terminal_backend.h"
 
 namespace qb {

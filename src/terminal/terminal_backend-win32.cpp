@@ -6,9 +6,9 @@
 
 #include "terminal/console_keys-win32.h"
 #include "terminal/console_request.h"
-#include "text/cp437.h"
 #include "terminal/headless_backend.h"
 #include "terminal/screen_backend.h"
+#include "text/cp437.h"
 
 // The screen in a Windows console window, through the console API: the
 // screen's rows written as cells (a glyph and a DOS attribute each, which is
