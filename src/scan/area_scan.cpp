@@ -79,10 +79,10 @@ void EnterSteps(ScanContext& context, std::size_t from, std::size_t to) {
 // The pairings with the partners at areas_in_use[from, to) and their key
 // polls, in the loop's order: a pairing without steps polls once, after the
 // own index's last entry; one with steps polls after each stretch of entries
-// up to a step and after its last entry. Only the order of the steps and the
-// polls that observe (a frame, a key, a signal) shows, so all the polls are
-// counted at once and the steps are entered just before a poll that
-// observes, or at the end.
+// up to a step and after its last entry. Of the polls only those that show
+// (a frame, a key, a signal) can be told apart, so all of them are counted at
+// once and the steps are entered just before a poll that shows, or at the
+// end.
 class Pairings {
  public:
   Pairings(ScanContext& context, std::size_t from, std::size_t to)
@@ -117,12 +117,12 @@ class Pairings {
     while (polled < polls_) {
       polled += platform.PollQuietly(polls_ - polled);
       if (polled == polls_) break;
-      // Poll `polled` observes: the list as the loop has it by then, then the poll.
+      // Poll `polled` shows: the list as the loop has it by then, then the poll.
       const Poll poll = PollAt(polled);
       context_.last_partner = poll.point.partner;
       EnterSteps(context_, entered, poll.steps_before);
       entered = poll.steps_before;
-      ObservedPoll(poll.point);
+      PollThatShows(poll.point);
       ++polled;
     }
     EnterSteps(context_, entered, steps_);
@@ -139,9 +139,9 @@ class Pairings {
     std::size_t steps_before;
   };
 
-  // A key poll that observes: the screen is brought up to date, a list due
+  // A key poll that shows: the screen is brought up to date, a list due
   // to be written out is, and a waiting key is read.
-  void ObservedPoll(LoopPoint point) {
+  void PollThatShows(LoopPoint point) {
     ShowLoopState(context_, point);
     context_.replay.Flush();
     WriteListOutWhenDue(context_.state.List);

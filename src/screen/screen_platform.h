@@ -42,12 +42,13 @@ class ScreenPlatform {
   // Makes up to `polls` polls (a Tick followed by a KeyWaiting) for as long as
   // none of them presents a frame, finds a key or meets a pending signal, and
   // gives how many it made. Fewer than `polls` means that the next poll
-  // observes: the caller brings the screen up to date and polls itself. Looks
+  // shows (a frame, a key or a signal): the caller brings the screen up to
+  // date and polls itself. Looks
   // at the clock only where those polls would, so counting down millions of
   // polls costs a clock look every few hundred.
   std::uint64_t PollQuietly(std::uint64_t polls) {
     // Inline for the common case of polls that only count down. With nothing
-    // to draw and no keyboard, only a signal makes a poll observe.
+    // to draw and no keyboard, only a signal makes a poll show.
     if ((quiet_ || polls < static_cast<std::uint64_t>(std::min(frame_countdown_, key_countdown_))) &&
         keys_.empty() && !BreakPending() && TerminationPending() == 0) {
       if (quiet_) return polls;
