@@ -35,7 +35,7 @@ BoardSnapshot LoadBoard(ScanRun& state, std::optional<TaskTeam>& team);
 inline constexpr unsigned kDefaultLoadThreads = 16;
 inline constexpr unsigned kMostLoadThreads = 64;
 inline constexpr unsigned kIndexesAThread = 16;
-inline constexpr unsigned kLeastLoadThreads = 3;
+inline constexpr unsigned kLeastLoadThreads = 2;
 unsigned LoadThreads(const char* const* environment, std::size_t areas, unsigned processors);
 
 // Building blocks of a snapshot, for snapshots built without files. With

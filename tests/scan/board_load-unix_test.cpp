@@ -197,10 +197,12 @@ TEST(BoardLoad, LoadThreadsFollowTheBoardAndTheProcessors) {
       {nullptr, 1000, 15, 15},
       {nullptr, 1000, 64, 16},  // at most 16 by default
       {nullptr, 1000, 3, 3},
-      {nullptr, 1000, 2, 1},  // two threads cost more than they share out
+      {nullptr, 1000, 2, 2},  // two cores: two threads
+      {nullptr, 1000, 1, 1},
       {nullptr, 100, 15, 6},  // one thread for every 16 areas
       {nullptr, 48, 15, 3},
-      {nullptr, 47, 15, 1},
+      {nullptr, 47, 15, 2},
+      {nullptr, 31, 15, 1},  // one thread alone
       {nullptr, 0, 15, 1},
       {"QUELLBRAND_THREADS=1", 1000, 15, 1},
       {"QUELLBRAND_THREADS=4", 1, 1, 4},
