@@ -5,6 +5,7 @@
 #include <string>
 
 #include "dupelist/dupe_list.h"
+#include "dupelist/earlier_names.h"
 #include "dupelist/machine_lists.h"
 #include "platform/run_end.h"
 #include "text/program_texts.h"
@@ -97,17 +98,30 @@ void WriteJsonList(const DupeList& list, const RunEnd* end, BlockWriter& out) {
 
   out.Append("],\n\"duplicates\":[");
   for (std::size_t line = 0; line < list.Lines.size(); ++line) {
+    const std::string name = JsonListedName(list.Lines[line]);
     out.Append(line == 0 ? "\n{\"name\":" : ",\n{\"name\":");
-    out.Append(Json(Utf8FromCp437(ListedName(list.Lines[line].name))).dump());
+    out.Append(Json(name).dump());
     out.Append(",\"first_area\":");
     out.Append(Json(list.Lines[line].first_area).dump());
     out.Append(",\"other_areas\":[");
     bool first_area = true;
     lists.Record.ForEachRun(
         line, [&](std::uint32_t area, std::int64_t count) { RepeatedArea(out, area, count, first_area); });
-    out.Append("]}");
+    out.Append("]");
+    if (lists.Earlier != nullptr) out.Append(lists.Earlier->Has(name) ? ",\"new\":false" : ",\"new\":true");
+    out.Append("}");
   }
   out.Append("],\n");
+  if (lists.Earlier != nullptr) {
+    out.Append("\"gone\":[");
+    first = true;
+    for (std::string_view gone : GoneNames(list, *lists.Earlier)) {
+      out.Append(first ? "\n" : ",\n");
+      first = false;
+      out.Append(Json(std::string(gone)).dump());
+    }
+    out.Append("],\n");
+  }
   Member(out, "tally", static_cast<std::int64_t>(list.DupCount), "}\n");
 }
 

@@ -12,10 +12,13 @@
 #include "radata/ra_files.h"
 #include "run/options.h"
 #include "run/run_state.h"
+#include "run/summary.h"
+#include "scan/board_snapshot.h"
 #include "scan/scan.h"
 #include "scan/scan_run.h"
 #include "screen/screen_platform.h"
 #include "screen/status_display.h"
+#include "text/program_texts.h"
 
 namespace qb {
 
@@ -35,10 +38,17 @@ void PrepareList(const RunState& state, const RunHost& host) {
   lists.IgnoreExtensions = state.Scan.IgnoreExtensions;
   lists.IgnoreCase = state.Scan.IgnoreCase;
   lists.SingleArea = state.Scan.SingleArea;
+  lists.Earlier = state.Earlier.get();
 }
 
+// What a run keeps for what it prints after its end.
+struct RunRecord {
+  RaFiles& board;
+  BoardCounts counts;
+};
+
 [[noreturn]] void RunSequence(RunState& state, const RunHost& host, std::string_view& doing,
-                              const std::vector<std::string>& arguments) {
+                              const std::vector<std::string>& arguments, RunRecord& record) {
   ScreenPlatform& platform = host.Platform;
   DupeList& list = host.List;
   doing = "reading the command line";
@@ -47,15 +57,23 @@ void PrepareList(const RunState& state, const RunHost& host) {
   doing = "drawing the screen";
   DrawStatusFrame(platform, state.Scan.IgnoreExtensions, state.Scan.SingleArea != 0);
   doing = "reading CONFIG.RA";
-  RaFiles board;
+  RaFiles& board = record.board;
   board.Files = &host.Files;
   board.Environment = state.Environment;
+  board.Drives = state.Drives;
   board.ConsoleWrite = [&platform](std::string_view text) { platform.ConsoleWrite(text); };
   LoadRaPaths(board);
   doing = "writing VESTORN.LST";
   WriteListHeader(list);
   ScanRun scan{state.Scan, board, list, platform, &doing};
-  WalkAreas(scan);
+  // The walk in its two halves, so that the summary can count what was read.
+  doing = "reading the board";
+  {
+    const BoardSnapshot snapshot = LoadBoard(scan);
+    if (state.Summary) record.counts = CountBoard(state.Scan, snapshot);
+    doing = "scanning the areas";
+    WalkSnapshot(scan, snapshot);
+  }
   CheckAbortKeyAtWalkEnd(platform, list.DupCount);
   doing = "writing VESTORN.LST";
   WriteListFooter(list);
@@ -79,16 +97,28 @@ RunEnd OutOfMemory(std::string_view doing, OutOfMemoryReport& report) {
   return {EndKind::Failure, kOutOfMemory, {}};
 }
 
+// Once the terminal is given back: each drive that a path which could not be
+// opened began with and that nothing mapped.
+void WriteDriveHints(const RaFiles& board, std::FILE* out) {
+  for (char drive : board.UnmappedDrives)
+    std::fprintf(
+        out, "%s: drive %c: is not mapped; use --drive=%c=DIR, --dosbox-conf=FILE or QUELLBRAND_DRIVE_%c\n",
+        kProgramName.data(), drive, drive, drive);
+  std::fflush(out);
+}
+
 }  // namespace
 
 int RunProgram(RunState& state, const RunHost& host, const std::vector<std::string>& arguments,
-               std::FILE* report_out) {
+               std::FILE* report_out, std::FILE* hint_out) {
   // What the run is doing, for the report line when memory runs out.
   std::string_view doing = "starting";
   RunEnd end;
   OutOfMemoryReport memory_report;
+  RaFiles board;
+  RunRecord record{board, {}};
   try {
-    RunSequence(state, host, doing, arguments);
+    RunSequence(state, host, doing, arguments, record);
   } catch (RunEnd& raised) {
     end = std::move(raised);
   } catch (const std::bad_alloc&) {
@@ -123,7 +153,15 @@ int RunProgram(RunState& state, const RunHost& host, const std::vector<std::stri
     std::fwrite(report.data(), 1, report.size(), report_out);
   }
   if (memory_report.length > 0 || !end.report.empty()) std::fputs("\r\n", report_out);
+  if (state.Summary && host.List.Created && memory_report.length == 0) {
+    try {
+      const std::string summary = SummaryText(host.List, record.counts, end, state.Earlier.get());
+      std::fwrite(summary.data(), 1, summary.size(), report_out);
+    } catch (const std::bad_alloc&) {
+    }
+  }
   std::fflush(report_out);
+  WriteDriveHints(board, hint_out);
   return end.status;
 }
 
