@@ -43,6 +43,7 @@ std::optional<RecordFile> OpenRecordPath(RaFiles& board, const std::string& path
 
 void ReportCannotOpen(RaFiles& board, const std::string& path) {
   board.CannotOpenReported = true;
+  ++board.CannotOpenLines;
   if (const std::optional<char> drive = UnmappedDrive(path);
       drive && board.UnmappedDrives.find(*drive) == std::string::npos)
     board.UnmappedDrives.push_back(*drive);

@@ -26,6 +26,7 @@ struct RaFiles {
   // A "Cannot Open " line was written: even a run that went on past a skipped
   // area then ends with kCannotOpenStatus.
   bool CannotOpenReported = false;
+  std::uint64_t CannotOpenLines = 0;
   // The drives (upper case, in the order met) that a path which could not be
   // opened began with and that nothing mapped, for the hint at the end.
   std::string UnmappedDrives;

@@ -12,6 +12,8 @@
 #include "dupelist/earlier_names.h"
 #include "dupelist/list_writer.h"
 #include "platform/file_ops.h"
+#include "platform/native_path.h"
+#include "platform/visible_text.h"
 #include "run/dosbox_conf.h"
 #include "run/earlier_list.h"
 #include "run/run_state.h"
@@ -348,7 +350,7 @@ std::string ReadDosboxConf(FileOps& files, const std::string& path, const char* 
   std::string text;
   std::string error = ReadOptionFile(files, "--dosbox-conf", path, text);
   if (!error.empty()) return error;
-  const std::size_t slash = path.rfind('/');
+  const std::size_t slash = path.find_last_of(kPathDelimiters);
   const std::string directory = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
   drives = DosboxMounts(text, directory, std::string(EnvValue("HOME", environment)));
   return {};
@@ -361,8 +363,10 @@ std::string ReadSinceList(FileOps& files, const std::string& path,
   if (!error.empty()) return error;
   auto names = std::make_shared<EarlierNames>();
   error = ReadEarlierList(text, *names);
+  // The parser's reason may quote bytes of the file.
   if (!error.empty())
-    return "--since: " + Quoted(path) + " is no JSON list of " + std::string(kProgramName) + ": " + error;
+    return "--since: " + Quoted(path) + " is no JSON list of " + std::string(kProgramName) + ": " +
+           VisibleText(error);
   earlier = std::move(names);
   return {};
 }

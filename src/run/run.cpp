@@ -155,6 +155,9 @@ int RunProgram(RunState& state, const RunHost& host, const std::vector<std::stri
   if (memory_report.length > 0 || !end.report.empty()) std::fputs("\r\n", report_out);
   if (state.Summary && host.List.Created && memory_report.length == 0) {
     try {
+      // Each "Cannot Open " line skipped an area, but the one that ended the run.
+      record.counts.AreasSkipped = board.CannotOpenLines;
+      if (end.kind == EndKind::CannotOpen && record.counts.AreasSkipped > 0) --record.counts.AreasSkipped;
       const std::string summary = SummaryText(host.List, record.counts, end, state.Earlier.get());
       std::fwrite(summary.data(), 1, summary.size(), report_out);
     } catch (const std::bad_alloc&) {

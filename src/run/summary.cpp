@@ -46,15 +46,10 @@ BoardCounts CountBoard(const ScanSettings& settings, const BoardSnapshot& board)
   counts.AreasInUse = board.areas_in_use.size();
   for (const IndexSnapshot& index : board.indexes)
     if (index.loaded && index.opened) counts.IndexEntries += index.Records();
-  const auto count_scanned = [&](std::uint32_t area) {
-    ++counts.AreasToScan;
-    if (!board.Index(area).opened) ++counts.AreasSkipped;
-  };
-  if (const std::uint32_t single = settings.SingleArea; single != 0) {
-    if (single <= board.area_names.size() && !board.AreaName(single).empty()) count_scanned(single);
-  } else {
-    for (std::uint32_t area : board.areas_in_use) count_scanned(area);
-  }
+  if (const std::uint32_t single = settings.SingleArea; single != 0)
+    counts.AreasToScan = single <= board.area_names.size() && !board.AreaName(single).empty() ? 1 : 0;
+  else
+    counts.AreasToScan = board.areas_in_use.size();
   return counts;
 }
 
@@ -74,8 +69,10 @@ std::string SummaryText(const DupeList& list, const BoardCounts& counts, const R
   AppendCount(text, list.Lines.size(), "names listed, ");
   AppendCount(text, counts.AreasInUse, "areas in use, ");
   // An early end leaves the walk unfinished: those are the areas it was to scan.
-  AppendCount(text, counts.AreasToScan - counts.AreasSkipped,
-              end.kind == EndKind::Normal ? "scanned, " : "to scan, ");
+  if (end.kind == EndKind::Normal)
+    AppendCount(text, counts.AreasToScan - counts.AreasSkipped, "scanned, ");
+  else
+    AppendCount(text, counts.AreasToScan, "to scan, ");
   AppendCount(text, counts.AreasSkipped, "skipped, ");
   AppendCount(text, counts.IndexEntries, "index entries read");
   if (earlier != nullptr) {

@@ -18,10 +18,12 @@ struct ScanSettings;
 struct BoardCounts {
   std::uint64_t AreasInUse = 0;
   std::uint64_t AreasToScan = 0;   // every area in use, or the /S area
-  std::uint64_t AreasSkipped = 0;  // of those, the ones whose own index could not be opened
   std::uint64_t IndexEntries = 0;  // records read from the indexes, empty entries included
+  std::uint64_t AreasSkipped = 0;  // scanned areas whose own index could not be opened
 };
 
+// What LoadBoard read; AreasSkipped is left to the run, which counts its
+// "Cannot Open " lines.
 BoardCounts CountBoard(const ScanSettings& settings, const BoardSnapshot& board);
 
 // The summary line and, with `earlier`, a "new NAME AREA..." line for each
