@@ -52,7 +52,7 @@ std::string_view UsageText() {
          "  1    a file it needs cannot be opened (\"Cannot Open\" line), or an area\n"
          "       was skipped because its index cannot be opened\n"
          "  2    a bad command line; nothing was read or written\n"
-         "  2-6, 8, 17, 100, 101, 150, 152, 162\n"
+         "  2, 3, 4, 5, 6, 8, 17, 100, 101, 150, 152, 162\n"
          "       a failed file operation (\"Runtime error NNN at ...\")\n"
          "  203  out of memory\n"
          "  129, 131, 143  SIGHUP, SIGQUIT, SIGTERM; 128+n  another signal n\n"
