@@ -11,6 +11,7 @@
 #include "board_plan.h"
 #include "file_helpers.h"
 #include "list_lines.h"
+#include "platform/native_path.h"
 #include "process.h"
 
 namespace {
@@ -53,6 +54,7 @@ struct DosBoard {
 };
 
 TEST(NightlyRun, DrivesMapByOptionThenFileThenVariable) {
+  if (qb::kDosPathsAreNative) GTEST_SKIP() << "drive letters are the system's own";
   DosBoard board;
   const std::string c = board.dir / "c";
   const std::string wrong = board.dir / "wrong";
@@ -81,6 +83,7 @@ TEST(NightlyRun, DrivesMapByOptionThenFileThenVariable) {
 // The "Cannot Open " lines stay as they are; after them, one hint for each
 // drive that a failed path began with and that nothing mapped.
 TEST(NightlyRun, HintsOnceAtEachDriveThatNothingMaps) {
+  if (qb::kDosPathsAreNative) GTEST_SKIP() << "drive letters are the system's own";
   const struct {
     const char* database;
     std::vector<std::string> arguments;
