@@ -59,8 +59,8 @@ fs::path HostDatabaseDirectory(const std::string& stored, const fs::path& board_
     if (value != nullptr && *value != '\0') {
       path = std::string(value) + "/" + path.substr(2);
     } else {
-      path = path.substr(path.find_first_not_of('/', 2) == std::string::npos ? path.size()
-                                                                              : path.find_first_not_of('/', 2));
+      path = path.substr(
+          path.find_first_not_of('/', 2) == std::string::npos ? path.size() : path.find_first_not_of('/', 2));
     }
   }
   if (path.empty()) return board_directory;
