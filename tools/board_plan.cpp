@@ -7,6 +7,7 @@
 #include <span>
 
 #include "file_helpers.h"
+#include "platform/native_path.h"
 #include "radata/records.h"
 
 namespace qb::board {
@@ -50,6 +51,12 @@ std::uint64_t WriteDamaged(const fs::path& directory, const std::string& name, s
 // the drive's path lies below the board directory too ("C:\RA\FILES" in
 // <dir>/RA/FILES), so that nothing is written outside it.
 fs::path HostDatabaseDirectory(const std::string& stored, const fs::path& board_directory) {
+  // On Windows the stored path is the system's own, as the program reads it.
+  if (qb::kDosPathsAreNative) {
+    if (stored.empty()) return board_directory;
+    const fs::path native(stored);
+    return native.is_absolute() ? native : board_directory / native;
+  }
   std::string path = stored;
   std::replace(path.begin(), path.end(), '\\', '/');
   if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))) {

@@ -32,8 +32,8 @@ TEST(BoardTool, HelpAndVersionGoToStandardOutput) {
   } cases[] = {
       {{"--help"}, 0, "usage: quellbrand-mkboard", ""},
       {{"-h"}, 0, "usage: quellbrand-mkboard", ""},
-      {{"--version"}, 0, "quellbrand-mkboard 2.0.0\n", ""},
-      {{"-V"}, 0, "quellbrand-mkboard 2.0.0\n", ""},
+      {{"--version"}, 0, "quellbrand-mkboard 2.0.0", ""},
+      {{"-V"}, 0, "quellbrand-mkboard 2.0.0", ""},
       {{}, 2, "", "usage: quellbrand-mkboard"},
       {{"--help", "x"}, 2, "", "usage: quellbrand-mkboard"},
       {{"--frobnicate", "x"}, 2, "", "usage: quellbrand-mkboard"},

@@ -10,6 +10,7 @@
 #include "board_plan.h"
 #include "file_exists.h"
 #include "file_helpers.h"
+#include "platform/native_path.h"
 
 namespace qb::board {
 namespace {
@@ -63,6 +64,7 @@ TEST(BoardWriter, AppliesDamage) {
 // A DOS database path whose drive nothing maps lies below the board
 // directory, never at the root of this system.
 TEST(BoardWriter, AnUnmappedDrivePathStaysBelowTheBoard) {
+  if (qb::kDosPathsAreNative) GTEST_SKIP() << "drive letters are the system's own";
   if (std::getenv("QUELLBRAND_DRIVE_C") != nullptr) GTEST_SKIP() << "QUELLBRAND_DRIVE_C is set";
   TempDir dir;
   BoardPlan plan;
