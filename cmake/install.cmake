@@ -49,6 +49,29 @@ install(FILES ${PROJECT_SOURCE_DIR}/docs/screen.png DESTINATION ${CMAKE_INSTALL_
 # The licence in Debian's machine-readable form, where Debian looks for it.
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
+# The release notes, where Debian looks for a native package's changelog:
+# changelog.gz in the documentation directory, compressed as the man pages are.
+set(changelog_file "${PROJECT_BINARY_DIR}/packaging/changelog")
+configure_file(${PROJECT_SOURCE_DIR}/CHANGELOG.md ${changelog_file} COPYONLY)
+if(QUELLBRAND_GZIP)
+  install(CODE "execute_process(COMMAND \"${QUELLBRAND_GZIP}\" -9 -n -k -f \"${changelog_file}\"
+    COMMAND_ERROR_IS_FATAL ANY)")
+  install(FILES ${changelog_file}.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+else()
+  install(FILES ${changelog_file} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
+
+# Bash completion, one file for both programs, under each program's name.
+foreach(program quellbrand quellbrand-mkboard)
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/quellbrand.bash-completion
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME ${program})
+endforeach()
+
+# The nightly run's examples; the wrapper keeps its execute bit.
+install(FILES ${PROJECT_SOURCE_DIR}/docs/examples/crontab ${PROJECT_SOURCE_DIR}/docs/examples/quellbrand-nightly.service
+  ${PROJECT_SOURCE_DIR}/docs/examples/quellbrand-nightly.timer DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+install(PROGRAMS ${PROJECT_SOURCE_DIR}/docs/examples/quellbrand-nightly DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+
 set(CPACK_GENERATOR "DEB")
 set(CPACK_PACKAGE_NAME "quellbrand")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

@@ -112,7 +112,8 @@ struct ReferenceOption {
 constexpr ReferenceOption kReferenceOptions[] = {
     {"help", false},        {"version", false},   {"list", true},         {"json", true},
     {"csv", true},          {"no-screen", false}, {"ignore-case", false}, {"exclude", true},
-    {"exclude-from", true}, {"skip-area", true},
+    {"exclude-from", true}, {"skip-area", true},  {"drive", true},        {"dosbox-conf", true},
+    {"summary", false},     {"since", true},
 };
 
 std::string Quote(const std::string& text) {
@@ -208,6 +209,21 @@ ReferenceCommandLine ReferenceLongOptions(const std::vector<std::string>& argume
     }
     if (name == "exclude") o.excludes.push_back(value);
     if (name == "exclude-from") o.exclude_files.push_back(value);
+    if (name == "drive") {
+      const char letter = value.size() >= 3 && value[1] == '=' ? value[0] : '\0';
+      if (!((letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z'))) {
+        result.error = "--drive: expected X=DIR with X a drive letter, got " + Quote(value);
+        return done();
+      }
+      *o.drives.Slot(letter) = value.substr(2);
+    }
+    if ((name == "dosbox-conf" || name == "since") && value.empty()) {
+      result.error = "--" + name + ": empty file name";
+      return done();
+    }
+    if (name == "dosbox-conf") o.dosbox_conf = value;
+    if (name == "summary") o.summary = true;
+    if (name == "since") o.since = value;
     if (name == "skip-area") {
       std::size_t start = 0;
       while (true) {
@@ -227,7 +243,10 @@ ReferenceCommandLine ReferenceLongOptions(const std::vector<std::string>& argume
       }
     }
   }
-  if (o.json == "-" && o.csv == "-") result.error = "--json and --csv cannot both go to standard output";
+  if (o.json == "-" && o.csv == "-")
+    result.error = "--json and --csv cannot both go to standard output";
+  else if (o.since && !o.summary && !o.json)
+    result.error = "--since needs --summary or --json to show what changed";
   return done();
 }
 

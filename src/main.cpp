@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
   // The long options are read before anything is drawn or opened for the run:
   // help, version and a bad command line end here.
   qb::CommandLine command_line = qb::TakeLongOptions(qb::ProgramArguments(argc, argv));
-  qb::ReadOptionFiles(qb::SystemFileOps(), command_line);
+  qb::ReadOptionFiles(qb::SystemFileOps(), command_line, qb::ProgramEnvironment());
   if (qb::EndsBeforeRun(command_line)) return qb::AnswerCommandLine(command_line, stdout, stderr);
 
   // Handlers first, so a signal that arrives while the terminal is in raw mode

@@ -68,4 +68,9 @@ BoardPlan GenerateBoard(const GeneratorOptions& options) {
   return plan;
 }
 
+void StoreInLowerCase(BoardPlan& plan) {
+  plan.config.lower_case_name = plan.files_ra.lower_case_name = plan.lower_case_idx_dir = true;
+  for (AreaPlan& area : plan.areas) area.index.lower_case_name = true;
+}
+
 }  // namespace qb::board

@@ -7,6 +7,7 @@
 #include <span>
 
 #include "file_helpers.h"
+#include "platform/native_path.h"
 #include "radata/records.h"
 #include "text/text.h"
 
@@ -40,15 +41,28 @@ std::uint64_t WriteDamaged(const fs::path& directory, const std::string& name, s
 }
 
 // Where on this host the index directory's parent lies: '\' read as '/', a
-// drive "X:" replaced by QUELLBRAND_DRIVE_X when set (else dropped), and a
-// relative path taken below the board directory (where a run starts).
+// drive "X:" replaced by QUELLBRAND_DRIVE_X when set, and a relative path
+// taken below the board directory (where a run starts). Without the variable
+// the drive's path lies below the board directory too ("C:\RA\FILES" in
+// <dir>/RA/FILES), so that nothing is written outside it.
 fs::path HostDatabaseDirectory(const std::string& stored, const fs::path& board_directory) {
+  // On Windows the stored path is the system's own, as the program reads it.
+  if (qb::kDosPathsAreNative) {
+    if (stored.empty()) return board_directory;
+    const fs::path native(stored);
+    return native.is_absolute() ? native : board_directory / native;
+  }
   std::string path = stored;
   std::replace(path.begin(), path.end(), '\\', '/');
   if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))) {
     const std::string variable = std::string("QUELLBRAND_DRIVE_") + UpperAscii(path[0]);
     const char* value = std::getenv(variable.c_str());
-    path = (value != nullptr && *value != '\0') ? std::string(value) + "/" + path.substr(2) : path.substr(2);
+    if (value != nullptr && *value != '\0') {
+      path = std::string(value) + "/" + path.substr(2);
+    } else {
+      path = path.substr(
+          path.find_first_not_of('/', 2) == std::string::npos ? path.size() : path.find_first_not_of('/', 2));
+    }
   }
   if (path.empty()) return board_directory;
   const fs::path host(path);

@@ -78,4 +78,8 @@ struct GeneratorOptions {
 };
 BoardPlan GenerateBoard(const GeneratorOptions& options);
 
+// Stores every file of `plan`, and its index directory, under a lower-case
+// name, as some copies from DOS do.
+void StoreInLowerCase(BoardPlan& plan);
+
 }  // namespace qb::board

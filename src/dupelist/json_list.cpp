@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "dupelist/earlier_names.h"
 #include "dupelist/list_line.h"
 #include "dupelist/list_writer.h"
 #include "dupelist/machine_lists.h"
@@ -99,17 +100,30 @@ void WriteJsonList(const MachineLists& lists, const std::vector<ListLine>& lines
 
   out.Append("],\n\"duplicates\":[");
   for (std::size_t line = 0; line < lines.size(); ++line) {
+    const std::string name = JsonListedName(lines[line]);
     out.Append(line == 0 ? "\n{\"name\":" : ",\n{\"name\":");
-    out.Append(Json(Utf8FromCp437(ListedName(lines[line].name))).dump());
+    out.Append(Json(name).dump());
     out.Append(",\"first_area\":");
     out.Append(Json(lines[line].first_area).dump());
     out.Append(",\"other_areas\":[");
     bool first_area = true;
     lists.Record.ForEachRun(
         line, [&](std::uint32_t area, std::int64_t count) { RepeatedArea(out, area, count, first_area); });
-    out.Append("]}");
+    out.Append("]");
+    if (lists.Earlier != nullptr) out.Append(lists.Earlier->Has(name) ? ",\"new\":false" : ",\"new\":true");
+    out.Append("}");
   }
   out.Append("],\n");
+  if (lists.Earlier != nullptr) {
+    out.Append("\"gone\":[");
+    first = true;
+    for (std::string_view gone : GoneNames(lines, *lists.Earlier)) {
+      out.Append(first ? "\n" : ",\n");
+      first = false;
+      out.Append(Json(std::string(gone)).dump());
+    }
+    out.Append("],\n");
+  }
   Member(out, "tally", tally, "}\n");
 }
 

@@ -14,6 +14,8 @@
 
 namespace qb {
 
+class EarlierNames;
+
 struct MachineOutput {
   std::string path;     // as given; empty: not asked for; "-": standard output
   OutputFile file;      // when a file
@@ -41,6 +43,8 @@ struct MachineLists {
   ListRecord Record;
   std::vector<std::string> AreaNames;  // by area number - 1; empty for a slot not in use
   std::vector<SkippedArea> Skipped;
+  // --since: the earlier list, for each line's "new" and the "gone" names.
+  const EarlierNames* Earlier = nullptr;
 };
 
 // A new line of the list, after the last, with its first match.

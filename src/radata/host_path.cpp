@@ -21,14 +21,31 @@ bool EqualIgnoringAsciiCase(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-std::string HostPath(const std::string& dos_path, const char* const* environment) {
+std::string* DriveTable::Slot(char letter) {
+  if (!IsAsciiLetter(letter)) return nullptr;
+  return &Roots[static_cast<std::size_t>(LowerAscii(letter) - 'a')];
+}
+
+const std::string* DriveTable::Slot(char letter) const {
+  if (!IsAsciiLetter(letter)) return nullptr;
+  return &Roots[static_cast<std::size_t>(LowerAscii(letter) - 'a')];
+}
+
+std::string DriveRoot(char letter, const DriveTable& drives, const char* const* environment) {
+  const std::string* given = drives.Slot(letter);
+  if (given == nullptr) return {};
+  if (!given->empty()) return *given;
+  std::string variable = "QUELLBRAND_DRIVE_X";
+  variable.back() = static_cast<char>(UpperChar(static_cast<unsigned char>(letter)));
+  return EnvValue(variable, environment);
+}
+
+std::string HostPath(const std::string& dos_path, const char* const* environment, const DriveTable& drives) {
   if (kDosPathsAreNative) return dos_path;
   std::string path = dos_path;
   std::replace(path.begin(), path.end(), '\\', '/');
   if (path.size() >= 2 && path[1] == ':' && IsAsciiLetter(path[0])) {
-    std::string variable = "QUELLBRAND_DRIVE_X";
-    variable.back() = static_cast<char>(UpperChar(static_cast<unsigned char>(path[0])));
-    std::string root = EnvValue(variable, environment);
+    std::string root = DriveRoot(path[0], drives, environment);
     if (!root.empty()) {
       const std::string_view rest = std::string_view(path).substr(2);
       const bool rest_delimited = !rest.empty() && rest.front() == '/';
@@ -38,6 +55,12 @@ std::string HostPath(const std::string& dos_path, const char* const* environment
     }
   }
   return path;
+}
+
+std::optional<char> UnmappedDrive(std::string_view built_path) {
+  if (kDosPathsAreNative || built_path.size() < 2 || built_path[1] != ':' || !IsAsciiLetter(built_path[0]))
+    return std::nullopt;
+  return static_cast<char>(UpperChar(static_cast<unsigned char>(built_path[0])));
 }
 
 std::string HostDirectory(std::string_view path) {

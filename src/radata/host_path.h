@@ -1,8 +1,10 @@
 // How the DOS-style paths of an RA installation are carried over to this host.
 #pragma once
 
+#include <array>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,11 +13,32 @@ namespace qb {
 
 class FileOps;
 
-// Reads '\' as '/' and replaces a leading drive "X:" by the value of
-// QUELLBRAND_DRIVE_X (X upper case) when that variable is set and not empty,
-// with a '/' between the value and the rest when neither supplies one. On
-// Windows the DOS path is the system's own and is kept as it is.
-std::string HostPath(const std::string& dos_path, const char* const* environment);
+// The host directories that drive letters stand for, as the command line
+// gives them (--drive, --dosbox-conf). A letter left empty here falls back to
+// the variable QUELLBRAND_DRIVE_X.
+struct DriveTable {
+  std::array<std::string, 26> Roots;  // A to Z
+
+  // The slot of `letter` (either case), or null for anything but a letter.
+  std::string* Slot(char letter);
+  const std::string* Slot(char letter) const;
+};
+
+// What drive `letter` stands for: the table's entry, else the value of
+// QUELLBRAND_DRIVE_X (X upper case); empty when neither maps it.
+std::string DriveRoot(char letter, const DriveTable& drives, const char* const* environment);
+
+// Reads '\' as '/' and replaces a leading drive "X:" by DriveRoot when that
+// is not empty, with a '/' between the root and the rest when neither
+// supplies one. On Windows the DOS path is the system's own and is kept as it
+// is.
+std::string HostPath(const std::string& dos_path, const char* const* environment,
+                     const DriveTable& drives = {});
+
+// The drive letter (upper case) that a path built by HostPath still begins
+// with, which means that nothing mapped it; none on Windows, where drive
+// letters are the system's own.
+std::optional<char> UnmappedDrive(std::string_view built_path);
 // WithTrailingDelimiter with this system's delimiter: '/' on Linux, '\' on
 // Windows ("C:\RA" gives "C:\RA\", "C:" stays "C:").
 std::string HostDirectory(std::string_view path);

@@ -43,11 +43,15 @@ std::optional<RecordFile> OpenRecordPath(RaFiles& board, const std::string& path
 
 void ReportCannotOpen(RaFiles& board, const std::string& path) {
   board.CannotOpenReported = true;
+  ++board.CannotOpenLines;
+  if (const std::optional<char> drive = UnmappedDrive(path);
+      drive && board.UnmappedDrives.find(*drive) == std::string::npos)
+    board.UnmappedDrives.push_back(*drive);
   board.ConsoleWrite("Cannot Open " + path + "\r\n");
 }
 
 void LoadRaPaths(RaFiles& board) {
-  board.RaPath = HostPath(EnvValue("RA", board.Environment), board.Environment);
+  board.RaPath = HostPath(EnvValue("RA", board.Environment), board.Environment, board.Drives);
   if (!board.RaPath.empty()) board.RaPath = HostDirectory(board.RaPath);
 
   const std::string config_path = ConfigFilePath(board);
@@ -60,7 +64,8 @@ void LoadRaPaths(RaFiles& board) {
   config->NextRecord(record);
   config->CloseRecords();
 
-  const std::string database = HostPath(DecodeConfigRecord(record).FileDatabasePath, board.Environment);
+  const std::string database =
+      HostPath(DecodeConfigRecord(record).FileDatabasePath, board.Environment, board.Drives);
   board.IdxPath = HostDirectory(database) + "Idx" + kPathDelimiter;
 }
 

@@ -18,6 +18,7 @@ class FileOps;
 struct RaFiles {
   FileOps* Files = nullptr;
   const char* const* Environment = nullptr;  // RA, QUELLBRAND_DRIVE_X
+  DriveTable Drives;                         // --drive and --dosbox-conf, before QUELLBRAND_DRIVE_X
   // Where "Cannot Open " lines go (the screen's console output).
   std::function<void(std::string_view)> ConsoleWrite;
   std::string RaPath;   // from RA, with its delimiter
@@ -25,6 +26,10 @@ struct RaFiles {
   // A "Cannot Open " line was written: even a run that went on past a skipped
   // area then ends with kCannotOpenStatus.
   bool CannotOpenReported = false;
+  std::uint64_t CannotOpenLines = 0;
+  // The drives (upper case, in the order met) that a path which could not be
+  // opened began with and that nothing mapped, for the hint at the end.
+  std::string UnmappedDrives;
   PathResolver Paths;
 };
 

@@ -4,12 +4,18 @@
 #include <cerrno>
 #include <cstring>
 
+#include "dupelist/earlier_names.h"
 #include "dupelist/list_writer.h"
 #include "platform/file_ops.h"
+#include "platform/native_path.h"
 #include "platform/option_parser.h"
+#include "run/dosbox_conf.h"
+#include "run/earlier_list.h"
 #include "run/run_state.h"
 #include "run/usage.h"
 #include "text/program_texts.h"
+#include "text/text.h"
+#include "text/visible_text.h"
 
 namespace qb {
 
@@ -27,6 +33,10 @@ enum OptionCode : int {
   kExclude,
   kExcludeFrom,
   kSkipArea,
+  kDrive,
+  kDosboxConf,
+  kSummary,
+  kSince,
 };
 
 constexpr option kOptions[] = {
@@ -40,6 +50,10 @@ constexpr option kOptions[] = {
     {"exclude", required_argument, nullptr, kExclude},
     {"exclude-from", required_argument, nullptr, kExcludeFrom},
     {"skip-area", required_argument, nullptr, kSkipArea},
+    {"drive", required_argument, nullptr, kDrive},
+    {"dosbox-conf", required_argument, nullptr, kDosboxConf},
+    {"summary", no_argument, nullptr, kSummary},
+    {"since", required_argument, nullptr, kSince},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -175,6 +189,24 @@ std::string TakeOption(int code, const std::string& value, LongOptions& options)
         return "--skip-area: invalid area number " + Quoted(bad);
       break;
     }
+    case kDrive: {
+      // X=DIR, X a drive letter in either case.
+      std::string* slot = value.size() >= 3 && value[1] == '=' ? options.drives.Slot(value[0]) : nullptr;
+      if (slot == nullptr) return "--drive: expected X=DIR with X a drive letter, got " + Quoted(value);
+      *slot = value.substr(2);
+      break;
+    }
+    case kDosboxConf:
+      if (value.empty()) return "--dosbox-conf: empty file name";
+      options.dosbox_conf = value;
+      break;
+    case kSummary:
+      options.summary = true;
+      break;
+    case kSince:
+      if (value.empty()) return "--since: empty file name";
+      options.since = value;
+      break;
     default:
       return "unknown option";
   }
@@ -225,6 +257,8 @@ CommandLine TakeLongOptions(const std::vector<std::string>& arguments) {
   const LongOptions& options = result.options;
   if (options.json == "-" && options.csv == "-")
     result.error = "--json and --csv cannot both go to standard output";
+  else if (options.since && !options.summary && !options.json)
+    result.error = "--since needs --summary or --json to show what changed";
   return result;
 }
 
@@ -278,11 +312,13 @@ void AddPatterns(std::string_view text, std::vector<std::string>& patterns) {
   }
 }
 
-std::string ReadPatternFile(FileOps& files, const std::string& path, std::vector<std::string>& patterns) {
-  const std::string cannot = "--exclude-from: cannot read " + Quoted(path) + ": ";
+// The whole of the file an option names into `text`; the error, or an empty
+// text.
+std::string ReadOptionFile(FileOps& files, const std::string& option, const std::string& path,
+                           std::string& text) {
+  const std::string cannot = option + ": cannot read " + Quoted(path) + ": ";
   const int fd = files.OpenAt(AT_FDCWD, path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY, 0);
   if (fd < 0) return cannot + SystemError(errno);
-  std::string text;
   char buffer[16384];
   while (true) {
     const ssize_t got = files.Read(fd, buffer, sizeof buffer);
@@ -295,13 +331,45 @@ std::string ReadPatternFile(FileOps& files, const std::string& path, std::vector
     text.append(buffer, static_cast<std::size_t>(got));
   }
   files.Close(fd);
-  AddPatterns(text, patterns);
+  return {};
+}
+
+std::string ReadPatternFile(FileOps& files, const std::string& path, std::vector<std::string>& patterns) {
+  std::string text;
+  std::string error = ReadOptionFile(files, "--exclude-from", path, text);
+  if (error.empty()) AddPatterns(text, patterns);
+  return error;
+}
+
+std::string ReadDosboxConf(FileOps& files, const std::string& path, const char* const* environment,
+                           DriveTable& drives) {
+  std::string text;
+  std::string error = ReadOptionFile(files, "--dosbox-conf", path, text);
+  if (!error.empty()) return error;
+  const std::size_t slash = path.find_last_of(kPathDelimiters);
+  const std::string directory = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  drives = DosboxMounts(text, directory, std::string(EnvValue("HOME", environment)));
+  return {};
+}
+
+std::string ReadSinceList(FileOps& files, const std::string& path,
+                          std::shared_ptr<const EarlierNames>& earlier) {
+  std::string text;
+  std::string error = ReadOptionFile(files, "--since", path, text);
+  if (!error.empty()) return error;
+  auto names = std::make_shared<EarlierNames>();
+  error = ReadEarlierList(text, *names);
+  // The parser's reason may quote bytes of the file.
+  if (!error.empty())
+    return "--since: " + Quoted(path) + " is no JSON list of " + std::string(kProgramName) + ": " +
+           VisibleText(error);
+  earlier = std::move(names);
   return {};
 }
 
 }  // namespace
 
-void ReadOptionFiles(FileOps& files, CommandLine& command_line) {
+void ReadOptionFiles(FileOps& files, CommandLine& command_line, const char* const* environment) {
   if (EndsBeforeRun(command_line)) return;
   LongOptions& options = command_line.options;
   std::vector<std::pair<std::string, OutputPlace>> places;
@@ -328,6 +396,10 @@ void ReadOptionFiles(FileOps& files, CommandLine& command_line) {
     if (!command_line.error.empty()) return;
     command_line.error = ReadPatternFile(files, path, options.excludes);
   }
+  if (command_line.error.empty() && options.dosbox_conf)
+    command_line.error = ReadDosboxConf(files, *options.dosbox_conf, environment, options.conf_drives);
+  if (command_line.error.empty() && options.since)
+    command_line.error = ReadSinceList(files, *options.since, options.earlier);
 }
 
 bool EndsBeforeRun(const CommandLine& command_line) {
@@ -365,6 +437,12 @@ void ApplyLongOptions(const LongOptions& options, RunState& state) {
   };
   take(state.Json, options.json);
   take(state.Csv, options.csv);
+  // --drive wins over the configuration file, which wins over the variables.
+  state.Drives = options.conf_drives;
+  for (std::size_t k = 0; k < state.Drives.Roots.size(); ++k)
+    if (!options.drives.Roots[k].empty()) state.Drives.Roots[k] = options.drives.Roots[k];
+  state.Summary = options.summary;
+  state.Earlier = options.earlier;
 }
 
 bool ListsToStandardOutput(const LongOptions& options) {

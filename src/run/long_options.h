@@ -8,12 +8,16 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "radata/host_path.h"
+
 namespace qb {
 
+class EarlierNames;
 class FileOps;
 struct RunState;
 
@@ -28,6 +32,12 @@ struct LongOptions {
   std::vector<std::string> excludes;       // patterns, those of the files added by ReadOptionFiles
   std::vector<std::string> exclude_files;  // --exclude-from, in order
   std::vector<std::uint32_t> skip_areas;   // as given
+  bool summary = false;
+  DriveTable drives;                            // --drive, the last for a letter
+  std::optional<std::string> dosbox_conf;       // --dosbox-conf
+  DriveTable conf_drives;                       // its mounts, read by ReadOptionFiles
+  std::optional<std::string> since;             // --since
+  std::shared_ptr<const EarlierNames> earlier;  // its names, read by ReadOptionFiles
 };
 
 struct CommandLine {
@@ -44,9 +54,11 @@ CommandLine TakeLongOptions(const std::vector<std::string>& arguments);
 
 // The checks and reads that need the file system: --list, --json and --csv
 // must each name a file in an existing directory, no two the same, and every
-// --exclude-from file is read. Sets `error` on the first failure; does
-// nothing when it is already set or when --help or --version ends the run.
-void ReadOptionFiles(FileOps& files, CommandLine& command_line);
+// --exclude-from file, the --dosbox-conf file (its "~" is HOME of
+// `environment`) and the --since list are read. Sets `error` on the first
+// failure; does nothing when it is already set or when --help or --version
+// ends the run.
+void ReadOptionFiles(FileOps& files, CommandLine& command_line, const char* const* environment = nullptr);
 
 // A command line that ends before the run: help, version or an error.
 bool EndsBeforeRun(const CommandLine& command_line);

@@ -9,15 +9,18 @@
 #include "dupelist/list_forms.h"
 #include "dupelist/machine_lists.h"
 #include "platform/run_end.h"
-#include "text/visible_text.h"
 #include "radata/ra_files.h"
 #include "run/options.h"
 #include "run/run_state.h"
+#include "run/summary.h"
+#include "scan/board_snapshot.h"
 #include "scan/phase_log.h"
 #include "scan/scan.h"
 #include "scan/scan_run.h"
 #include "screen/screen_platform.h"
 #include "screen/status_display.h"
+#include "text/program_texts.h"
+#include "text/visible_text.h"
 
 namespace qb {
 
@@ -38,10 +41,17 @@ void PrepareList(const RunState& state, const RunHost& host) {
   lists.IgnoreExtensions = state.Scan.IgnoreExtensions;
   lists.IgnoreCase = state.Scan.IgnoreCase;
   lists.SingleArea = state.Scan.SingleArea;
+  lists.Earlier = state.Earlier.get();
 }
 
+// What a run keeps for what it prints after its end.
+struct RunRecord {
+  RaFiles& board;
+  BoardCounts counts;
+};
+
 [[noreturn]] void RunSequence(RunState& state, const RunHost& host, std::string_view& doing, PhaseLog& phases,
-                              const std::vector<std::string>& arguments) {
+                              const std::vector<std::string>& arguments, RunRecord& record) {
   ScreenPlatform& platform = host.Platform;
   DupeList& list = host.List;
   doing = "reading the command line";
@@ -50,14 +60,18 @@ void PrepareList(const RunState& state, const RunHost& host) {
   doing = "drawing the screen";
   DrawStatusFrame(platform, state.Scan.IgnoreExtensions, state.Scan.SingleArea != 0);
   doing = "reading CONFIG.RA";
-  RaFiles board;
+  RaFiles& board = record.board;
   board.Files = &host.Files;
   board.Environment = state.Environment;
+  board.Drives = state.Drives;
   board.ConsoleWrite = [&platform](std::string_view text) { platform.ConsoleWrite(text); };
   LoadRaPaths(board);
   doing = "writing VESTORN.LST";
   WriteListHeader(list);
   ScanRun scan{state.Scan, board, list, platform, &doing, &phases};
+  // The summary counts what was read.
+  if (state.Summary)
+    scan.BoardRead = [&](const BoardSnapshot& snapshot) { record.counts = CountBoard(state.Scan, snapshot); };
   WalkAreas(scan);
   CheckAbortKeyAtWalkEnd(platform, list.DupCount);
   doing = "writing VESTORN.LST";
@@ -82,17 +96,29 @@ RunEnd OutOfMemory(std::string_view doing, OutOfMemoryReport& report) {
   return {EndKind::Failure, kOutOfMemory, {}};
 }
 
+// Once the terminal is given back: each drive that a path which could not be
+// opened began with and that nothing mapped.
+void WriteDriveHints(const RaFiles& board, std::FILE* out) {
+  for (char drive : board.UnmappedDrives)
+    std::fprintf(
+        out, "%s: drive %c: is not mapped; use --drive=%c=DIR, --dosbox-conf=FILE or QUELLBRAND_DRIVE_%c\n",
+        kProgramName.data(), drive, drive, drive);
+  std::fflush(out);
+}
+
 }  // namespace
 
 int RunProgram(RunState& state, const RunHost& host, const std::vector<std::string>& arguments,
-               std::FILE* report_out) {
+               std::FILE* report_out, std::FILE* hint_out) {
   // What the run is doing, for the report line when memory runs out.
   std::string_view doing = "starting";
   PhaseLog phases(state.Environment);
   RunEnd end;
   OutOfMemoryReport memory_report;
+  RaFiles board;
+  RunRecord record{board, {}};
   try {
-    RunSequence(state, host, doing, phases, arguments);
+    RunSequence(state, host, doing, phases, arguments, record);
   } catch (RunEnd& raised) {
     end = std::move(raised);
   } catch (const std::bad_alloc&) {
@@ -128,7 +154,18 @@ int RunProgram(RunState& state, const RunHost& host, const std::vector<std::stri
     std::fwrite(report.data(), 1, report.size(), report_out);
   }
   if (memory_report.length > 0 || !end.report.empty()) std::fputs("\r\n", report_out);
+  if (state.Summary && host.List.Created && memory_report.length == 0) {
+    try {
+      // Each "Cannot Open " line skipped an area, but the one that ended the run.
+      record.counts.AreasSkipped = board.CannotOpenLines;
+      if (end.kind == EndKind::CannotOpen && record.counts.AreasSkipped > 0) --record.counts.AreasSkipped;
+      const std::string summary = SummaryText(host.List, record.counts, end, state.Earlier.get());
+      std::fwrite(summary.data(), 1, summary.size(), report_out);
+    } catch (const std::bad_alloc&) {
+    }
+  }
   std::fflush(report_out);
+  WriteDriveHints(board, hint_out);
   phases.End("end");
   phases.Print(stderr);
   return end.status;

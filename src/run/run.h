@@ -22,8 +22,9 @@ struct RunHost {
 
 // Runs the whole program with `state`'s settings and the command line's
 // arguments (without the program name). Writes the report line of a failure
-// to `report_out` and returns the exit status.
+// and the --summary to `report_out`, the hints at unmapped drives to
+// `hint_out`, and returns the exit status.
 int RunProgram(RunState& state, const RunHost& host, const std::vector<std::string>& arguments,
-               std::FILE* report_out);
+               std::FILE* report_out, std::FILE* hint_out = stderr);
 
 }  // namespace qb

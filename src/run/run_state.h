@@ -2,8 +2,12 @@
 // outputs go. main fills it; RunProgram hands each stage the part it reads.
 #pragma once
 
+#include <memory>
+
+#include "dupelist/earlier_names.h"
 #include "dupelist/list_writer.h"
 #include "dupelist/machine_lists.h"
+#include "radata/host_path.h"
 #include "scan/scan_run.h"
 
 namespace qb {
@@ -14,6 +18,9 @@ struct RunState {
   OutputFile ListFile = ListOutputFile(".");  // VESTORN.LST, or what --list names
   MachineOutput Json;                         // --json
   MachineOutput Csv;                          // --csv
+  DriveTable Drives;                          // --drive over --dosbox-conf; QUELLBRAND_DRIVE_X fills the rest
+  bool Summary = false;                       // --summary
+  std::shared_ptr<const EarlierNames> Earlier;  // --since
 };
 
 }  // namespace qb

@@ -92,6 +92,7 @@ void WalkAreas(ScanRun& state) {
   std::optional<TaskTeam> team;
   auto board = std::make_unique<BoardSnapshot>(LoadBoard(state, team));
   if (state.Phases) state.Phases->End("load");
+  if (state.BoardRead) state.BoardRead(*board);
   if (state.Doing) *state.Doing = "scanning the areas";
   // However the walk ends, the snapshot is left for the end of the process.
   try {

@@ -3,12 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace qb {
 
+struct BoardSnapshot;
 struct RaFiles;
 struct DupeList;
 class PhaseLog;
@@ -32,6 +34,8 @@ struct ScanRun {
   // runs out; none when nobody asks.
   std::string_view* Doing = nullptr;
   PhaseLog* Phases = nullptr;  // notes the phases' ends for the benchmarks
+  // Called once the board is read, before the walk; for a summary of the run.
+  std::function<void(const BoardSnapshot&)> BoardRead = nullptr;
 };
 
 }  // namespace qb

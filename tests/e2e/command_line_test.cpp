@@ -173,9 +173,33 @@ TEST(CommandLine, HelpAndVersionNeedNothing) {
     }
   }
   // Both interfaces, the environment and the exit statuses, each line within 80 columns.
-  for (const char* part : {"/NOEXT", "/S<n>", "--list=FILE", "--json=FILE", "--csv=FILE", "--no-screen",
-                           "--ignore-case", "--exclude=PATTERN", "--exclude-from=FILE", "--skip-area=N",
-                           "QUELLBRAND_DRIVE_X", "NO_COLOR", "Exit status:", "255"})
+  for (const char* part : {"/NOEXT",
+                           "/S<n>",
+                           "--list=FILE",
+                           "--json=FILE",
+                           "--csv=FILE",
+                           "--no-screen",
+                           "--ignore-case",
+                           "--exclude=PATTERN",
+                           "--exclude-from=FILE",
+                           "--skip-area=N",
+                           "--drive=X=DIR",
+                           "--dosbox-conf=FILE",
+                           "--summary",
+                           "--since=OLD.json",
+                           "RA ",
+                           "QUELLBRAND_DRIVE_X",
+                           "QUELLBRAND_THREADS",
+                           "TERM",
+                           "NO_COLOR",
+                           "Exit status:",
+                           " 6,",
+                           " 8,",
+                           " 17,",
+                           "131",
+                           "128+n",
+                           "203",
+                           "255"})
     EXPECT_NE(help.find(part), std::string::npos) << part;
   for (std::size_t at = 0, end; (end = help.find('\n', at)) != std::string::npos; at = end + 1)
     EXPECT_LE(end - at, 79u) << help.substr(at, end - at);

@@ -90,4 +90,24 @@ TEST(TerminalOptions, NoScreenRunsHeadless) {
   EXPECT_EQ(pane.find("Cannot Open"), std::string::npos) << pane;
 }
 
+// Under a terminal the "Cannot Open " line stands on the screen, and the hint
+// at the unmapped drive comes once, below the screen given back.
+TEST(TerminalOptions, DriveHintFollowsTheScreen) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  TempDir dir;
+  TmuxPane tmux(dir.Path(), "run");
+  ASSERT_EQ(
+      tmux.Start("cd " + dir.Path() + " && RA=C:/RA " + QUELLBRAND_BINARY + "; echo $? > status; sleep 120"),
+      0);
+  ASSERT_TRUE(WaitFor([&] { return qb::testing::FileExists(dir / "status"); }));
+  ASSERT_TRUE(WaitFor([&] { return qb::board::ReadFile(dir / "status") == "1\n"; }));
+  const std::string hint = "quellbrand: drive C: is not mapped; use --drive=C=DIR, --dosbox-conf=FILE or";
+  std::string pane;
+  ASSERT_TRUE(WaitFor([&] { return (pane = tmux.Screen()).find(hint) != std::string::npos; })) << pane;
+  const std::size_t line = pane.find("Cannot Open C:/RA/CONFIG.RA");
+  ASSERT_NE(line, std::string::npos) << pane;
+  EXPECT_GT(pane.find(hint), line) << pane;
+  EXPECT_EQ(pane.find(hint, pane.find(hint) + 1), std::string::npos) << pane;
+}
+
 }  // namespace

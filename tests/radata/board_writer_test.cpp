@@ -1,6 +1,7 @@
 // The board writer that every other test builds its RA installations with.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -9,6 +10,7 @@
 #include "board_plan.h"
 #include "file_exists.h"
 #include "file_helpers.h"
+#include "platform/native_path.h"
 
 namespace qb::board {
 namespace {
@@ -57,6 +59,22 @@ TEST(BoardWriter, AppliesDamage) {
   EXPECT_EQ(ReadFile(dir / "files.ra").size(), 2u * 168 + 10);
   EXPECT_FALSE(FileExists(dir / "idx/FDB1.Idx"));
   EXPECT_TRUE(FileExists(dir / "idx/FDB2.Idx"));
+}
+
+// A DOS database path whose drive nothing maps lies below the board
+// directory, never at the root of this system.
+TEST(BoardWriter, AnUnmappedDrivePathStaysBelowTheBoard) {
+  if (qb::kDosPathsAreNative) GTEST_SKIP() << "drive letters are the system's own";
+  if (std::getenv("QUELLBRAND_DRIVE_C") != nullptr) GTEST_SKIP() << "QUELLBRAND_DRIVE_C is set";
+  TempDir dir;
+  BoardPlan plan;
+  plan.file_database_path = "C:\\RA\\FILES";
+  plan.areas = {Area("ONE", {"A.ZIP"})};
+  WriteBoard(plan, dir / "board");
+  EXPECT_TRUE(FileExists(dir / "board/RA/FILES/Idx/FDB1.Idx"));
+  EXPECT_EQ(ReadFile(dir / "board/CONFIG.RA").substr(3089, 12),
+            "\x0B"
+            "C:\\RA\\FILES");
 }
 
 TEST(BoardWriter, LengthByteCanClaimMoreThanTheRecordHolds) {

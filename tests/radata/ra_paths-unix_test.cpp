@@ -34,6 +34,29 @@ TEST(HostPath, ReadsBackslashesAndMapsDrives) {
   }
 }
 
+// The options' table wins over the variable, letter by letter; what neither
+// maps keeps its drive, and that is what the hint looks for.
+TEST(HostPath, TheDriveTableComesBeforeTheVariables) {
+  const char* environment[] = {"QUELLBRAND_DRIVE_C=/env/c", "QUELLBRAND_DRIVE_D=/env/d", nullptr};
+  DriveTable drives;
+  *drives.Slot('c') = "/opt/c";
+  *drives.Slot('E') = "/opt/e/";
+  struct Case {
+    const char* dos;
+    const char* host;
+    char unmapped;
+  };
+  for (const Case& c :
+       {Case{"C:\\RA", "/opt/c/RA", 0}, Case{"c:RA", "/opt/c/RA", 0}, Case{"D:\\RA", "/env/d/RA", 0},
+        Case{"e:\\RA", "/opt/e/RA", 0}, Case{"F:\\RA", "F:/RA", 'F'}, Case{"f:", "f:", 'F'},
+        Case{"\\RA", "/RA", 0}, Case{"RA", "RA", 0}, Case{"1:\\RA", "1:/RA", 0}}) {
+    const std::string host = HostPath(c.dos, environment, drives);
+    EXPECT_EQ(host, c.host) << c.dos;
+    EXPECT_EQ(UnmappedDrive(host).value_or(0), c.unmapped) << c.dos;
+  }
+  EXPECT_EQ(drives.Slot('1'), nullptr);
+}
+
 class PathResolverTest : public RaDataTest {};
 
 TEST_F(PathResolverTest, MatchesMissingComponentsWithoutRegardToCase) {

@@ -12,6 +12,7 @@
 
 #include "options_summary.h"
 #include "platform/file_ops.h"
+#include "platform/native_path.h"
 #include "run/run_state.h"
 
 namespace {
@@ -55,6 +56,12 @@ TEST(LongOptions, SortsTheArgumentsAndKeepsTheDosOnesInOrder) {
        {}},
       // Unambiguous abbreviations, as GNU programs take them.
       {{"--ign", "--no", "--skip=3", "--exclude-f", "g"}, " no-screen ignore-case exclude-from=g skip=3", {}},
+      // Drives in either case, the last for a letter; DIR may hold '='.
+      {{"--drive=c=/srv/c", "--drive", "D=/srv/d=x", "--drive=C=/srv/c2", "--dosbox-conf", "dosbox.conf"},
+       " drive=C=/srv/c2 drive=D=/srv/d=x dosbox-conf=dosbox.conf",
+       {}},
+      {{"--summary", "--since=old.json", "--sum"}, " summary since=old.json", {}},
+      {{"--since", "old.json", "--json=new.json"}, " json=new.json since=old.json", {}},
       // "--" ends the long options; what follows goes to the DOS switches.
       {{"/S1", "--", "--list", "x", "-h"}, "", {"/S1", "--list", "x", "-h"}},
       {{"--"}, "", {}},
@@ -97,6 +104,16 @@ TEST(LongOptions, BadOptionsAndValuesAreErrors) {
       {{"--exclude="}, "--exclude: empty pattern"},
       {{"--exclude-from="}, "--exclude-from: empty file name"},
       {{"--json=-", "--csv", "-"}, "--json and --csv cannot both go to standard output"},
+      {{"--drive=C"}, "--drive: expected X=DIR with X a drive letter, got 'C'"},
+      {{"--drive=C="}, "--drive: expected X=DIR with X a drive letter, got 'C='"},
+      {{"--drive=CD=/x"}, "--drive: expected X=DIR with X a drive letter, got 'CD=/x'"},
+      {{"--drive=1=/x"}, "--drive: expected X=DIR with X a drive letter, got '1=/x'"},
+      {{"--drive=C:=/x"}, "--drive: expected X=DIR with X a drive letter, got 'C:=/x'"},
+      {{"--drive="}, "--drive: expected X=DIR with X a drive letter, got ''"},
+      {{"--dosbox-conf="}, "--dosbox-conf: empty file name"},
+      {{"--since=", "--summary"}, "--since: empty file name"},
+      {{"--since=old.json"}, "--since needs --summary or --json to show what changed"},
+      {{"--since=old.json", "--csv=x.csv"}, "--since needs --summary or --json to show what changed"},
   };
   for (const auto& c : cases) {
     const CommandLine got = TakeLongOptions(c.arguments);
@@ -129,6 +146,11 @@ TEST(LongOptions, OutputsMustBeFilesInExistingDirectories) {
       {{"--exclude-from=" + d + "/none"},
        "--exclude-from: cannot read '" + d + "/none': No such file or directory"},
       {{"--exclude-from=" + d}, "--exclude-from: cannot read '" + d + "': Is a directory"},
+      {{"--dosbox-conf=" + d + "/none"},
+       "--dosbox-conf: cannot read '" + d + "/none': No such file or directory"},
+      {{"--dosbox-conf", d}, "--dosbox-conf: cannot read '" + d + "': Is a directory"},
+      {{"--summary", "--since=" + d + "/none"},
+       "--since: cannot read '" + d + "/none': No such file or directory"},
   };
   for (const auto& c : cases) {
     CommandLine got = TakeLongOptions(c.arguments);
@@ -152,6 +174,25 @@ TEST(LongOptions, PatternFilesGiveOnePatternALine) {
   qb::RunState state;
   qb::ApplyLongOptions(got.options, state);
   EXPECT_EQ(state.Scan.ExcludePatterns, want);
+}
+
+// --drive wins over the configuration file, whose relative paths lie below
+// its own directory and whose "~" is HOME.
+TEST(LongOptions, DrivesFromTheOptionsBeforeThoseOfTheFile) {
+  if (qb::kDosPathsAreNative) GTEST_SKIP() << "drive letters are the system's own";
+  TempDir dir;
+  qb::board::WriteFile(dir / "emu/dosbox.conf", "[autoexec]\nmount c /srv/c\nmount d dos/d\nmount e ~/e\n");
+  CommandLine got = TakeLongOptions({"--drive=C=/opt/c", "--dosbox-conf=" + dir / "emu/dosbox.conf"});
+  const std::string home = "HOME=" + dir / "home";
+  const char* environment[] = {home.c_str(), nullptr};
+  qb::ReadOptionFiles(qb::SystemFileOps(), got, environment);
+  ASSERT_EQ(got.error, "");
+  qb::RunState state;
+  qb::ApplyLongOptions(got.options, state);
+  EXPECT_EQ(*state.Drives.Slot('C'), "/opt/c");
+  EXPECT_EQ(*state.Drives.Slot('D'), dir / "emu/dos/d");
+  EXPECT_EQ(*state.Drives.Slot('E'), dir / "home/e");
+  EXPECT_EQ(*state.Drives.Slot('F'), "");
 }
 
 TEST(LongOptions, AppliedToTheRunState) {

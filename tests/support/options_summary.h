@@ -21,6 +21,12 @@ inline std::string OptionsSummary(const LongOptions& o) {
   for (const std::string& e : o.excludes) text += " exclude=" + e;
   for (const std::string& e : o.exclude_files) text += " exclude-from=" + e;
   for (std::uint32_t a : o.skip_areas) text += " skip=" + std::to_string(a);
+  for (char letter = 'A'; letter <= 'Z'; ++letter)
+    if (!o.drives.Slot(letter)->empty())
+      text += std::string(" drive=") + letter + "=" + *o.drives.Slot(letter);
+  if (o.dosbox_conf) text += " dosbox-conf=" + *o.dosbox_conf;
+  if (o.summary) text += " summary";
+  if (o.since) text += " since=" + *o.since;
   return text;
 }
 
