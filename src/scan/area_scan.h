@@ -77,9 +77,9 @@ struct ScanContext {
 };
 
 // Compares area `area` (in use) with each of its partners: the areas in use
-// after it, or with /S every other area in use, entering the steps `count`
-// (made by CountArea, which gives up its lines to the list) in the list. The matches go to the list in the
-// order: partner, current entry, table entry.
+// after it, or with /S every other area in use, entering in the list the
+// steps that CountArea made (`count` gives its lines up to the list). The
+// matches go to the list in the order: partner, current entry, table entry.
 void ScanArea(ScanContext& context, std::uint32_t area, AreaCount& count);
 
 }  // namespace qb
