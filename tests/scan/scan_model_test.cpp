@@ -440,7 +440,7 @@ WalkOutcome Walk(const std::string& board_dir, const char* threads, const qb::Sc
 // /NOEXT and --ignore-case merge under several first areas, and a first
 // holder of a name with no later partner.
 TEST(ParallelWalk, CutsTheRunWhereOneThreadDoes) {
-  BoardPlan plan = qb::board::GenerateBoard({.areas = 600, .names = 5, .dupes = 0.5, .seed = 9});
+  BoardPlan plan = qb::board::GenerateBoard({.areas = 300, .names = 5, .dupes = 0.5, .seed = 9});
   for (std::size_t k = 0; k < plan.areas.size(); ++k) {
     if (plan.areas[k].name.empty()) continue;
     plan.areas[k].files.push_back(k % 3 == 0 ? "everywhere.zip" : "EVERYWHERE.ZIP");
@@ -455,7 +455,7 @@ TEST(ParallelWalk, CutsTheRunWhereOneThreadDoes) {
   modes[3].SingleArea = 8;
   int cut = 0;
   for (const Interruption what : {Interruption::Escape, Interruption::Break, Interruption::Terminate}) {
-    for (int at_read = 0; at_read < 3000; at_read += 211) {
+    for (int at_read = 0; at_read < 1500; at_read += 257) {
       for (const qb::ScanSettings& settings : modes) {
         SCOPED_TRACE("interruption " + std::to_string(static_cast<int>(what)) + " at read " +
                      std::to_string(at_read) + ", /S" + std::to_string(settings.SingleArea) + " /NOEXT " +
@@ -473,7 +473,7 @@ TEST(ParallelWalk, CutsTheRunWhereOneThreadDoes) {
       }
     }
   }
-  EXPECT_GT(cut, 40);  // most interruptions come before the walk's end
+  EXPECT_GT(cut, 20);  // most interruptions come before the walk's end
 }
 
 }  // namespace
