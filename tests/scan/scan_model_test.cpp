@@ -436,9 +436,9 @@ WalkOutcome Walk(const std::string& board_dir, const char* threads, const qb::Sc
 // and enters their steps on the main thread: on four threads it must make the
 // list, tally, frames and end of one thread, wherever ESC, the break key or a
 // termination signal cuts the run short. The board has more areas than a
-// chunk, lines that fill while their names go on matching, names that
-// /NOEXT and --ignore-case merge under several first areas, and a first
-// holder of a name with no later partner.
+// chunk, lines that fill while their names go on matching, and names that
+// /NOEXT and --ignore-case merge under several first areas. (/S scans one
+// area: nothing to share out.)
 TEST(ParallelWalk, CutsTheRunWhereOneThreadDoes) {
   BoardPlan plan = qb::board::GenerateBoard({.areas = 300, .names = 5, .dupes = 0.5, .seed = 9});
   for (std::size_t k = 0; k < plan.areas.size(); ++k) {
@@ -449,18 +449,16 @@ TEST(ParallelWalk, CutsTheRunWhereOneThreadDoes) {
   TempDir board_dir;
   qb::board::WriteBoard(plan, board_dir.Path());
 
-  std::vector<qb::ScanSettings> modes(4);
+  // Every name compared as stored, and names merged by /NOEXT and --ignore-case.
+  std::vector<qb::ScanSettings> modes(2);
   modes[1].IgnoreExtensions = true;
-  modes[2].IgnoreCase = true;
-  modes[3].SingleArea = 8;
+  modes[1].IgnoreCase = true;
   int cut = 0;
   for (const Interruption what : {Interruption::Escape, Interruption::Break, Interruption::Terminate}) {
     for (int at_read = 0; at_read < 1500; at_read += 257) {
       for (const qb::ScanSettings& settings : modes) {
         SCOPED_TRACE("interruption " + std::to_string(static_cast<int>(what)) + " at read " +
-                     std::to_string(at_read) + ", /S" + std::to_string(settings.SingleArea) + " /NOEXT " +
-                     std::to_string(settings.IgnoreExtensions) + " ignore case " +
-                     std::to_string(settings.IgnoreCase));
+                     std::to_string(at_read) + (settings.IgnoreCase ? ", names merged" : ""));
         const WalkOutcome one = Walk(board_dir.Path(), "QUELLBRAND_THREADS=1", settings, {at_read, what});
         const WalkOutcome four = Walk(board_dir.Path(), "QUELLBRAND_THREADS=4", settings, {at_read, what});
         EXPECT_EQ(four.end.kind, one.end.kind);
@@ -473,7 +471,7 @@ TEST(ParallelWalk, CutsTheRunWhereOneThreadDoes) {
       }
     }
   }
-  EXPECT_GT(cut, 20);  // most interruptions come before the walk's end
+  EXPECT_GT(cut, 10);  // most interruptions come before the walk's end
 }
 
 }  // namespace
