@@ -1,8 +1,10 @@
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "dupelist/dupe_list.h"
+#include "platform/exit_memory.h"
 #include "platform/file_ops.h"
 #include "platform/program_input.h"
 #include "platform/signals.h"
@@ -30,9 +32,14 @@ int main(int argc, char** argv) {
   qb::RunState state;
   state.Environment = environment;
   qb::ApplyLongOptions(command_line.options, state);
-  qb::DupeList list;
+  // The list, whose lines can be many, is given back with the rest of the
+  // process at its exit, not freed line by line.
+  auto list = std::make_unique<qb::DupeList>();
 
   // With a list on standard output, the report line goes to standard error.
   std::FILE* report_out = qb::ListsToStandardOutput(command_line.options) ? stderr : stdout;
-  return qb::RunProgram(state, {qb::SystemFileOps(), platform, list}, command_line.dos_arguments, report_out);
+  const int status =
+      qb::RunProgram(state, {qb::SystemFileOps(), platform, *list}, command_line.dos_arguments, report_out);
+  qb::KeepUntilExit(std::move(list));
+  return status;
 }
