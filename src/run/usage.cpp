@@ -43,7 +43,7 @@ std::string_view UsageText() {
          "Environment:\n"
          "  RA                    the RA system directory (unset: the current directory)\n"
          "  QUELLBRAND_DRIVE_X    the directory that drive X: stands for in DOS paths\n"
-         "  QUELLBRAND_THREADS    the threads that read the board (1 to 64)\n"
+         "  QUELLBRAND_THREADS    the threads that read and compare the board (1 to 64)\n"
          "  TERM=dumb             run headless\n"
          "  NO_COLOR              draw the screen without colours\n"
          "\n"
