@@ -41,13 +41,15 @@ void WriteText(const DupeList& list, BlockWriter& out) {
   out.Append(kLineEnd);
 }
 
-void WriteOut(DupeList& list) {
+// `last`: the end's write-out, the one a FIFO waits for.
+void WriteOut(DupeList& list, bool last = false) {
   // A failed write-out ends the run; the list on disk stays the last good one
   // rather than a later retry's.
   list.WriteFailed = true;
-  ReplaceOutputFile(*list.Files, list.File, [&](BlockWriter& out) { WriteText(list, out); });
+  const bool written =
+      WriteOutputFile(*list.Files, list.File, [&](BlockWriter& out) { WriteText(list, out); }, last);
   list.WriteFailed = false;
-  list.Dirty = false;
+  if (written) list.Dirty = false;
   list.LastWrite = list.Now();
   if (list.AfterWriteOut) list.AfterWriteOut(list);
 }
@@ -161,7 +163,7 @@ void WriteListFooter(DupeList& list) {
 }
 
 void WriteListOut(DupeList& list) {
-  if (list.Created && list.Dirty && !list.WriteFailed) WriteOut(list);
+  if (list.Created && list.Dirty && !list.WriteFailed) WriteOut(list, true);
 }
 
 }  // namespace qb

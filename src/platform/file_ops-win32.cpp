@@ -238,8 +238,9 @@ int FileOps::SystemClose(int fd) {
   return CloseHandle(file->handle) ? 0 : Fail();
 }
 
-int FileOps::SystemFStat(int fd, struct stat* status) {
-  const HANDLE handle = Handles().Handle(fd);
+namespace {
+
+int StatOfHandle(HANDLE handle, struct stat* status) {
   std::memset(status, 0, sizeof *status);
   switch (GetFileType(handle)) {
     case FILE_TYPE_CHAR:
@@ -271,6 +272,12 @@ int FileOps::SystemFStat(int fd, struct stat* status) {
   return 0;
 }
 
+}  // namespace
+
+int FileOps::SystemFStat(int fd, struct stat* status) {
+  return StatOfHandle(Handles().Handle(fd), status);
+}
+
 int FileOps::SystemSetStatusFlags(int, int) {
   return 0;
 }
@@ -288,6 +295,43 @@ int FileOps::SystemUnlinkAt(int dir_fd, const char* path, int) {
   std::wstring whole;
   if (!PathAt(dir_fd, path, whole)) return -1;
   return DeleteFileW(whole.c_str()) ? 0 : Fail();
+}
+int FileOps::SystemStatAt(int dir_fd, const char* path, struct stat* status, bool follow) {
+  std::wstring whole;
+  if (!PathAt(dir_fd, path, whole)) return -1;
+  // Opened for no access at all, which any file and directory allows.
+  const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (follow ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
+  const HANDLE handle = CreateFileW(whole.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, flags, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return Fail();
+  const int result = StatOfHandle(handle, status);
+  FILE_ATTRIBUTE_TAG_INFO tag{};
+  if (result == 0 && !follow &&
+      GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag) &&
+      (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && tag.ReparseTag == IO_REPARSE_TAG_SYMLINK)
+    status->st_mode = S_IFLNK;
+  CloseHandle(handle);
+  return result;
+}
+
+int FileOps::SystemLock(int fd, bool wait) {
+  const HANDLE handle = Handles().Handle(fd);
+  OVERLAPPED at{};
+  const DWORD flags = LOCKFILE_EXCLUSIVE_LOCK | (wait ? 0 : LOCKFILE_FAIL_IMMEDIATELY);
+  if (LockFileEx(handle, flags, 0, MAXDWORD, MAXDWORD, &at)) return 0;
+  if (GetLastError() == ERROR_LOCK_VIOLATION) {
+    errno = EWOULDBLOCK;
+    return -1;
+  }
+  return Fail();
+}
+int FileOps::SystemDuplicate(int fd) {
+  bool directory = false;
+  const HANDLE handle = Handles().Handle(fd, &directory);
+  HANDLE copy = INVALID_HANDLE_VALUE;
+  const HANDLE process = GetCurrentProcess();
+  if (!DuplicateHandle(process, handle, process, &copy, 0, FALSE, DUPLICATE_SAME_ACCESS)) return Fail();
+  return Handles().Add({copy, directory, {}});
 }
 
 bool FileOps::SystemListDirectory(const std::string& path, std::vector<std::string>& names) {

@@ -44,6 +44,15 @@ int FileOps::SetStatusFlags(int fd, int flags) {
 int FileOps::UnlinkAt(int dir_fd, const char* path, int flags) {
   return Uninterrupted([&] { return SystemUnlinkAt(dir_fd, path, flags); });
 }
+int FileOps::StatAt(int dir_fd, const char* path, struct stat* status, bool follow) {
+  return Uninterrupted([&] { return SystemStatAt(dir_fd, path, status, follow); });
+}
+int FileOps::Lock(int fd, bool wait) {
+  return Uninterrupted([&] { return SystemLock(fd, wait); });
+}
+int FileOps::Duplicate(int fd) {
+  return Uninterrupted([&] { return SystemDuplicate(fd); });
+}
 bool FileOps::ListDirectory(const std::string& path, std::vector<std::string>& names) {
   for (;;) {
     if (SystemListDirectory(path, names)) return true;
