@@ -48,7 +48,8 @@ struct DupeList {
   std::uint64_t MatchesSinceClock = 0;
   std::uint32_t ClockStride = 1;
   std::chrono::steady_clock::time_point LastClock{};
-  std::chrono::steady_clock::time_point LastWrite{};
+  std::chrono::steady_clock::time_point LastWrite{};   // when the last write-out was done
+  std::chrono::steady_clock::duration LastWriteCost{};  // how long it took, all its forms
 };
 
 void WriteListHeader(DupeList& list);
@@ -72,8 +73,9 @@ bool LineTakes(const DupeList& list, std::uint32_t line, std::uint32_t other_are
 // its first area for the whole run, so a match of `name` entered for any other
 // area changes nothing.
 std::optional<std::uint32_t> ListedFirstArea(const DupeList& list, std::string_view name);
-// Writes a changed list out when the last write-out is a second old; for a
-// caller whose matches are counted rather than entered one by one.
+// Writes a changed list out when the next write-out is due (a second after
+// the last, or several times its cost when that is longer); for a caller
+// whose matches are counted rather than entered one by one.
 void WriteListOutWhenDue(DupeList& list);
 void WriteListFooter(DupeList& list);
 // Writes the list out now if it was created and changed; used at every end.
