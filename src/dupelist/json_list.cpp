@@ -44,25 +44,12 @@ void Member(BlockWriter& out, std::string_view key, const Json& value, std::stri
   out.Append(after);
 }
 
-// ",N" `count` times, without the comma the first time when `first` is set.
-// A long run goes out in blocks of the repeated text rather than number by
-// number.
-void RepeatedArea(BlockWriter& out, std::uint32_t area, std::int64_t count, bool& first) {
-  std::string item(1, ',');
-  item += NumberDigits(area).View();
-  if (first && count > 0) {
-    out.Append(std::string_view(item).substr(1));
-    first = false;
-    --count;
+// The numbers of `areas`, comma-separated.
+void AreaNumbers(BlockWriter& out, const std::vector<std::uint32_t>& areas) {
+  for (std::size_t k = 0; k < areas.size(); ++k) {
+    if (k != 0) out.Append(',');
+    out.Append(NumberDigits(areas[k]).View());
   }
-  constexpr std::int64_t kItemsABlock = 4096;
-  if (count >= kItemsABlock) {
-    std::string block;
-    block.reserve(item.size() * kItemsABlock);
-    for (std::int64_t k = 0; k < kItemsABlock; ++k) block.append(item);
-    for (; count >= kItemsABlock; count -= kItemsABlock) out.Append(block);
-  }
-  for (; count > 0; --count) out.Append(item);
 }
 
 }  // namespace
@@ -100,13 +87,25 @@ void WriteJsonList(const MachineLists& lists, const std::vector<ListLine>& lines
   out.Append("],\n\"duplicates\":[");
   for (std::size_t line = 0; line < lines.size(); ++line) {
     out.Append(line == 0 ? "\n{\"name\":" : ",\n{\"name\":");
-    out.Append(Json(Utf8FromCp437(ListedName(lines[line].name))).dump());
+    out.Append(Json(DistinctUtf8FromCp437(lines[line].name)).dump());
     out.Append(",\"first_area\":");
-    out.Append(Json(lines[line].first_area).dump());
+    out.Append(NumberDigits(lines[line].first_area).View());
+    // The areas of the text line, as the CSV has them; every match, also
+    // those the full line left off, is in the partners' counts.
     out.Append(",\"other_areas\":[");
-    bool first_area = true;
-    lists.Record.ForEachRun(
-        line, [&](std::uint32_t area, std::int64_t count) { RepeatedArea(out, area, count, first_area); });
+    AreaNumbers(out, lines[line].areas);
+    out.Append("],\"matches\":");
+    out.Append(NumberDigits(lists.Record.Matches(line)).View());
+    out.Append(",\"partners\":[");
+    bool first_partner = true;
+    lists.Record.ForEachPartner(line, [&](std::uint32_t area, std::int64_t count) {
+      out.Append(first_partner ? "{\"area\":" : ",{\"area\":");
+      first_partner = false;
+      out.Append(NumberDigits(area).View());
+      out.Append(",\"count\":");
+      out.Append(NumberDigits(count).View());
+      out.Append('}');
+    });
     out.Append("]}");
   }
   out.Append("],\n");

@@ -1,5 +1,6 @@
 #include "text/cp437.h"
 
+#include <algorithm>
 #include <array>
 
 namespace qb {
@@ -88,6 +89,19 @@ std::string Utf8FromCp437(std::string_view text) {
     } else {
       utf8.append(Cp437Utf8(static_cast<std::uint8_t>(c)));
     }
+  }
+  return utf8;
+}
+
+std::string DistinctUtf8FromCp437(std::string_view text) {
+  std::string utf8;
+  utf8.reserve(text.size());
+  for (std::size_t start = 0; start <= text.size();) {
+    const std::size_t null = std::min(text.find('\0', start), text.size());
+    utf8 += Utf8FromCp437(text.substr(start, null - start));
+    if (null == text.size()) break;
+    utf8 += "\u2400";
+    start = null + 1;
   }
   return utf8;
 }
