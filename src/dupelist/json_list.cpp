@@ -44,6 +44,23 @@ void Member(BlockWriter& out, std::string_view key, const Json& value, std::stri
   out.Append(after);
 }
 
+// A name as a JSON string. Its glyphs hold no control character, so only a
+// quote and a backslash need escaping.
+void NameString(BlockWriter& out, std::string_view name, std::string& utf8) {
+  utf8.clear();
+  AppendDistinctUtf8FromCp437(name, utf8);
+  out.Append('"');
+  std::size_t start = 0;
+  for (std::size_t at = utf8.find_first_of("\"\\"); at != std::string::npos;
+       at = utf8.find_first_of("\"\\", at + 1)) {
+    out.Append(std::string_view(utf8).substr(start, at - start));
+    out.Append('\\');
+    start = at;
+  }
+  out.Append(std::string_view(utf8).substr(start));
+  out.Append('"');
+}
+
 // The numbers of `areas`, comma-separated.
 void AreaNumbers(BlockWriter& out, const std::vector<std::uint32_t>& areas) {
   for (std::size_t k = 0; k < areas.size(); ++k) {
@@ -85,9 +102,10 @@ void WriteJsonList(const MachineLists& lists, const std::vector<ListLine>& lines
   }
 
   out.Append("],\n\"duplicates\":[");
+  std::string utf8;
   for (std::size_t line = 0; line < lines.size(); ++line) {
     out.Append(line == 0 ? "\n{\"name\":" : ",\n{\"name\":");
-    out.Append(Json(DistinctUtf8FromCp437(lines[line].name)).dump());
+    NameString(out, lines[line].name, utf8);
     out.Append(",\"first_area\":");
     out.Append(NumberDigits(lines[line].first_area).View());
     // The areas of the text line, as the CSV has them; every match, also

@@ -41,14 +41,19 @@ class ListRecord {
   struct Line {
     std::uint32_t head;
     std::uint32_t tail;
+    std::uint32_t size;  // partners
     std::int64_t matches;
   };
-  std::uint32_t NewPartner(std::size_t line, std::uint32_t area, std::int64_t count);
+  // Lines of up to this many partners are searched along their list; longer
+  // ones through `by_pair_`.
+  static constexpr std::uint32_t kSearched = 8;
+  std::uint32_t NewPartner(std::uint32_t area, std::int64_t count);
+  std::int64_t* Find(std::size_t line, std::uint32_t area);
+  void Index(std::size_t line, std::uint32_t partner);
 
   std::vector<Line> lines_;
   std::vector<Partner> partners_;
-  // (line, area) to its partner, for the matches of an area other than the
-  // line's last.
+  // (line, area) to its partner, for the lines of many partners.
   std::unordered_map<std::uint64_t, std::uint32_t> by_pair_;
 };
 

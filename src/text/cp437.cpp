@@ -1,6 +1,5 @@
 #include "text/cp437.h"
 
-#include <algorithm>
 #include <array>
 
 namespace qb {
@@ -93,16 +92,24 @@ std::string Utf8FromCp437(std::string_view text) {
   return utf8;
 }
 
+void AppendDistinctUtf8FromCp437(std::string_view text, std::string& out) {
+  static constexpr std::string_view kNull = "\u2400";
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7F) {
+      out.push_back(c);
+    } else if (byte == 0) {
+      out.append(kNull);
+    } else {
+      out.append(kUtf8[byte].bytes, kUtf8[byte].length);
+    }
+  }
+}
+
 std::string DistinctUtf8FromCp437(std::string_view text) {
   std::string utf8;
   utf8.reserve(text.size());
-  for (std::size_t start = 0; start <= text.size();) {
-    const std::size_t null = std::min(text.find('\0', start), text.size());
-    utf8 += Utf8FromCp437(text.substr(start, null - start));
-    if (null == text.size()) break;
-    utf8 += "\u2400";
-    start = null + 1;
-  }
+  AppendDistinctUtf8FromCp437(text, utf8);
   return utf8;
 }
 

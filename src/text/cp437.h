@@ -22,5 +22,7 @@ std::string Utf8FromCp437(std::string_view text);
 // screen shows as a blank, is U+2400 (the symbol for null), so that no two
 // stored names read alike.
 std::string DistinctUtf8FromCp437(std::string_view text);
+// Appends it to `out`.
+void AppendDistinctUtf8FromCp437(std::string_view text, std::string& out);
 
 }  // namespace qb

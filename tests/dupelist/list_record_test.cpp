@@ -43,4 +43,22 @@ TEST(ListRecord, KeepsEachLinesPartnersOnceInOrderOfFirstMatch) {
   EXPECT_EQ(record.Matches(1), 9);
 }
 
+// A line of many partners finds them through its index, in the same order.
+TEST(ListRecord, ManyPartnersOnALineKeepTheirOrderAndCounts) {
+  qb::ListRecord record;
+  record.AddLine(100);
+  Partners expected = {{100, 1}};
+  for (std::uint32_t area = 1; area <= 30; ++area) expected.emplace_back(area, 0);
+  for (int round = 0; round < 3; ++round) {
+    for (std::uint32_t area = 1; area <= 30; ++area) {
+      record.AddMatches(0, area, area);
+      expected[area].second += area;
+    }
+    record.AddMatches(0, 100, 2);
+    expected[0].second += 2;
+  }
+  EXPECT_EQ(PartnersOf(record, 0), expected);
+  EXPECT_EQ(record.PartnerCount(), 31u);
+}
+
 }  // namespace
