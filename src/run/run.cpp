@@ -127,7 +127,8 @@ int RunProgram(RunState& state, const RunHost& host, const std::vector<std::stri
     const std::string report = VisibleText(end.report);
     std::fwrite(report.data(), 1, report.size(), report_out);
   }
-  if (memory_report.length > 0 || !end.report.empty()) std::fputs("\r\n", report_out);
+  // A line end of the host's text files: LF alone, on Windows too.
+  if (memory_report.length > 0 || !end.report.empty()) std::fputs("\n", report_out);
   std::fflush(report_out);
   phases.End("end");
   phases.Print(stderr);

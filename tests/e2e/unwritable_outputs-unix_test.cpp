@@ -52,7 +52,7 @@ TEST(UnwritableOutputs, EndWithTheStatusOfWhatHappened) {
        {Stream::Captured, Stream::Captured, 8192},
        nullptr,
        101,
-       "Runtime error 101 at writing VESTORN.$$$.\r\n",
+       "Runtime error 101 at writing VESTORN.$$$.\n",
        kHeaderEnd},
       // The console line is dropped; the status still tells.
       {"closed standard error",

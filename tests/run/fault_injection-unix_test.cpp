@@ -275,7 +275,7 @@ TEST_P(FaultInjection, EveryFailedFileOperationEndsTheRunCleanly) {
           std::snprintf(prefix, sizeof prefix, "Runtime error %03d at ", code);
           EXPECT_EQ(got.status, code);
           EXPECT_EQ(got.report.rfind(prefix, 0), 0u);
-          EXPECT_TRUE(EndsWith(got.report, ".\r\n"));
+          EXPECT_TRUE(EndsWith(got.report, ".\n"));
         }
 
         EXPECT_FALSE(got.temp_left) << "VESTORN.$$$ left behind";
