@@ -163,15 +163,21 @@ OutputFile OutputFileForPath(const std::string& path) {
   return file;
 }
 
-BlockWriter::BlockWriter(FileOps& files, int fd, std::string shown)
-    : files_(files), fd_(fd), shown_(std::move(shown)) {
+BlockWriter::BlockWriter(FileOps& files, int fd, std::string shown, bool stoppable)
+    : files_(files), fd_(fd), shown_(std::move(shown)), stoppable_(stoppable), signals_before_(SignalsNoted()) {
   block_.reserve(kBlockSize + kMaxListLine + 2);
 }
 
 void BlockWriter::WriteBlock() {
   std::string_view bytes = block_;
   while (!bytes.empty()) {
-    ssize_t written = files_.Write(fd_, bytes.data(), bytes.size());
+    const ssize_t written = stoppable_ ? files_.WriteUnlessStopped(fd_, bytes.data(), bytes.size(), signals_before_)
+                                       : files_.Write(fd_, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) {
+      // The document is given up; the run ends as the signal asks.
+      if (const int signal = TerminationPending(); signal != 0) EndRun(EndKind::Signal, 128 + signal);
+      EndRun(EndKind::Break, 255);
+    }
     if (written < 0) Fail("writing", shown_);
     // Storing nothing is how a full disk shows itself without an errno.
     if (written == 0) FailFileOperation(kShortWrite, "writing", shown_);
@@ -233,7 +239,7 @@ void WritePipe(FileOps& files, const OutputFile& file, const OutputProducer& pro
   if (!file.pipe || !file.pipe->Valid()) return;
   // Opened without blocking to find its reader; written blocking.
   if (files.SetStatusFlags(file.pipe->Fd(), 0) != 0) Fail("writing", file.name);
-  BlockWriter writer(files, file.pipe->Fd(), file.name);
+  BlockWriter writer(files, file.pipe->Fd(), file.name, true);
   produce(writer);
   writer.Finish();
   if (file.pipe->Close() != 0) Fail("closing", file.name);
@@ -258,7 +264,7 @@ bool WriteOutputFile(FileOps& files, const OutputFile& file, const OutputProduce
 }
 
 void WriteStandardOutput(FileOps& files, const OutputProducer& produce) {
-  BlockWriter writer(files, kStandardOutput, "standard output");
+  BlockWriter writer(files, kStandardOutput, "standard output", true);
   produce(writer);
   writer.Finish();
 }

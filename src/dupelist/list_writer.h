@@ -44,7 +44,9 @@ OutputFile OutputFileForPath(const std::string& path);
 // calls. A failed write ends the run through FailFileOperation, naming `shown`.
 class BlockWriter {
  public:
-  BlockWriter(FileOps& files, int fd, std::string shown);
+  // `stoppable`: a signal that ends the run ends a write blocked by a reader
+  // that does not read (standard output, a FIFO).
+  BlockWriter(FileOps& files, int fd, std::string shown, bool stoppable = false);
   void Append(std::string_view bytes) {
     block_.append(bytes);
     if (block_.size() >= kBlockSize) WriteBlock();
@@ -63,6 +65,8 @@ class BlockWriter {
   FileOps& files_;
   int fd_;
   std::string shown_;
+  bool stoppable_;
+  unsigned signals_before_;
   std::string block_;
 };
 

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "platform/signals.h"
+
 namespace qb {
 namespace {
 
@@ -27,6 +29,17 @@ ssize_t FileOps::Read(int fd, void* buffer, size_t size) {
 }
 ssize_t FileOps::Write(int fd, const void* buffer, size_t size) {
   return Uninterrupted([&] { return SystemWrite(fd, buffer, size); });
+}
+ssize_t FileOps::WriteUnlessStopped(int fd, const void* buffer, size_t size, unsigned since) {
+  for (;;) {
+    // An interrupted pipe write that moved some bytes reports them, not EINTR.
+    if (SignalsNoted() != since) {
+      errno = EINTR;
+      return -1;
+    }
+    const ssize_t result = SystemWrite(fd, buffer, size);
+    if (result >= 0 || errno != EINTR) return result;
+  }
 }
 int FileOps::FSync(int fd) {
   return Uninterrupted([&] { return SystemFSync(fd); });

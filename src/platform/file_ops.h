@@ -24,6 +24,10 @@ class FileOps {
   // For what may be a pipe (an option file given as <(...)).
   ssize_t Read(int fd, void* buffer, size_t size);
   ssize_t Write(int fd, const void* buffer, size_t size);
+  // The same, but once a break or termination signal has come since
+  // SignalsNoted() gave `since`, it fails with EINTR: for a write that a
+  // reader who does not read may block for ever.
+  ssize_t WriteUnlessStopped(int fd, const void* buffer, size_t size, unsigned since);
   int FSync(int fd);
   // EINTR counts as closed: Linux releases the descriptor before it reports
   // the interruption, and a second close could hit a descriptor opened since.
