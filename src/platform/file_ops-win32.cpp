@@ -104,11 +104,30 @@ bool Absolute(std::wstring_view path) {
   return path.size() >= 2 && path[1] == L':';
 }
 
+// Paths this long would meet the limit of 260 characters (248 for a
+// directory) that the Win32 calls keep without the \\?\ form.
+constexpr std::size_t kLongPath = 240;
+
+// A long path in the \\?\ form (\\?\UNC\ for a share), made whole first:
+// that form takes the path as it stands, without resolving '/', "." or "..".
+// A shorter one is left to the system's own rules, device names included.
+std::wstring Win32Path(std::wstring path) {
+  if (path.size() < kLongPath || path.rfind(L"\\\\?\\", 0) == 0) return path;
+  const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return path;
+  std::wstring full(size, L'\0');
+  const DWORD length = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+  if (length == 0 || length >= size) return path;
+  full.resize(length);
+  if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
+}
+
 // `path` relative to the directory `dir_fd` (or the current one), as UTF-16.
 bool PathAt(int dir_fd, const char* path, std::wstring& whole) {
   const std::wstring name = WideFromCp437(path);
   if (dir_fd == AT_FDCWD || Absolute(name)) {
-    whole = name;
+    whole = Win32Path(name);
     return true;
   }
   if (!Handles().DirectoryPath(dir_fd, whole)) {
@@ -117,6 +136,7 @@ bool PathAt(int dir_fd, const char* path, std::wstring& whole) {
   }
   if (!whole.empty() && whole.back() != L'\\' && whole.back() != L'/' && whole.back() != L':') whole += L'\\';
   whole += name;
+  whole = Win32Path(std::move(whole));
   return true;
 }
 
@@ -335,7 +355,7 @@ int FileOps::SystemDuplicate(int fd) {
 }
 
 bool FileOps::SystemListDirectory(const std::string& path, std::vector<std::string>& names) {
-  std::wstring pattern = WideFromCp437(path.empty() ? "." : path);
+  std::wstring pattern = Win32Path(WideFromCp437(path.empty() ? "." : path));
   if (pattern.back() != L'\\' && pattern.back() != L'/' && pattern.back() != L':') pattern += L'\\';
   pattern += L'*';
   WIN32_FIND_DATAW found;
