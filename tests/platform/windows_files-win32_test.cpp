@@ -169,7 +169,7 @@ TEST(LongPaths, OpenAndReplacePastTheWin32Limit) {
   files.Close(fd);
   struct stat status {};
   EXPECT_EQ(files.StatAt(AT_FDCWD, (deep + "\\VESTORN.LST").c_str(), &status, false), 0);
-  EXPECT_FALSE(FileExists(deep + "\\VESTORN.$$$"));
+  EXPECT_FALSE(testing::FileExists(deep + "\\VESTORN.$$$"));
 }
 
 TEST(BoardText, IsCodePage437WhateverTheAnsiCodePage) {
