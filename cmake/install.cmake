@@ -48,6 +48,16 @@ install(FILES ${PROJECT_SOURCE_DIR}/tools/README.md DESTINATION ${CMAKE_INSTALL_
 install(FILES ${PROJECT_SOURCE_DIR}/docs/screen.png DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 # The licence in Debian's machine-readable form, where Debian looks for it.
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The changelog a native Debian package carries, compressed as policy asks.
+if(QUELLBRAND_GZIP)
+  install(CODE "
+    file(COPY \"${PROJECT_SOURCE_DIR}/packaging/changelog\" DESTINATION \"${PROJECT_BINARY_DIR}/packaging\")
+    execute_process(COMMAND \"${QUELLBRAND_GZIP}\" -9 -n -f \"${PROJECT_BINARY_DIR}/packaging/changelog\"
+      COMMAND_ERROR_IS_FATAL ANY)
+    file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DOCDIR}\" TYPE FILE
+      FILES \"${PROJECT_BINARY_DIR}/packaging/changelog.gz\")
+  ")
+endif()
 
 # The release notes, where Debian looks for a native package's changelog:
 # changelog.gz in the documentation directory, compressed as the man pages are.
@@ -76,7 +86,9 @@ set(CPACK_GENERATOR "DEB")
 set(CPACK_PACKAGE_NAME "quellbrand")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Quellbrand developers")
-set(CPACK_PACKAGE_CONTACT "Quellbrand developers <quellbrand@localhost>")
+# The package's maintainer; a distributor sets their own.
+set(CPACK_PACKAGE_CONTACT "Quellbrand developers <quellbrand@example.org>"
+  CACHE STRING "The maintainer of the Debian package, as 'Name <address>'")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
   "list the files of an RA bulletin board found in more than one file area")
 set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")

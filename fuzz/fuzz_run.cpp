@@ -273,7 +273,7 @@ void CheckRun(const Installation& installation) {
     std::snprintf(expected, sizeof expected, "Runtime error %03d at ", status);
     FUZZ_CHECK(status > 1 && status < 256, std::to_string(status));
     FUZZ_CHECK(report_line.rfind(expected, 0) == 0, Escaped(report_line));
-    FUZZ_CHECK(report_line.size() > 4 && report_line.compare(report_line.size() - 3, 3, ".\r\n") == 0,
+    FUZZ_CHECK(report_line.size() > 3 && report_line.compare(report_line.size() - 2, 2, ".\n") == 0,
                Escaped(report_line));
   }
 

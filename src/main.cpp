@@ -15,10 +15,11 @@
 #include "screen/screen_platform.h"
 
 int main(int argc, char** argv) {
-  qb::OpenClosedStandardStreams();
+  const bool standard_output_closed = qb::OpenClosedStandardStreams();
   // The long options are read before anything is drawn or opened for the run:
   // help, version and a bad command line end here.
   qb::CommandLine command_line = qb::TakeLongOptions(qb::ProgramArguments(argc, argv));
+  command_line.standard_output_closed = standard_output_closed;
   qb::ReadOptionFiles(qb::SystemFileOps(), command_line, qb::ProgramEnvironment());
   if (qb::EndsBeforeRun(command_line)) return qb::AnswerCommandLine(command_line, stdout, stderr);
 
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
   qb::RunState state;
   state.Environment = environment;
   qb::ApplyLongOptions(command_line.options, state);
+  qb::ApplyOutputPlaces(command_line, state);
   // The list, whose lines can be many, is given back with the rest of the
   // process at its exit, not freed line by line.
   auto list = std::make_unique<qb::DupeList>();

@@ -52,8 +52,10 @@ void WriteCsvList(const std::vector<ListLine>& lines, const std::vector<std::str
   };
 
   out.Append("name,area,area_name,first_area\n");
+  std::string name;
   for (const ListLine& line : lines) {
-    const std::string name = Utf8FromCp437(ListedName(line.name));
+    name.clear();
+    AppendDistinctUtf8FromCp437(line.name, name);
     const NumberDigits first(line.first_area);
     Row(out, name, line.first_area, area_name(line.first_area), first.View());
     for (const std::uint32_t area : line.areas) Row(out, name, area, area_name(area), first.View());

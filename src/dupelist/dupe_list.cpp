@@ -17,8 +17,12 @@ constexpr std::string_view kRuleLine =
 constexpr std::string_view kFooterText = " Duplicates Found";
 constexpr std::string_view kLineEnd = "\r\n";
 
-// A changed list reaches the disk at least this often while matches come in.
+// A changed list reaches the disk at least this often while matches come in,
+// unless its write-outs are slow: the next one then waits this many times
+// the last one's cost, so that writing out takes a small share of the run
+// however long the lists grow.
 constexpr auto kWriteInterval = std::chrono::seconds(1);
+constexpr int kWriteCostFactor = 5;
 // Matches closer together than this let the clock be read less often.
 constexpr auto kDenseMatches = std::chrono::milliseconds(1);
 constexpr std::uint32_t kMaxClockStride = 256;
@@ -41,15 +45,26 @@ void WriteText(const DupeList& list, BlockWriter& out) {
   out.Append(kLineEnd);
 }
 
-void WriteOut(DupeList& list) {
+// `last`: the end's write-out, the one a FIFO waits for.
+bool WriteOutDue(const DupeList& list, TimePoint now) {
+  const auto wait =
+      std::max<std::chrono::steady_clock::duration>(kWriteInterval, kWriteCostFactor * list.LastWriteCost);
+  return list.Dirty && now - list.LastWrite >= wait;
+}
+
+void WriteOut(DupeList& list, bool last = false) {
+  const TimePoint start = list.Now();
   // A failed write-out ends the run; the list on disk stays the last good one
   // rather than a later retry's.
   list.WriteFailed = true;
-  ReplaceOutputFile(*list.Files, list.File, [&](BlockWriter& out) { WriteText(list, out); });
+  const bool written = WriteOutputFile(
+      *list.Files, list.File, [&](BlockWriter& out) { WriteText(list, out); }, last);
   list.WriteFailed = false;
-  list.Dirty = false;
-  list.LastWrite = list.Now();
+  if (written) list.Dirty = false;
   if (list.AfterWriteOut) list.AfterWriteOut(list);
+  // Timed when every form is written, so that their cost paces the next.
+  list.LastWrite = list.Now();
+  list.LastWriteCost = list.LastWrite - start;
 }
 
 // Reading the clock at every match would cost more than the match itself, so
@@ -67,7 +82,7 @@ void WriteOutWhenDue(DupeList& list, std::uint64_t matches = 1) {
     list.ClockStride = 1;
   }
   list.LastClock = now;
-  if (list.Dirty && now - list.LastWrite >= kWriteInterval) WriteOut(list);
+  if (WriteOutDue(list, now)) WriteOut(list);
 }
 
 }  // namespace
@@ -82,6 +97,7 @@ void WriteListHeader(DupeList& list) {
   list.Machine.Record = ListRecord{};
   list.MatchesSinceClock = 0;
   list.ClockStride = 1;
+  list.LastWriteCost = {};
   list.Created = true;
   list.Dirty = true;
   list.LastClock = list.Now();
@@ -177,7 +193,7 @@ void AppendLines(DupeList& list, std::vector<ListLine>& lines, std::int64_t matc
 }
 
 void WriteListOutWhenDue(DupeList& list) {
-  if (list.Dirty && list.Now() - list.LastWrite >= kWriteInterval) WriteOut(list);
+  if (WriteOutDue(list, list.Now())) WriteOut(list);
 }
 
 void WriteListFooter(DupeList& list) {
@@ -187,7 +203,7 @@ void WriteListFooter(DupeList& list) {
 }
 
 void WriteListOut(DupeList& list) {
-  if (list.Created && list.Dirty && !list.WriteFailed) WriteOut(list);
+  if (list.Created && list.Dirty && !list.WriteFailed) WriteOut(list, true);
 }
 
 }  // namespace qb

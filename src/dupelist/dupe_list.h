@@ -49,7 +49,8 @@ struct DupeList {
   std::uint64_t MatchesSinceClock = 0;
   std::uint32_t ClockStride = 1;
   std::chrono::steady_clock::time_point LastClock{};
-  std::chrono::steady_clock::time_point LastWrite{};
+  std::chrono::steady_clock::time_point LastWrite{};    // when the last write-out was done
+  std::chrono::steady_clock::duration LastWriteCost{};  // how long it took, all its forms
 };
 
 void WriteListHeader(DupeList& list);
@@ -79,8 +80,9 @@ std::optional<std::uint32_t> ListedFirstArea(DupeList& list, std::string_view na
 // whose list keeps no JSON or CSV form, which note every match. The lines
 // are moved out of `lines`.
 void AppendLines(DupeList& list, std::vector<ListLine>& lines, std::int64_t matches);
-// Writes a changed list out when the last write-out is a second old; for a
-// caller whose matches are counted rather than entered one by one.
+// Writes a changed list out when the next write-out is due (a second after
+// the last, or several times its cost when that is longer); for a caller
+// whose matches are counted rather than entered one by one.
 void WriteListOutWhenDue(DupeList& list);
 void WriteListFooter(DupeList& list);
 // Writes the list out now if it was created and changed; used at every end.

@@ -11,7 +11,9 @@ void EarlierNames::Add(std::string name) {
 }
 
 std::string JsonListedName(const ListLine& line) {
-  return Utf8FromCp437(ListedName(line.name));
+  std::string name;
+  AppendDistinctUtf8FromCp437(line.name, name);
+  return name;
 }
 
 std::vector<std::string_view> GoneNames(const std::vector<ListLine>& lines, const EarlierNames& earlier) {

@@ -26,8 +26,8 @@ class EarlierNames {
   std::vector<const std::string*> order_;  // into set_, whose nodes stay put
 };
 
-// A line's name as the JSON form lists it (UTF-8 glyphs, CR, LF and Ctrl-Z
-// as '?'): the form the two lists are compared by.
+// A line's name as the JSON form lists it (a UTF-8 glyph for every byte): the
+// form the two lists are compared by.
 std::string JsonListedName(const ListLine& line);
 
 // The earlier names that none of `lines` holds, in the earlier list's order.

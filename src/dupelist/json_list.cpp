@@ -45,25 +45,29 @@ void Member(BlockWriter& out, std::string_view key, const Json& value, std::stri
   out.Append(after);
 }
 
-// ",N" `count` times, without the comma the first time when `first` is set.
-// A long run goes out in blocks of the repeated text rather than number by
-// number.
-void RepeatedArea(BlockWriter& out, std::uint32_t area, std::int64_t count, bool& first) {
-  std::string item(1, ',');
-  item += NumberDigits(area).View();
-  if (first && count > 0) {
-    out.Append(std::string_view(item).substr(1));
-    first = false;
-    --count;
+// A name as a JSON string. Its glyphs hold no control character, so only a
+// quote and a backslash need escaping.
+void NameString(BlockWriter& out, std::string_view name, std::string& utf8) {
+  utf8.clear();
+  AppendDistinctUtf8FromCp437(name, utf8);
+  out.Append('"');
+  std::size_t start = 0;
+  for (std::size_t at = utf8.find_first_of("\"\\"); at != std::string::npos;
+       at = utf8.find_first_of("\"\\", at + 1)) {
+    out.Append(std::string_view(utf8).substr(start, at - start));
+    out.Append('\\');
+    start = at;
   }
-  constexpr std::int64_t kItemsABlock = 4096;
-  if (count >= kItemsABlock) {
-    std::string block;
-    block.reserve(item.size() * kItemsABlock);
-    for (std::int64_t k = 0; k < kItemsABlock; ++k) block.append(item);
-    for (; count >= kItemsABlock; count -= kItemsABlock) out.Append(block);
+  out.Append(std::string_view(utf8).substr(start));
+  out.Append('"');
+}
+
+// The numbers of `areas`, comma-separated.
+void AreaNumbers(BlockWriter& out, const std::vector<std::uint32_t>& areas) {
+  for (std::size_t k = 0; k < areas.size(); ++k) {
+    if (k != 0) out.Append(',');
+    out.Append(NumberDigits(areas[k]).View());
   }
-  for (; count > 0; --count) out.Append(item);
 }
 
 }  // namespace
@@ -99,18 +103,30 @@ void WriteJsonList(const MachineLists& lists, const std::vector<ListLine>& lines
   }
 
   out.Append("],\n\"duplicates\":[");
+  std::string utf8;
   for (std::size_t line = 0; line < lines.size(); ++line) {
-    const std::string name = JsonListedName(lines[line]);
     out.Append(line == 0 ? "\n{\"name\":" : ",\n{\"name\":");
-    out.Append(Json(name).dump());
+    NameString(out, lines[line].name, utf8);
     out.Append(",\"first_area\":");
-    out.Append(Json(lines[line].first_area).dump());
+    out.Append(NumberDigits(lines[line].first_area).View());
+    // The areas of the text line, as the CSV has them; every match, also
+    // those the full line left off, is in the partners' counts.
     out.Append(",\"other_areas\":[");
-    bool first_area = true;
-    lists.Record.ForEachRun(
-        line, [&](std::uint32_t area, std::int64_t count) { RepeatedArea(out, area, count, first_area); });
+    AreaNumbers(out, lines[line].areas);
+    out.Append("],\"matches\":");
+    out.Append(NumberDigits(lists.Record.Matches(line)).View());
+    out.Append(",\"partners\":[");
+    bool first_partner = true;
+    lists.Record.ForEachPartner(line, [&](std::uint32_t area, std::int64_t count) {
+      out.Append(first_partner ? "{\"area\":" : ",{\"area\":");
+      first_partner = false;
+      out.Append(NumberDigits(area).View());
+      out.Append(",\"count\":");
+      out.Append(NumberDigits(count).View());
+      out.Append('}');
+    });
     out.Append("]");
-    if (lists.Earlier != nullptr) out.Append(lists.Earlier->Has(name) ? ",\"new\":false" : ",\"new\":true");
+    if (lists.Earlier != nullptr) out.Append(lists.Earlier->Has(utf8) ? ",\"new\":false" : ",\"new\":true");
     out.Append("}");
   }
   out.Append("],\n");

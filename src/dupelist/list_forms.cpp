@@ -12,10 +12,10 @@ namespace {
 
 // A failed write ends the run, and the output keeps the last good document
 // rather than a later retry's.
-void WriteFile(DupeList& list, MachineOutput& output, const OutputProducer& produce) {
+void WriteFile(DupeList& list, MachineOutput& output, const OutputProducer& produce, bool last) {
   if (!output.Asked() || output.ToStandardOutput() || output.failed) return;
   output.failed = true;
-  ReplaceOutputFile(*list.Files, output.file, produce);
+  WriteOutputFile(*list.Files, output.file, produce, last);
   output.failed = false;
 }
 
@@ -31,8 +31,10 @@ void WriteFiles(DupeList& list, const RunEnd* end) {
   MachineLists& lists = list.Machine;
   // The CSV goes first, so that the JSON, which tells how the run ended, is
   // the last word.
-  WriteFile(list, lists.Csv, Csv(list));
-  WriteFile(list, lists.Json, Json(list, end));
+  // A FIFO takes the end's document alone.
+  const bool last = end != nullptr;
+  WriteFile(list, lists.Csv, Csv(list), last);
+  WriteFile(list, lists.Json, Json(list, end), last);
 }
 
 }  // namespace

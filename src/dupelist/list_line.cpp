@@ -16,12 +16,6 @@ void ShowLineBreaks(char* begin, char* end) {
 
 }  // namespace
 
-std::string ListedName(std::string_view name) {
-  std::string listed(name);
-  ShowLineBreaks(listed.data(), listed.data() + listed.size());
-  return listed;
-}
-
 std::string_view LineText::Of(const ListLine& line) {
   // A name that fills its field is left to PadLeft, which cuts it at 255.
   const std::string_view name = line.name;

@@ -49,10 +49,6 @@ inline std::uint64_t FieldsThatFit(std::uint32_t width, std::uint32_t other_area
   return std::min(count, room);
 }
 
-// The name as it stands on its line: CR, LF and Ctrl-Z become '?' so that a
-// name can neither break the line nor end the file for a text reader.
-std::string ListedName(std::string_view name);
-
 // Makes the text of data lines. Most fields repeat a few areas, so each area's
 // field is made once and copied after that.
 class LineText {

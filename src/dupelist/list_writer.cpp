@@ -1,6 +1,8 @@
 #include "dupelist/list_writer.h"
 
 #include <cerrno>
+#include <chrono>
+#include <thread>
 
 #include "dupelist/list_line.h"
 #include "platform/file_descriptor.h"
@@ -17,25 +19,37 @@ namespace {
 
 // The temporary file from its creation until it has been renamed: any earlier
 // end removes it, so a failed write-out leaves nothing but the previous file.
+// It is removed while its lock is still held, so that the name it frees is
+// never another run's file.
 class TemporaryFile {
  public:
   TemporaryFile(FileOps& files, int dir_fd, int fd, const std::string& name)
-      : files_(files), dir_fd_(dir_fd), file_(files, fd), name_(name) {}
+      : files_(files), dir_fd_(dir_fd), file_(files, fd), lock_(files, -1), name_(name) {}
   ~TemporaryFile() {
-    if (renamed_) return;
-    if (file_.Valid()) file_.Close();
-    files_.UnlinkAt(dir_fd_, name_.c_str(), 0);
+    if (!renamed_) files_.UnlinkAt(dir_fd_, name_.c_str(), 0);
   }
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
 
   FileDescriptor& File() { return file_; }
+  // Keeps the lock on a second descriptor, so that the first can be closed
+  // and checked before the rename.
+  bool HoldLock() {
+    lock_ = FileDescriptor(files_, files_.Duplicate(file_.Fd()));
+    return lock_.Valid();
+  }
   void Renamed() { renamed_ = true; }
+  // The descriptor, no longer looked after.
+  int Release() {
+    renamed_ = true;
+    return file_.Release();
+  }
 
  private:
   FileOps& files_;
   int dir_fd_;
   FileDescriptor file_;
+  FileDescriptor lock_;
   const std::string& name_;
   bool renamed_ = false;
 };
@@ -44,10 +58,95 @@ class TemporaryFile {
   FailFileOperation(ErrorCode(errno), operation, file);
 }
 
+// How long a run waits for another run's temporary file to go, and how often
+// it looks.
+constexpr auto kOtherRunWait = std::chrono::seconds(5);
+constexpr auto kOtherRunPoll = std::chrono::milliseconds(10);
+
+// Whether the temporary file's name in `dir` is still the file open as `fd`;
+// a failure to tell ends the run as a failure of `operation`.
+bool NamesFile(FileOps& files, int dir, const OutputFile& file, int fd, std::string_view operation) {
+  struct stat named {};
+  struct stat open {};
+  if (files.FStat(fd, &open) != 0) Fail(operation, file.temp_name);
+  if (files.StatAt(dir, file.temp_name.c_str(), &named, false) != 0) {
+    if (errno == ENOENT) return false;
+    Fail(operation, file.temp_name);
+  }
+  return named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+}
+
+// Removes the file in the temporary file's place unless a live run holds its
+// lock. Gives false when one does.
+bool RemoveStale(FileOps& files, int dir, const OutputFile& file) {
+  const char* temp_name = file.temp_name.c_str();
+  FileDescriptor other(files,
+                       files.OpenAt(dir, temp_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0));
+  if (!other.Valid() && errno == ENOENT) return true;
+  // A link planted there (ELOOP) is removed unopened.
+  if (!other.Valid() && errno != ELOOP) Fail("deleting", file.temp_name);
+  if (other.Valid()) {
+    if (files.Lock(other.Fd(), false) != 0) {
+      // A file system without locks leaves the removal as it was without them.
+      if (errno == EWOULDBLOCK) {
+        if (other.Close() != 0) Fail("deleting", file.temp_name);
+        return false;
+      }
+    }
+    // A file put in its place since it was opened is looked at anew.
+    if (!NamesFile(files, dir, file, other.Fd(), "deleting")) {
+      if (other.Close() != 0) Fail("deleting", file.temp_name);
+      return true;
+    }
+  }
+  // What stands there (a file no run holds, a planted link) is removed, its
+  // lock held until it is gone.
+  if (files.UnlinkAt(dir, temp_name, 0) != 0 && errno != ENOENT) Fail("deleting", file.temp_name);
+  if (other.Close() != 0) Fail("deleting", file.temp_name);
+  return true;
+}
+
+// Creates the temporary file and locks it. A run that took it for stale in the
+// moment between its creation and its lock may have removed it; then it is
+// made again.
+int CreateLocked(FileOps& files, int dir, const OutputFile& file) {
+  const char* temp_name = file.temp_name.c_str();
+  // O_EXCL makes sure that the file written is one this run created.
+  constexpr int kCreate = O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_WRONLY;
+  const auto deadline = std::chrono::steady_clock::now() + kOtherRunWait;
+  for (;;) {
+    const int fd = files.OpenAt(dir, temp_name, kCreate, 0644);
+    if (fd >= 0) {
+      // Until it is known to be this run's and locked, a failure removes the
+      // file again.
+      TemporaryFile created(files, dir, fd, file.temp_name);
+      if (files.Lock(fd, true) != 0 && errno != ENOLCK && errno != EOPNOTSUPP && errno != EINVAL)
+        Fail("creating", file.temp_name);
+      if (NamesFile(files, dir, file, fd, "creating")) return created.Release();
+      // Removed by another run: the name is no longer this run's to remove.
+      created.Renamed();
+      continue;
+    }
+    if (errno != EEXIST) Fail("creating", file.temp_name);
+    // The stale copy is removed only when one stands there, so a directory
+    // where nothing can be created reports the creation.
+    if (RemoveStale(files, dir, file)) continue;
+    if (std::chrono::steady_clock::now() >= deadline) {
+      errno = EEXIST;
+      Fail("creating", file.temp_name);
+    }
+    std::this_thread::sleep_for(kOtherRunPoll);
+  }
+}
+
 }  // namespace
 
 OutputFile ListOutputFile(std::string directory) {
-  return {std::move(directory), std::string(kListFileName), std::string(kTempFileName)};
+  OutputFile file;
+  file.directory = std::move(directory);
+  file.name = kListFileName;
+  file.temp_name = kTempFileName;
+  return file;
 }
 
 OutputFile OutputFileForPath(const std::string& path) {
@@ -65,15 +164,26 @@ OutputFile OutputFileForPath(const std::string& path) {
   return file;
 }
 
-BlockWriter::BlockWriter(FileOps& files, int fd, std::string shown)
-    : files_(files), fd_(fd), shown_(std::move(shown)) {
+BlockWriter::BlockWriter(FileOps& files, int fd, std::string shown, bool stoppable)
+    : files_(files),
+      fd_(fd),
+      shown_(std::move(shown)),
+      stoppable_(stoppable),
+      signals_before_(SignalsNoted()) {
   block_.reserve(kBlockSize + kMaxListLine + 2);
 }
 
 void BlockWriter::WriteBlock() {
   std::string_view bytes = block_;
   while (!bytes.empty()) {
-    ssize_t written = files_.Write(fd_, bytes.data(), bytes.size());
+    const ssize_t written = stoppable_
+                                ? files_.WriteUnlessStopped(fd_, bytes.data(), bytes.size(), signals_before_)
+                                : files_.Write(fd_, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) {
+      // The document is given up; the run ends as the signal asks.
+      if (const int signal = TerminationPending(); signal != 0) EndRun(EndKind::Signal, 128 + signal);
+      EndRun(EndKind::Break, 255);
+    }
     if (written < 0) Fail("writing", shown_);
     // Storing nothing is how a full disk shows itself without an errno.
     if (written == 0) FailFileOperation(kShortWrite, "writing", shown_);
@@ -90,23 +200,16 @@ void ReplaceOutputFile(FileOps& files, const OutputFile& file, const OutputProdu
   FileDescriptor dir(files, files.OpenAt(AT_FDCWD, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
   if (!dir.Valid()) Fail("opening the directory of", file.name);
 
-  // O_EXCL makes sure that the file written is one this run created. A stale
-  // copy (or a link planted in its place) is removed only when one stands
-  // there, so a directory where nothing can be created reports the creation.
+  // The temporary file is locked from its creation to its rename, so that a
+  // run beside this one never takes it for stale.
+  const int fd = CreateLocked(files, dir.Fd(), file);
   const char* temp_name = file.temp_name.c_str();
-  constexpr int kCreate = O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_WRONLY;
-  int fd = files.OpenAt(dir.Fd(), temp_name, kCreate, 0644);
-  if (fd < 0 && errno == EEXIST) {
-    if (files.UnlinkAt(dir.Fd(), temp_name, 0) != 0 && errno != ENOENT) Fail("deleting", file.temp_name);
-    fd = files.OpenAt(dir.Fd(), temp_name, kCreate, 0644);
-  }
-  if (fd < 0) Fail("creating", file.temp_name);
-
   TemporaryFile temp(files, dir.Fd(), fd, file.temp_name);
   BlockWriter writer(files, fd, file.temp_name);
   produce(writer);
   writer.Finish();
   if (files.FSync(fd) != 0) Fail("flushing", file.temp_name);
+  if (!temp.HoldLock()) Fail("closing", file.temp_name);
   if (temp.File().Close() != 0) Fail("closing", file.temp_name);
   // renameat replaces a link in the output's place instead of writing through it.
   if (files.RenameAt(dir.Fd(), temp_name, dir.Fd(), file.name.c_str()) != 0) Fail("renaming", file.temp_name);
@@ -114,8 +217,60 @@ void ReplaceOutputFile(FileOps& files, const OutputFile& file, const OutputProdu
   if (files.FSync(dir.Fd()) != 0) Fail("flushing the directory of", file.name);
 }
 
+namespace {
+
+// A character device is opened, written and closed at each write-out; it is
+// never replaced and never synced (/dev/null and terminals refuse fsync).
+void WriteDevice(FileOps& files, const OutputFile& file, const OutputProducer& produce) {
+  const SignalEndsHeld held;
+  const char* path = file.directory.empty() ? "." : file.directory.c_str();
+  FileDescriptor dir(files, files.OpenAt(AT_FDCWD, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+  if (!dir.Valid()) Fail("opening the directory of", file.name);
+  FileDescriptor device(files, files.OpenAt(dir.Fd(), file.name.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC, 0));
+  if (!device.Valid()) Fail("opening", file.name);
+  // What stands there now must still be the device that was checked.
+  struct stat status {};
+  if (files.FStat(device.Fd(), &status) != 0) Fail("opening", file.name);
+  if (!S_ISCHR(status.st_mode)) {
+    errno = EACCES;
+    Fail("opening", file.name);
+  }
+  BlockWriter writer(files, device.Fd(), file.name);
+  produce(writer);
+  writer.Finish();
+  if (device.Close() != 0) Fail("closing", file.name);
+}
+
+void WritePipe(FileOps& files, const OutputFile& file, const OutputProducer& produce) {
+  if (!file.pipe || !file.pipe->Valid()) return;
+  // Opened without blocking to find its reader; written blocking.
+  if (files.SetStatusFlags(file.pipe->Fd(), 0) != 0) Fail("writing", file.name);
+  BlockWriter writer(files, file.pipe->Fd(), file.name, true);
+  produce(writer);
+  writer.Finish();
+  if (file.pipe->Close() != 0) Fail("closing", file.name);
+}
+
+}  // namespace
+
+bool WriteOutputFile(FileOps& files, const OutputFile& file, const OutputProducer& produce, bool last) {
+  switch (file.kind) {
+    case OutputKind::Replaced:
+      ReplaceOutputFile(files, file, produce);
+      return true;
+    case OutputKind::Device:
+      WriteDevice(files, file, produce);
+      return true;
+    case OutputKind::Pipe:
+      if (!last) return false;
+      WritePipe(files, file, produce);
+      return true;
+  }
+  return false;
+}
+
 void WriteStandardOutput(FileOps& files, const OutputProducer& produce) {
-  BlockWriter writer(files, kStandardOutput, "standard output");
+  BlockWriter writer(files, kStandardOutput, "standard output", true);
   produce(writer);
   writer.Finish();
 }

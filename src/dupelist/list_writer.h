@@ -4,13 +4,23 @@
 // The list VESTORN.LST is written this way, and so are the JSON and CSV lists.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace qb {
 
 class FileOps;
+class FileDescriptor;
+
+// How an output is written, by what stands in its place (output_place.h).
+enum class OutputKind : std::uint8_t {
+  Replaced,  // nothing, a regular file or a link: replaced atomically
+  Device,    // a character device: written through at every write-out
+  Pipe,      // a FIFO with a reader: written through once, at the last write-out
+};
 
 // Where an output file goes: `name` in `directory`, written as `temp_name`
 // there first. Report lines name the files as `name` and `temp_name`.
@@ -18,6 +28,10 @@ struct OutputFile {
   std::string directory = ".";
   std::string name;
   std::string temp_name;
+  OutputKind kind = OutputKind::Replaced;
+  // A FIFO's end, opened when its place was checked and held to the end, so
+  // that its reader does not see the end of the stream first.
+  std::shared_ptr<FileDescriptor> pipe;
 };
 
 // VESTORN.LST through VESTORN.$$$ in `directory`.
@@ -30,7 +44,9 @@ OutputFile OutputFileForPath(const std::string& path);
 // calls. A failed write ends the run through FailFileOperation, naming `shown`.
 class BlockWriter {
  public:
-  BlockWriter(FileOps& files, int fd, std::string shown);
+  // `stoppable`: a signal that ends the run ends a write blocked by a reader
+  // that does not read (standard output, a FIFO).
+  BlockWriter(FileOps& files, int fd, std::string shown, bool stoppable = false);
   void Append(std::string_view bytes) {
     block_.append(bytes);
     if (block_.size() >= kBlockSize) WriteBlock();
@@ -49,6 +65,8 @@ class BlockWriter {
   FileOps& files_;
   int fd_;
   std::string shown_;
+  bool stoppable_;
+  unsigned signals_before_;
   std::string block_;
 };
 
@@ -56,7 +74,13 @@ using OutputProducer = std::function<void(BlockWriter&)>;
 
 // Writes what `produce` appends as `file`. A failure ends the run through
 // FailFileOperation and leaves the previous file and no temporary file behind.
+// While another run holds the temporary file, this waits a few seconds for
+// it to be renamed away.
 void ReplaceOutputFile(FileOps& files, const OutputFile& file, const OutputProducer& produce);
+// Writes `file` as its kind asks: replaced, written through a device, or, at
+// the `last` write-out of the run only, written into a FIFO. Gives whether it
+// was written.
+bool WriteOutputFile(FileOps& files, const OutputFile& file, const OutputProducer& produce, bool last);
 // Writes what `produce` appends to standard output ("standard output" in a
 // report line).
 void WriteStandardOutput(FileOps& files, const OutputProducer& produce);

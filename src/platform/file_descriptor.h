@@ -30,6 +30,8 @@ class FileDescriptor {
   int Fd() const { return fd_; }
   bool Valid() const { return fd_ >= 0; }
   FileOps& Files() const { return *files_; }
+  // The descriptor, which the caller now closes.
+  int Release() { return std::exchange(fd_, -1); }
   // What close() reports; the descriptor is released whatever that is, and
   // closing one already closed does nothing and reports success.
   int Close() {

@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -46,6 +48,15 @@ int FileOps::SystemRenameAt(int old_dir_fd, const char* old_path, int new_dir_fd
 }
 int FileOps::SystemUnlinkAt(int dir_fd, const char* path, int flags) {
   return ::unlinkat(dir_fd, path, flags);
+}
+int FileOps::SystemStatAt(int dir_fd, const char* path, struct stat* status, bool follow) {
+  return ::fstatat(dir_fd, path, status, follow ? 0 : AT_SYMLINK_NOFOLLOW);
+}
+int FileOps::SystemLock(int fd, bool wait) {
+  return ::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB));
+}
+int FileOps::SystemDuplicate(int fd) {
+  return ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
 }
 
 bool FileOps::SystemListDirectory(const std::string& path, std::vector<std::string>& names) {

@@ -104,11 +104,30 @@ bool Absolute(std::wstring_view path) {
   return path.size() >= 2 && path[1] == L':';
 }
 
+// Paths this long would meet the limit of 260 characters (248 for a
+// directory) that the Win32 calls keep without the \\?\ form.
+constexpr std::size_t kLongPath = 240;
+
+// A long path in the \\?\ form (\\?\UNC\ for a share), made whole first:
+// that form takes the path as it stands, without resolving '/', "." or "..".
+// A shorter one is left to the system's own rules, device names included.
+std::wstring Win32Path(std::wstring path) {
+  if (path.size() < kLongPath || path.rfind(L"\\\\?\\", 0) == 0) return path;
+  const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return path;
+  std::wstring full(size, L'\0');
+  const DWORD length = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+  if (length == 0 || length >= size) return path;
+  full.resize(length);
+  if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
+}
+
 // `path` relative to the directory `dir_fd` (or the current one), as UTF-16.
 bool PathAt(int dir_fd, const char* path, std::wstring& whole) {
   const std::wstring name = WideFromCp437(path);
   if (dir_fd == AT_FDCWD || Absolute(name)) {
-    whole = name;
+    whole = Win32Path(name);
     return true;
   }
   if (!Handles().DirectoryPath(dir_fd, whole)) {
@@ -117,6 +136,7 @@ bool PathAt(int dir_fd, const char* path, std::wstring& whole) {
   }
   if (!whole.empty() && whole.back() != L'\\' && whole.back() != L'/' && whole.back() != L':') whole += L'\\';
   whole += name;
+  whole = Win32Path(std::move(whole));
   return true;
 }
 
@@ -238,8 +258,9 @@ int FileOps::SystemClose(int fd) {
   return CloseHandle(file->handle) ? 0 : Fail();
 }
 
-int FileOps::SystemFStat(int fd, struct stat* status) {
-  const HANDLE handle = Handles().Handle(fd);
+namespace {
+
+int StatOfHandle(HANDLE handle, struct stat* status) {
   std::memset(status, 0, sizeof *status);
   switch (GetFileType(handle)) {
     case FILE_TYPE_CHAR:
@@ -271,6 +292,12 @@ int FileOps::SystemFStat(int fd, struct stat* status) {
   return 0;
 }
 
+}  // namespace
+
+int FileOps::SystemFStat(int fd, struct stat* status) {
+  return StatOfHandle(Handles().Handle(fd), status);
+}
+
 int FileOps::SystemSetStatusFlags(int, int) {
   return 0;
 }
@@ -289,9 +316,46 @@ int FileOps::SystemUnlinkAt(int dir_fd, const char* path, int) {
   if (!PathAt(dir_fd, path, whole)) return -1;
   return DeleteFileW(whole.c_str()) ? 0 : Fail();
 }
+int FileOps::SystemStatAt(int dir_fd, const char* path, struct stat* status, bool follow) {
+  std::wstring whole;
+  if (!PathAt(dir_fd, path, whole)) return -1;
+  // Opened for no access at all, which any file and directory allows.
+  const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (follow ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
+  const HANDLE handle = CreateFileW(whole.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, flags, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return Fail();
+  const int result = StatOfHandle(handle, status);
+  FILE_ATTRIBUTE_TAG_INFO tag{};
+  if (result == 0 && !follow &&
+      GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag) &&
+      (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && tag.ReparseTag == IO_REPARSE_TAG_SYMLINK)
+    status->st_mode = S_IFLNK;
+  CloseHandle(handle);
+  return result;
+}
+
+int FileOps::SystemLock(int fd, bool wait) {
+  const HANDLE handle = Handles().Handle(fd);
+  OVERLAPPED at{};
+  const DWORD flags = LOCKFILE_EXCLUSIVE_LOCK | (wait ? 0 : LOCKFILE_FAIL_IMMEDIATELY);
+  if (LockFileEx(handle, flags, 0, MAXDWORD, MAXDWORD, &at)) return 0;
+  if (GetLastError() == ERROR_LOCK_VIOLATION) {
+    errno = EWOULDBLOCK;
+    return -1;
+  }
+  return Fail();
+}
+int FileOps::SystemDuplicate(int fd) {
+  bool directory = false;
+  const HANDLE handle = Handles().Handle(fd, &directory);
+  HANDLE copy = INVALID_HANDLE_VALUE;
+  const HANDLE process = GetCurrentProcess();
+  if (!DuplicateHandle(process, handle, process, &copy, 0, FALSE, DUPLICATE_SAME_ACCESS)) return Fail();
+  return Handles().Add({copy, directory, {}});
+}
 
 bool FileOps::SystemListDirectory(const std::string& path, std::vector<std::string>& names) {
-  std::wstring pattern = WideFromCp437(path.empty() ? "." : path);
+  std::wstring pattern = Win32Path(WideFromCp437(path.empty() ? "." : path));
   if (pattern.back() != L'\\' && pattern.back() != L'/' && pattern.back() != L':') pattern += L'\\';
   pattern += L'*';
   WIN32_FIND_DATAW found;

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "platform/signals.h"
+
 namespace qb {
 namespace {
 
@@ -28,6 +30,17 @@ ssize_t FileOps::Read(int fd, void* buffer, size_t size) {
 ssize_t FileOps::Write(int fd, const void* buffer, size_t size) {
   return Uninterrupted([&] { return SystemWrite(fd, buffer, size); });
 }
+ssize_t FileOps::WriteUnlessStopped(int fd, const void* buffer, size_t size, unsigned since) {
+  for (;;) {
+    // An interrupted pipe write that moved some bytes reports them, not EINTR.
+    if (SignalsNoted() != since) {
+      errno = EINTR;
+      return -1;
+    }
+    const ssize_t result = SystemWrite(fd, buffer, size);
+    if (result >= 0 || errno != EINTR) return result;
+  }
+}
 int FileOps::FSync(int fd) {
   return Uninterrupted([&] { return SystemFSync(fd); });
 }
@@ -43,6 +56,15 @@ int FileOps::SetStatusFlags(int fd, int flags) {
 }
 int FileOps::UnlinkAt(int dir_fd, const char* path, int flags) {
   return Uninterrupted([&] { return SystemUnlinkAt(dir_fd, path, flags); });
+}
+int FileOps::StatAt(int dir_fd, const char* path, struct stat* status, bool follow) {
+  return Uninterrupted([&] { return SystemStatAt(dir_fd, path, status, follow); });
+}
+int FileOps::Lock(int fd, bool wait) {
+  return Uninterrupted([&] { return SystemLock(fd, wait); });
+}
+int FileOps::Duplicate(int fd) {
+  return Uninterrupted([&] { return SystemDuplicate(fd); });
 }
 bool FileOps::ListDirectory(const std::string& path, std::vector<std::string>& names) {
   for (;;) {

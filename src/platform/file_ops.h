@@ -24,6 +24,10 @@ class FileOps {
   // For what may be a pipe (an option file given as <(...)).
   ssize_t Read(int fd, void* buffer, size_t size);
   ssize_t Write(int fd, const void* buffer, size_t size);
+  // The same, but once a break or termination signal has come since
+  // SignalsNoted() gave `since`, it fails with EINTR: for a write that a
+  // reader who does not read may block for ever.
+  ssize_t WriteUnlessStopped(int fd, const void* buffer, size_t size, unsigned since);
   int FSync(int fd);
   // EINTR counts as closed: Linux releases the descriptor before it reports
   // the interruption, and a second close could hit a descriptor opened since.
@@ -36,6 +40,15 @@ class FileOps {
   // second before it fails with EACCES.
   int RenameAt(int old_dir_fd, const char* old_path, int new_dir_fd, const char* new_path);
   int UnlinkAt(int dir_fd, const char* path, int flags);
+  // fstatat: what `path` names, or the link itself when `follow` is false.
+  int StatAt(int dir_fd, const char* path, struct stat* status, bool follow);
+  // An exclusive lock on the whole file (flock, LockFileEx), held until the
+  // descriptor is closed; with `wait` false a lock that another holds fails
+  // at once with EWOULDBLOCK.
+  int Lock(int fd, bool wait);
+  // A second descriptor of the same open file (its lock included), so that
+  // the first can be closed and checked while the lock is still held.
+  int Duplicate(int fd);
   // The entry names of a directory (without "." and ".."); false with errno set
   // when it cannot be read.
   bool ListDirectory(const std::string& path, std::vector<std::string>& names);
@@ -52,6 +65,9 @@ class FileOps {
   virtual int SystemSetStatusFlags(int fd, int flags);
   virtual int SystemRenameAt(int old_dir_fd, const char* old_path, int new_dir_fd, const char* new_path);
   virtual int SystemUnlinkAt(int dir_fd, const char* path, int flags);
+  virtual int SystemStatAt(int dir_fd, const char* path, struct stat* status, bool follow);
+  virtual int SystemLock(int fd, bool wait);
+  virtual int SystemDuplicate(int fd);
   virtual bool SystemListDirectory(const std::string& path, std::vector<std::string>& names);
 };
 

@@ -6,7 +6,8 @@ namespace qb {
 
 // Both are safe in a signal handler and on any thread: they only touch
 // lock-free atomics.
-void NoteBreak();
+// Notes the break key; false when a break was pending already.
+bool NoteBreak();
 // Notes `signal` as the pending termination unless one is pending already;
 // false when one was.
 bool NoteTermination(int signal);

@@ -33,7 +33,10 @@ void GiveBackTerminal() {
 }
 
 void OnBreak(int) {
-  NoteBreak();
+  if (NoteBreak()) return;
+  // A second break before the run could act on the first ends it at once.
+  GiveBackTerminal();
+  _exit(255);
 }
 
 void OnTermination(int signal) {

@@ -15,7 +15,8 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
   switch (event) {
     case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT:
-      NoteBreak();
+      // A second break before the run could act on the first ends it at once.
+      if (!NoteBreak()) ExitProcess(255);
       return TRUE;
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:

@@ -11,18 +11,25 @@ namespace {
 // on Windows the console's handler runs on a thread of its own.
 std::atomic<int> break_flag{0};
 std::atomic<int> termination_signal{0};
-static_assert(std::atomic<int>::is_always_lock_free, "a signal handler may only touch lock-free atomics");
+std::atomic<unsigned> signals_noted{0};
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<unsigned>::is_always_lock_free,
+              "a signal handler may only touch lock-free atomics");
 
 }  // namespace
 
-void NoteBreak() {
-  break_flag = 1;
+bool NoteBreak() {
+  ++signals_noted;
+  return break_flag.exchange(1) == 0;
 }
 bool NoteTermination(int signal) {
+  ++signals_noted;
   int none = 0;
   return termination_signal.compare_exchange_strong(none, signal);
 }
 
+unsigned SignalsNoted() {
+  return signals_noted;
+}
 bool BreakPending() {
   return break_flag != 0;
 }

@@ -29,6 +29,9 @@ bool ContinuedPending();
 // A signal is pending that ends the run. Safe to ask on any thread: work that
 // runs off the main thread stops at it and leaves the main thread to act.
 bool StopRequested();
+// How many breaks and termination signals have come so far, to tell one that
+// comes during a piece of work from one that was there before.
+unsigned SignalsNoted();
 
 // The terminal that a handler gives back (saved modes, colours, visible
 // cursor on the line below the screen) before the process stops or ends in

@@ -34,6 +34,22 @@
 #ifndef O_NOFOLLOW
 #define O_NOFOLLOW 0x00400000
 #endif
+// File kinds the Windows C runtime has no name for; only output places ask.
+#ifndef S_IFLNK
+#define S_IFLNK 0xA000
+#endif
+#ifndef S_IFSOCK
+#define S_IFSOCK 0xC000
+#endif
+#ifndef S_ISLNK
+#define S_ISLNK(m) (((m)&S_IFMT) == S_IFLNK)
+#endif
+#ifndef S_ISSOCK
+#define S_ISSOCK(m) (((m)&S_IFMT) == S_IFSOCK)
+#endif
+#ifndef ENXIO
+#define ENXIO 6
+#endif
 #ifndef EDQUOT
 #define EDQUOT 200
 #endif

@@ -1,9 +1,12 @@
+#include <malloc.h>
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
 
 #include <algorithm>
+#include <memory>
 #include <thread>
+#include <utility>
 
 #include "platform/signals_blocked.h"
 #include "platform/tasks.h"
@@ -14,6 +17,46 @@ unsigned AvailableProcessors() {
   cpu_set_t set;
   if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
   return std::max(1u, std::thread::hardware_concurrency());
+}
+
+// The loader's and the walk's tasks keep their data on the heap; a megabyte
+// is many times their deepest stack (the default is 8 MiB, reserved whole).
+constexpr std::size_t kWorkerStack = std::size_t{1} << 20;
+
+struct WorkerThread {
+  pthread_t id{};
+  std::function<void()> body;
+};
+
+namespace {
+
+void* RunWorker(void* thread) {
+  static_cast<WorkerThread*>(thread)->body();
+  return nullptr;
+}
+
+}  // namespace
+
+void JoinWorkerThread::operator()(WorkerThread* thread) const {
+  pthread_join(thread->id, nullptr);
+  delete thread;
+}
+
+WorkerHandle StartWorkerThread(std::function<void()> body) {
+#ifdef __GLIBC__
+  // glibc gives each thread an arena of its own, 64 MiB of address space
+  // each, as soon as it allocates; the workers share the arenas there are.
+  mallopt(M_ARENA_MAX, 1);
+#endif
+  auto thread = std::make_unique<WorkerThread>();
+  thread->body = std::move(body);
+  pthread_attr_t attributes;
+  if (pthread_attr_init(&attributes) != 0) return nullptr;
+  pthread_attr_setstacksize(&attributes, kWorkerStack);
+  const int started = pthread_create(&thread->id, &attributes, RunWorker, thread.get());
+  pthread_attr_destroy(&attributes);
+  if (started != 0) return nullptr;
+  return WorkerHandle(thread.release());
 }
 
 void WithSignalsBlocked(const std::function<void()>& start) {

@@ -11,10 +11,13 @@ TaskTeam::TaskTeam(unsigned threads) {
   WithSignalsBlocked([&] {
     try {
       started_.reserve(threads - 1);
-      for (unsigned worker = 1; worker < threads; ++worker)
-        started_.emplace_back([this, worker] { Serve(worker); });
+      for (unsigned worker = 1; worker < threads; ++worker) {
+        WorkerHandle thread = StartWorkerThread([this, worker] { Serve(worker); });
+        // Out of threads, or of memory for one: those running share the tasks.
+        if (!thread) break;
+        started_.push_back(std::move(thread));
+      }
     } catch (const std::exception&) {
-      // Out of threads, or of memory for one: those running share the tasks.
     }
   });
 }
@@ -25,7 +28,7 @@ TaskTeam::~TaskTeam() {
     ending_ = true;
   }
   batch_ready_.notify_all();
-  for (std::jthread& thread : started_) thread.join();
+  started_.clear();  // joins them
 }
 
 void TaskTeam::Run(std::size_t count, const Task& task) {

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 namespace qb {
@@ -17,6 +17,20 @@ namespace qb {
 unsigned AvailableProcessors();
 
 using Task = std::function<void(std::size_t task, unsigned worker)>;
+
+// A started thread of a team (tasks-unix.cpp, tasks-win32.cpp), joined when
+// its handle goes.
+struct WorkerThread;
+struct JoinWorkerThread {
+  void operator()(WorkerThread* thread) const;
+};
+using WorkerHandle = std::unique_ptr<WorkerThread, JoinWorkerThread>;
+// Starts a thread that runs `body`, with a stack of the size the workers need
+// rather than the system's default, and allocating from the arenas there are
+// instead of one of its own, so that a limit on the address space leaves
+// room for more of them. A null handle when no thread, or no memory for one,
+// can be had.
+WorkerHandle StartWorkerThread(std::function<void()> body);
 
 // The calling thread and threads - 1 started with the team, which wait
 // between the batches of tasks that Run hands them. Starting threads costs
@@ -44,7 +58,7 @@ class TaskTeam {
   void Serve(unsigned worker);
   void Work(unsigned worker);
 
-  std::vector<std::jthread> started_;
+  std::vector<WorkerHandle> started_;
   std::mutex mutex_;  // guards all below
   std::condition_variable batch_ready_;
   std::condition_variable batch_done_;

@@ -6,6 +6,7 @@
 
 #include "dupelist/earlier_names.h"
 #include "dupelist/list_writer.h"
+#include "dupelist/output_place.h"
 #include "platform/file_ops.h"
 #include "platform/native_path.h"
 #include "platform/option_parser.h"
@@ -268,34 +269,16 @@ std::string SystemError(int error) {
   return std::strerror(error);
 }
 
-// The directory an output goes to, as the writer will open it, with the
-// identity of the file it names, to tell two outputs in one place apart.
-struct OutputPlace {
-  dev_t device = 0;
-  ino_t inode = 0;
-  std::string name;
-  bool operator==(const OutputPlace&) const = default;
-};
-
-std::string CheckOutput(FileOps& files, const std::string& option, const std::string& path,
+// Where `path` goes and how it is written; an error names `option` (none for
+// the default list, whose place is refused only for what stands there).
+std::string CheckOutput(FileOps& files, const std::string& option, const std::string& path, OutputFile& file,
                         OutputPlace& place) {
-  const std::string cannot = option + ": cannot write " + Quoted(path) + ": ";
   if (path.empty()) return option + ": empty file name";
-  const OutputFile file = OutputFileForPath(path);
-  if (file.name.empty() || file.name == "." || file.name == "..") return cannot + SystemError(EISDIR);
-  const int dir = files.OpenAt(AT_FDCWD, file.directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-  if (dir < 0) return cannot + SystemError(errno);
-  struct stat status {};
-  const int stat_result = files.FStat(dir, &status);
-  const int stat_error = errno;
-  // Whether the name itself is a directory.
-  const int target = files.OpenAt(dir, file.name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-  if (target >= 0) files.Close(target);
-  files.Close(dir);
-  if (target >= 0) return cannot + SystemError(EISDIR);
-  if (stat_result != 0) return cannot + SystemError(stat_error);
-  place = {status.st_dev, status.st_ino, file.name};
-  return {};
+  file = option.empty() ? ListOutputFile(".") : OutputFileForPath(path);
+  const OutputCheck check = CheckOutputPlace(files, file, place);
+  if (check.error.empty() || (option.empty() && !check.refused_kind)) return {};
+  const std::string cannot = "cannot write " + Quoted(path) + ": " + check.error;
+  return option.empty() ? cannot : option + ": " + cannot;
 }
 
 // One pattern a line; blank lines and lines starting with '#' are skipped, a
@@ -372,26 +355,39 @@ std::string ReadSinceList(FileOps& files, const std::string& path,
 void ReadOptionFiles(FileOps& files, CommandLine& command_line, const char* const* environment) {
   if (EndsBeforeRun(command_line)) return;
   LongOptions& options = command_line.options;
+  OutputPlaces& outputs = command_line.outputs;
+  outputs.checked = true;
   std::vector<std::pair<std::string, OutputPlace>> places;
-  const auto check = [&](const std::string& option, const std::optional<std::string>& path) {
-    if (!command_line.error.empty() || !path || *path == "-") return;
+  const auto check = [&](const std::string& option, const std::optional<std::string>& path, OutputFile& file,
+                         std::string_view shown) {
+    if (!command_line.error.empty() || !path) return;
+    if (*path == "-") {
+      if (command_line.standard_output_closed) command_line.error = option + ": standard output is closed";
+      return;
+    }
     OutputPlace place;
-    command_line.error = CheckOutput(files, option, *path, place);
+    command_line.error = CheckOutput(files, option, *path, file, place);
     if (!command_line.error.empty()) return;
-    for (const auto& [other, other_place] : places)
-      if (other_place == place)
-        command_line.error = option + ": " + Quoted(*path) + " is also the " + other + " file";
-    places.emplace_back(option, place);
+    const std::string prefix = option.empty() ? std::string() : option + ": ";
+    for (const auto& [other, other_place] : places) {
+      if (SamePlace(place, other_place)) {
+        command_line.error = prefix + Quoted(*path) + " is also the " + other + " file";
+      } else if (NamesTemporaryFileOf(place, other_place)) {
+        command_line.error = prefix + Quoted(*path) + " is the " + other + " file's temporary file";
+      } else if (NamesTemporaryFileOf(other_place, place)) {
+        command_line.error = prefix + Quoted(*path) + " has the " + other + " file as its temporary file";
+      }
+      if (!command_line.error.empty()) return;
+    }
+    places.emplace_back(std::string(shown), place);
   };
-  check("--list", options.list);
-  if (!options.list && (options.json || options.csv)) {
-    // The list's own place, so that no other output is written over it.
-    OutputPlace place;
-    if (CheckOutput(files, "--list", std::string(kListFileName), place).empty())
-      places.emplace_back("list", place);
+  if (options.list) {
+    check("--list", options.list, outputs.list, "--list");
+  } else {
+    check("", std::string(kListFileName), outputs.list, "list");
   }
-  check("--json", options.json);
-  check("--csv", options.csv);
+  check("--json", options.json, outputs.json, "--json");
+  check("--csv", options.csv, outputs.csv, "--csv");
   for (const std::string& path : options.exclude_files) {
     if (!command_line.error.empty()) return;
     command_line.error = ReadPatternFile(files, path, options.excludes);
@@ -443,6 +439,14 @@ void ApplyLongOptions(const LongOptions& options, RunState& state) {
     if (!options.drives.Roots[k].empty()) state.Drives.Roots[k] = options.drives.Roots[k];
   state.Summary = options.summary;
   state.Earlier = options.earlier;
+}
+
+void ApplyOutputPlaces(const CommandLine& command_line, RunState& state) {
+  const OutputPlaces& outputs = command_line.outputs;
+  if (!outputs.checked) return;
+  state.ListFile = outputs.list;
+  if (state.Json.Asked() && !state.Json.ToStandardOutput()) state.Json.file = outputs.json;
+  if (state.Csv.Asked() && !state.Csv.ToStandardOutput()) state.Csv.file = outputs.csv;
 }
 
 bool ListsToStandardOutput(const LongOptions& options) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "dupelist/list_writer.h"
 #include "radata/host_path.h"
 
 namespace qb {
@@ -40,10 +41,21 @@ struct LongOptions {
   std::shared_ptr<const EarlierNames> earlier;  // its names, read by ReadOptionFiles
 };
 
+// Where the outputs go and how each is written, as ReadOptionFiles found
+// their places.
+struct OutputPlaces {
+  bool checked = false;
+  OutputFile list = ListOutputFile(".");
+  OutputFile json;
+  OutputFile csv;
+};
+
 struct CommandLine {
   LongOptions options;
   std::vector<std::string> dos_arguments;  // for the DOS switch rules, in order
   std::string error;                       // the first error, without the program's name
+  bool standard_output_closed = false;     // at start, before anything was opened on it
+  OutputPlaces outputs;                    // set by ReadOptionFiles
 };
 
 // Sorts the arguments into long options and DOS arguments, and checks the
@@ -52,12 +64,13 @@ struct CommandLine {
 // reported.
 CommandLine TakeLongOptions(const std::vector<std::string>& arguments);
 
-// The checks and reads that need the file system: --list, --json and --csv
-// must each name a file in an existing directory, no two the same, and every
-// --exclude-from file, the --dosbox-conf file (its "~" is HOME of
-// `environment`) and the --since list are read. Sets `error` on the first
-// failure; does nothing when it is already set or when --help or --version
-// ends the run.
+// The checks and reads that need the file system: the list (VESTORN.LST or
+// --list), --json and --csv must each name a place in an existing directory
+// that can take them (output_place.h), no two the same and none another's
+// temporary file; "-" needs an open standard output; every --exclude-from
+// file, the --dosbox-conf file (its "~" is HOME of `environment`) and the
+// --since list are read. Sets `error` on the first failure; does nothing when
+// it is already set or when --help or --version ends the run.
 void ReadOptionFiles(FileOps& files, CommandLine& command_line, const char* const* environment = nullptr);
 
 // A command line that ends before the run: help, version or an error.
@@ -69,6 +82,8 @@ int AnswerCommandLine(const CommandLine& command_line, std::FILE* out, std::FILE
 
 // Puts the options into the run's state.
 void ApplyLongOptions(const LongOptions& options, RunState& state);
+// Puts the outputs as ReadOptionFiles found them into the run's state.
+void ApplyOutputPlaces(const CommandLine& command_line, RunState& state);
 // Whether a list goes to standard output, so the report line goes to
 // standard error instead.
 bool ListsToStandardOutput(const LongOptions& options);

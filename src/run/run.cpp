@@ -153,7 +153,8 @@ int RunProgram(RunState& state, const RunHost& host, const std::vector<std::stri
     const std::string report = VisibleText(end.report);
     std::fwrite(report.data(), 1, report.size(), report_out);
   }
-  if (memory_report.length > 0 || !end.report.empty()) std::fputs("\r\n", report_out);
+  // A line end of the host's text files: LF alone, on Windows too.
+  if (memory_report.length > 0 || !end.report.empty()) std::fputs("\n", report_out);
   if (state.Summary && host.List.Created && memory_report.length == 0) {
     try {
       // Each "Cannot Open " line skipped an area, but the one that ended the run.

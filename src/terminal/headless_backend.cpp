@@ -19,19 +19,17 @@ class HeadlessBackend final : public ScreenBackend {
   void Beep() override {}
   void Restore(const ScreenImage&) override { Flush(); }
 
-  // Whole lines are written as they end; CR only returns to column 1 on the
-  // screen, so it is dropped here.
+  // Whole lines are written as they end. Each write is one line or part of
+  // one: the CR LF (or LF) it ends in ends the line, and a CR or LF before
+  // that is part of a path from the board, shown escaped with the other
+  // control bytes, so that a board can neither forge a line nor hide a part.
   void ConsoleText(std::string_view text) override {
-    for (char c : text) {
-      if (c == '\r') continue;
-      if (c != '\n') {
-        line_ += c;
-        continue;
-      }
-      if (!line_.empty()) {
-        line_ += '\n';
-        Flush();
-      }
+    const std::size_t end = text.find_last_not_of("\r\n") + 1;  // 0 when all of it is line ends
+    line_.append(text.substr(0, end));
+    if (text.find('\n', end) == std::string_view::npos) return;
+    if (!line_.empty()) {
+      line_ += '\n';
+      Flush();
     }
   }
 

@@ -92,4 +92,25 @@ std::string Utf8FromCp437(std::string_view text) {
   return utf8;
 }
 
+void AppendDistinctUtf8FromCp437(std::string_view text, std::string& out) {
+  static constexpr std::string_view kNull = "\u2400";
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7F) {
+      out.push_back(c);
+    } else if (byte == 0) {
+      out.append(kNull);
+    } else {
+      out.append(kUtf8[byte].bytes, kUtf8[byte].length);
+    }
+  }
+}
+
+std::string DistinctUtf8FromCp437(std::string_view text) {
+  std::string utf8;
+  utf8.reserve(text.size());
+  AppendDistinctUtf8FromCp437(text, utf8);
+  return utf8;
+}
+
 }  // namespace qb

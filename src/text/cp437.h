@@ -18,5 +18,11 @@ std::string_view Cp437Utf8(std::uint8_t c);
 // Code page 437 text as the UTF-8 of the glyphs the screen shows for it, so no
 // control character is left.
 std::string Utf8FromCp437(std::string_view text);
+// The same with one character of its own for every byte: 0x00, which the
+// screen shows as a blank, is U+2400 (the symbol for null), so that no two
+// stored names read alike.
+std::string DistinctUtf8FromCp437(std::string_view text);
+// Appends it to `out`.
+void AppendDistinctUtf8FromCp437(std::string_view text, std::string& out);
 
 }  // namespace qb

@@ -323,6 +323,60 @@ TEST(DupeList, DenseMatchesReadTheClockSeldomAndStillWriteEverySecond) {
   EXPECT_EQ(DataLinesOnDisk(run), names);
 }
 
+// File operations whose writes take `cost` of the test clock's time, and
+// that count the write-outs (renames).
+struct SlowFiles : FileOps {
+  explicit SlowFiles(TestClock& clock) : clock(clock) {}
+  ssize_t SystemWrite(int fd, const void* buffer, size_t size) override {
+    clock.now += cost;
+    return FileOps::SystemWrite(fd, buffer, size);
+  }
+  int SystemRenameAt(int old_dir, const char* old_path, int new_dir, const char* new_path) override {
+    ++write_outs;
+    return FileOps::SystemRenameAt(old_dir, old_path, new_dir, new_path);
+  }
+  TestClock& clock;
+  std::chrono::milliseconds cost{0};
+  int write_outs = 0;
+};
+
+// A write-out is timed when all its forms are written, and the next one
+// waits several times its cost when that is over a second, so slow
+// write-outs take a small share of the run; quick ones still go every second.
+TEST(DupeList, WriteOutsArePacedByTheirCost) {
+  using std::chrono::milliseconds;
+  const struct {
+    milliseconds write_cost;        // of the list itself
+    milliseconds after_write_cost;  // of the forms written after it
+    int most_write_outs;            // over 60 s of matches every 100 ms
+    int fewest_write_outs;
+  } cases[] = {
+      {milliseconds(0), milliseconds(0), 61, 59},
+      {milliseconds(2000), milliseconds(0), 7, 4},
+      {milliseconds(0), milliseconds(2000), 7, 4},
+      {milliseconds(500), milliseconds(500), 15, 8},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.write_cost.count() + c.after_write_cost.count());
+    TestClock clock;
+    SlowFiles files(clock);
+    ListRun run(files);
+    run.list.Now = clock.Source();
+    run.list.AfterWriteOut = [&](DupeList&) { clock.now += c.after_write_cost; };
+    WriteListHeader(run.list);
+    files.cost = c.write_cost;
+    files.write_outs = 0;
+    const auto start = clock.now;
+    int name = 0;
+    while (clock.now - start < std::chrono::seconds(60)) {
+      clock.now += milliseconds(100);
+      RecordDuplicate(run.list, "F" + std::to_string(name++), 1, 2);
+    }
+    EXPECT_LE(files.write_outs, c.most_write_outs);
+    EXPECT_GE(files.write_outs, c.fewest_write_outs);
+  }
+}
+
 // RunProgram calls WriteListOut at every end; what it leaves has no footer.
 TEST(DupeList, EarlyEndLeavesTheListSoFar) {
   ListRun before_match;

@@ -35,7 +35,9 @@ TEST(ListWriter, FailedWriteOutKeepsThePreviousList) {
       {{{FileCall::Open, 1, ENOENT}}, false, "Runtime error 002 at opening the directory of VESTORN.LST.", 2},
       {{{FileCall::Unlink, 1, EACCES}}, true, "Runtime error 005 at deleting VESTORN.$$$.", 5},
       {{{FileCall::Open, 2, EACCES}}, false, "Runtime error 005 at creating VESTORN.$$$.", 5},
-      {{{FileCall::Open, 3, EACCES}}, true, "Runtime error 005 at creating VESTORN.$$$.", 5},
+      // The stale copy is opened to see whether a live run holds its lock.
+      {{{FileCall::Open, 3, EACCES}}, true, "Runtime error 005 at deleting VESTORN.$$$.", 5},
+      {{{FileCall::Open, 4, EACCES}}, true, "Runtime error 005 at creating VESTORN.$$$.", 5},
       // A read-only directory refuses the removal of a file that is not there
       // too; the report names the creation.
       {{{FileCall::Unlink, 1, EROFS}, {FileCall::Open, 2, EROFS}},

@@ -49,7 +49,8 @@ TEST(MachineLists, FollowTheListAndTellTheEnd) {
   RecordDuplicate(run.list, "FOO.ZIP", 3, 1);  // listed under area 1: not counted
   WriteListOut(run.list);
   json = run.JsonOnDisk();
-  EXPECT_EQ(json["duplicates"], Json::parse(R"([{"name":"FOO.ZIP","first_area":1,"other_areas":[3,3]}])"));
+  EXPECT_EQ(json["duplicates"], Json::parse(R"([{"name":"FOO.ZIP","first_area":1,"other_areas":[3,3],"matches":2,)"
+                                             R"("partners":[{"area":3,"count":2}]}])"));
   EXPECT_EQ(json["tally"], 2);
   EXPECT_EQ(run.CsvOnDisk(),
             "name,area,area_name,first_area\nFOO.ZIP,1,One,1\nFOO.ZIP,3,Three,1\nFOO.ZIP,3,Three,1\n");

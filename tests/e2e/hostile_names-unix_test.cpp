@@ -137,13 +137,15 @@ TEST(HostileNames, ProgramSendsNoRawControlByteToTheTerminal) {
 }
 
 // The board's directory holds a title-setting sequence, a raw and a UTF-8 C1
-// CSI, DEL and a tab, as a path in the environment or in CONFIG.RA may. The
+// CSI, DEL, a tab, a CR and a LF, as a path in the environment or in
+// CONFIG.RA may. The
 // report line (standard output) and the console lines of a headless run
 // (standard error) show each as "\xNN"; the UTF-8 letter stays as it is.
 TEST(HostileNames, PathsInReportAndConsoleLinesShowControlBytesAsEscapes) {
   board::TempDir dir;
-  const std::string hostile = "ra\x1b]2;owned\x07\xc3\xa9\x9b\xc2\x9b\x7f\t";
-  const std::string shown = dir.Path() + "/ra\\x1B]2;owned\\x07\xc3\xa9\\x9B\\xC2\\x9B\\x7F\\x09";
+  const std::string hostile = "ra\x1b]2;owned\x07\xc3\xa9\x9b\xc2\x9b\x7f\t\rhidden\nforged";
+  const std::string shown =
+      dir.Path() + "/ra\\x1B]2;owned\\x07\xc3\xa9\\x9B\\xC2\\x9B\\x7F\\x09\\x0Dhidden\\x0Aforged";
   ASSERT_EQ(VisibleText(dir / hostile), shown);
   board::BoardPlan plan;
   plan.areas = {board::Area("ONE", {"A.ZIP"}), board::Area("TWO", {"A.ZIP"})};
@@ -153,7 +155,7 @@ TEST(HostileNames, PathsInReportAndConsoleLinesShowControlBytesAsEscapes) {
   // Area 9 lies beyond FILES.RA: the report line names it.
   ProcessResult result = RunQuellbrand({"/S9"}, dir.Path(), {"RA=" + (dir / hostile)});
   EXPECT_EQ(result.exit_status, 100);
-  EXPECT_EQ(result.standard_output, "Runtime error 100 at reading " + shown + "/FILES.RA.\r\n");
+  EXPECT_EQ(result.standard_output, "Runtime error 100 at reading " + shown + "/FILES.RA.\n");
 
   // Area 1's index is missing: its console line names it.
   result = RunQuellbrand({}, dir.Path(), {"RA=" + (dir / hostile)});

@@ -3,10 +3,12 @@
 // matches the 255-character line has no room for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -74,6 +76,11 @@ std::string Glyphs(const std::string& cp437) {
         break;
       case 0xE1:
         utf8 += "\u00DF";
+        break;
+      case '?':
+        // The board's one '?' in a text line is the CR of X\rY.ZIP, which the
+        // JSON and CSV show by its glyph.
+        utf8 += "\u266A";
         break;
       default:
         utf8 += c;
@@ -161,15 +168,30 @@ TEST(MachineLists, JsonAndCsvAgreeWithTheTextList) {
     SCOPED_TRACE(name);
     EXPECT_EQ(duplicates[k]["name"], name);
     EXPECT_EQ(duplicates[k]["first_area"], line.first_area);
+    // other_areas is the text line's; matches its share of the tally, also
+    // those the full line has no room for; partners each area once, in the
+    // order of its first match, with every match counted.
     const std::vector<std::uint32_t> others = duplicates[k]["other_areas"];
-    fields += static_cast<long long>(others.size());
-    // The text line holds the first of them, as many as fit.
-    ASSERT_GE(others.size(), line.others.size());
-    EXPECT_TRUE(std::equal(line.others.begin(), line.others.end(), others.begin()));
-    if (others.size() > line.others.size()) {
+    EXPECT_EQ(others, line.others);
+    const long long matches = duplicates[k]["matches"];
+    fields += matches;
+    ASSERT_GE(matches, static_cast<long long>(others.size()));
+    if (matches > static_cast<long long>(others.size())) {
       saw_full_line = true;
       EXPECT_GT(line.text.size() + 6, 255u);
     }
+    std::vector<std::uint32_t> first_seen;
+    for (std::uint32_t area : others)
+      if (std::find(first_seen.begin(), first_seen.end(), area) == first_seen.end()) first_seen.push_back(area);
+    std::vector<std::uint32_t> partner_areas;
+    long long counted = 0;
+    for (const Json& partner : duplicates[k]["partners"]) {
+      partner_areas.push_back(partner["area"]);
+      counted += partner["count"].get<long long>();
+    }
+    EXPECT_EQ(counted, matches);
+    ASSERT_GE(partner_areas.size(), first_seen.size());
+    EXPECT_TRUE(std::equal(first_seen.begin(), first_seen.end(), partner_areas.begin()));
     // The CSV: the first-area field, then each field of the text line.
     std::vector<std::uint32_t> areas = {line.first_area};
     areas.insert(areas.end(), line.others.begin(), line.others.end());
@@ -187,14 +209,15 @@ TEST(MachineLists, JsonAndCsvAgreeWithTheTextList) {
   EXPECT_EQ(json["tally"], text.tally);
 
   // The lines this board must give, the long one with every match in order.
-  std::vector<std::uint32_t> shared;
-  for (std::uint32_t area = 2; area <= 45; ++area) shared.insert(shared.end(), 2, area);
+  Json shared = Json::array();
+  for (std::uint32_t area = 2; area <= 45; ++area) shared.push_back({{"area", area}, {"count", 2}});
   EXPECT_EQ(duplicates[0]["name"], "SHARED.ZIP");
-  EXPECT_EQ(duplicates[0]["other_areas"], Json(shared));
+  EXPECT_EQ(duplicates[0]["partners"], shared);
+  EXPECT_EQ(duplicates[0]["matches"], 88);
   EXPECT_NE(run->csv.find("\n\"A,B.ZIP\",2,Area 2,2\n\"A,B.ZIP\",3,\"Odd, \"\"quoted\"\" \u263A name\",2\n"),
             std::string::npos)
       << run->csv;
-  EXPECT_NE(run->csv.find("\nX?Y.ZIP,2,Area 2,2\n"), std::string::npos) << run->csv;
+  EXPECT_NE(run->csv.find("\nX\u266AY.ZIP,2,Area 2,2\n"), std::string::npos) << run->csv;
   EXPECT_NE(run->csv.find("\n\"Q\"\"T.ZIP\",3,"), std::string::npos) << run->csv;
   EXPECT_NE(run->json.find("\"name\":\"\u00FCBER.ZIP\""), std::string::npos);
   EXPECT_NE(run->json.find("\"name\":\"GRO\u00DF.TXT\""), std::string::npos);
@@ -252,6 +275,9 @@ TEST(MachineLists, JsonTellsHowTheRunEnded) {
   EXPECT_EQ(json["skipped"], Json::array());
   // The matches recorded before the end: area 1 with areas 2 to 5.
   EXPECT_EQ(json["duplicates"][0]["other_areas"], Json::parse("[2,2,3,3,4,4,5,5]"));
+  EXPECT_EQ(json["duplicates"][0]["partners"],
+            Json::parse(R"([{"area":2,"count":2},{"area":3,"count":2},{"area":4,"count":2},)"
+                        R"({"area":5,"count":2}])"));
   EXPECT_EQ(ParseCsv(ended->csv).size(), 1u + 9 + 4);
 
   // No CONFIG.RA: no list, and no JSON either.
@@ -261,6 +287,50 @@ TEST(MachineLists, JsonTellsHowTheRunEnded) {
   EXPECT_EQ(none->result.exit_status, 1);
   EXPECT_EQ(none->json, "");
   EXPECT_EQ(none->result.standard_output, "");
+}
+
+}  // namespace
+
+namespace {
+
+// Two areas that hold one name 20,000 times each: 400,000,000 matches on one
+// text line, and a JSON that stays the size of the board.
+TEST(MachineLists, JsonIsBoundedByTheBoardNotTheMatches) {
+  BoardPlan twins;
+  twins.areas = {Area("ONE", std::vector<std::string>(20'000, "TWIN.ZIP")),
+                 Area("TWO", std::vector<std::string>(20'000, "TWIN.ZIP"))};
+  const auto run = RunWithOutputs(twins, {"--json=out.json", "--csv=out.csv"});
+  ASSERT_EQ(run->result.exit_status, 0) << run->result.standard_error;
+  EXPECT_LT(run->json.size(), 1u << 20);
+  const Json json = Json::parse(run->json);
+  ASSERT_EQ(json["duplicates"].size(), 1u);
+  const Json& twin = json["duplicates"][0];
+  EXPECT_EQ(twin["matches"], 400'000'000);
+  EXPECT_EQ(twin["partners"], Json::parse(R"([{"area":2,"count":400000000}])"));
+  EXPECT_EQ(twin["other_areas"].size(), 39u);  // as many fields as the text line holds
+  EXPECT_EQ(json["tally"], 400'000'000);
+  EXPECT_EQ(ParseCsv(run->csv).size(), 1u + 1 + 39);
+}
+
+// Names that differ in one byte, for every byte, stay different in the JSON
+// and the CSV (the text list writes CR, LF and Ctrl-Z as '?').
+TEST(MachineLists, EveryByteOfANameReadsAsACharacterOfItsOwn) {
+  std::vector<std::string> names;
+  for (int byte = 0; byte < 256; ++byte) names.push_back("N" + std::string(1, static_cast<char>(byte)));
+  BoardPlan plan;
+  plan.areas = {Area("ONE", names), Area("TWO", names)};
+  const auto run = RunWithOutputs(plan, {"--json=out.json", "--csv=out.csv"});
+  ASSERT_EQ(run->result.exit_status, 0) << run->result.standard_error;
+  const Json json = Json::parse(run->json);
+  std::set<std::string> from_json;
+  for (const Json& duplicate : json["duplicates"]) from_json.insert(duplicate["name"].get<std::string>());
+  EXPECT_EQ(from_json.size(), 256u);
+  const auto csv = ParseCsv(run->csv);
+  std::set<std::string> from_csv;
+  for (std::size_t row = 1; row < csv.size(); ++row) from_csv.insert(csv[row][0]);
+  EXPECT_EQ(from_csv, from_json);
+  for (const char* name : {"N\u2400", "N\u266A", "N\u25D9", "N\u2192", "N?", "N ", "N\u00A0", "N\u2302"})
+    EXPECT_EQ(from_json.count(name), 1u) << name;
 }
 
 }  // namespace

@@ -198,7 +198,7 @@ TEST(ScanWalk, ShortReadsEndTheRunWithCode100) {
     auto run = RunOn(Board(ThreeFoos()), {"/S4"});
     EXPECT_EQ(run->result.exit_status, 100);
     EXPECT_EQ(run->result.standard_output,
-              "Runtime error 100 at reading " + (run->dir / "FILES.RA") + ".\r\n");
+              "Runtime error 100 at reading " + (run->dir / "FILES.RA") + ".\n");
     EXPECT_EQ(run->List(), ListOf({}, std::nullopt));
   }
   {
@@ -209,7 +209,7 @@ TEST(ScanWalk, ShortReadsEndTheRunWithCode100) {
     auto run = RunOn(plan, {});
     EXPECT_EQ(run->result.exit_status, 100);
     EXPECT_EQ(run->result.standard_output,
-              "Runtime error 100 at reading " + (run->dir / "FILES.RA") + ".\r\n");
+              "Runtime error 100 at reading " + (run->dir / "FILES.RA") + ".\n");
     EXPECT_EQ(run->List(), ListOf({Line("FOO.ZIP", {1, 2, 3})}, std::nullopt));
   }
   {
@@ -222,7 +222,7 @@ TEST(ScanWalk, ShortReadsEndTheRunWithCode100) {
     auto run = RunOn(plan, {});
     EXPECT_EQ(run->result.exit_status, 100);
     EXPECT_EQ(run->result.standard_output,
-              "Runtime error 100 at reading " + (run->dir / "FILES.RA") + ".\r\n");
+              "Runtime error 100 at reading " + (run->dir / "FILES.RA") + ".\n");
     EXPECT_EQ(run->result.standard_error, "Cannot Open " + (run->dir / "Idx/FDB1.Idx") + "\n");
   }
   {
@@ -234,7 +234,7 @@ TEST(ScanWalk, ShortReadsEndTheRunWithCode100) {
     auto run = RunOn(Board(areas), {});
     EXPECT_EQ(run->result.exit_status, 100);
     EXPECT_EQ(run->result.standard_output,
-              "Runtime error 100 at reading " + (run->dir / "Idx/FDB1.Idx") + ".\r\n");
+              "Runtime error 100 at reading " + (run->dir / "Idx/FDB1.Idx") + ".\n");
     EXPECT_EQ(run->List(), ListOf({Line("A", {1, 2}), Line("B", {1, 2}), Line("C", {1, 2})}, std::nullopt));
   }
 }

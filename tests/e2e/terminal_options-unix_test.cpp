@@ -65,7 +65,7 @@ TEST(TerminalOptions, EscapeEndsTheJsonAsIncomplete) {
   long long fields = 0;
   for (std::size_t k = 0; k < text.lines.size(); ++k) {
     EXPECT_EQ(json["duplicates"][k]["name"], qb::testing::LineName(text.lines[k]));
-    fields += static_cast<long long>(json["duplicates"][k]["other_areas"].size());
+    fields += json["duplicates"][k]["matches"].get<long long>();
   }
   EXPECT_EQ(json["tally"], fields);
   const std::string csv = qb::board::ReadFile(dir / "out.csv");

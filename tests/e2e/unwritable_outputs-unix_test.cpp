@@ -52,7 +52,7 @@ TEST(UnwritableOutputs, EndWithTheStatusOfWhatHappened) {
        {Stream::Captured, Stream::Captured, 8192},
        nullptr,
        101,
-       "Runtime error 101 at writing VESTORN.$$$.\r\n",
+       "Runtime error 101 at writing VESTORN.$$$.\n",
        kHeaderEnd},
       // The console line is dropped; the status still tells.
       {"closed standard error",
@@ -88,14 +88,15 @@ TEST(UnwritableOutputs, EndWithTheStatusOfWhatHappened) {
        100,
        "",
        kHeaderEnd},
-      // EISDIR is access denied, not DOS error 21 (drive not ready).
+      // A directory in the list's place is refused with the command line,
+      // before anything is read or written.
       {"a directory named VESTORN.LST",
        small,
        {},
        {},
        [](const std::string& dir) { mkdir((dir + "/VESTORN.LST").c_str(), 0755); },
-       5,
-       "Runtime error 005 at renaming VESTORN.$$$.\r\n",
+       2,
+       "",
        nullptr},
   };
   for (const auto& c : cases) {

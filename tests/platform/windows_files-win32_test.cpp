@@ -148,6 +148,30 @@ TEST(BoardFiles, StayTheBoardsWhileTheyAreRead) {
   file->CloseRecords();
 }
 
+// A path past the 260 characters of the Win32 calls: the list is replaced
+// there and read back, through the file layer.
+TEST(LongPaths, OpenAndReplacePastTheWin32Limit) {
+  board::TempDir dir;
+  std::string deep = dir.Path();
+  while (deep.size() < 300) {
+    deep += "\\" + std::string(60, 'd');
+    CreateDirectoryW((L"\\\\?\\" + Wide(deep)).c_str(), nullptr);
+  }
+  ASSERT_GE(deep.size(), 300u);
+  FileOps& files = SystemFileOps();
+  ReplaceOutputFile(files, OutputFileForPath(deep + "\\VESTORN.LST"),
+                    [](BlockWriter& out) { out.Append("the list\r\n"); });
+  const int fd = files.OpenAt(AT_FDCWD, (deep + "\\VESTORN.LST").c_str(), O_RDONLY, 0);
+  ASSERT_GE(fd, 0) << errno;
+  char text[32] = {};
+  EXPECT_EQ(files.PRead(fd, text, sizeof text, 0), 10);
+  EXPECT_EQ(std::string(text), "the list\r\n");
+  files.Close(fd);
+  struct stat status {};
+  EXPECT_EQ(files.StatAt(AT_FDCWD, (deep + "\\VESTORN.LST").c_str(), &status, false), 0);
+  EXPECT_FALSE(testing::FileExists(deep + "\\VESTORN.$$$"));
+}
+
 TEST(BoardText, IsCodePage437WhateverTheAnsiCodePage) {
   EXPECT_EQ(WideFromCp437("RA\x8E\x81\xE1\xB0"), L"RA\u00C4\u00FC\u00DF\u2591");
   EXPECT_EQ(Cp437FromWide(L"RA\u00C4\u00FC\u00DF\u2591"), "RA\x8E\x81\xE1\xB0");

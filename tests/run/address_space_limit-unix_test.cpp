@@ -32,7 +32,7 @@ TEST(OutOfMemory, AddressSpaceLimitGivesTheReportLine) {
       RunProgramBinary("/bin/sh", {"-c", "ulimit -v 60000 && exec \"$0\"", QUELLBRAND_BINARY}, run_dir.Path(),
                        {"RA=" + board_dir.Path(), "PATH=/usr/bin:/bin"});
   EXPECT_EQ(result.exit_status, 203) << result.standard_output << result.standard_error;
-  EXPECT_EQ(result.standard_output, "Runtime error 203 at reading the board.\r\n");
+  EXPECT_EQ(result.standard_output, "Runtime error 203 at reading the board.\n");
   // The header was written before the board was read.
   ParsedList list;
   EXPECT_EQ(ParseList(board::ReadFile(run_dir / "VESTORN.LST"), list), "");

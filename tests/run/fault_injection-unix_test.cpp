@@ -76,6 +76,13 @@ class TracingFileOps : public FaultyFileOps {
     flag_changes.push_back(paths[fd]);
     return FaultyFileOps::SystemSetStatusFlags(fd, flags);
   }
+  // A second descriptor of a temporary file only holds its lock.
+  int SystemDuplicate(int fd) override {
+    const std::lock_guard<std::mutex> lock(mutex);
+    const int copy = FaultyFileOps::SystemDuplicate(fd);
+    if (copy >= 0) paths[copy] = paths[fd] + " (lock)";
+    return copy;
+  }
   int SystemClose(int fd) override {
     const std::lock_guard<std::mutex> lock(mutex);
     closes.push_back(paths.count(fd) != 0 ? paths[fd] : "?");
@@ -228,7 +235,10 @@ TEST_P(FaultInjection, EveryFailedFileOperationEndsTheRunCleanly) {
             (EndsWith(about, "CONFIG.RA") || EndsWith(about, "FILES.RA") || EndsWith(about, ".Idx"));
         // Closing the directory descriptor of a write-out, which was only
         // read, may go unchecked: the list is safe by then.
-        const bool directory_close = kind.call == FileCall::Close && about == got.list_directory;
+        // So may closing the descriptor that only held a temporary file's lock
+        // once the file has been renamed.
+        const bool directory_close = kind.call == FileCall::Close &&
+                                     (about == got.list_directory || EndsWith(about, " (lock)"));
         // Only the first area's own index is merely skipped: the run ends
         // normally, its list finished, but with the status of a failed open.
         // A directory that cannot be listed leaves every index unfound, and
@@ -265,7 +275,7 @@ TEST_P(FaultInjection, EveryFailedFileOperationEndsTheRunCleanly) {
           std::snprintf(prefix, sizeof prefix, "Runtime error %03d at ", code);
           EXPECT_EQ(got.status, code);
           EXPECT_EQ(got.report.rfind(prefix, 0), 0u);
-          EXPECT_TRUE(EndsWith(got.report, ".\r\n"));
+          EXPECT_TRUE(EndsWith(got.report, ".\n"));
         }
 
         EXPECT_FALSE(got.temp_left) << "VESTORN.$$$ left behind";

@@ -86,7 +86,7 @@ TEST(OutOfMemory, AnyFailedAllocationEndsTheRunWith203) {
     ++failed;
     ASSERT_EQ(outcome.status, 203) << outcome.report;
     EXPECT_EQ(outcome.report.rfind("Runtime error 203 at ", 0), 0u) << outcome.report;
-    EXPECT_EQ(outcome.report.substr(outcome.report.size() - 3), ".\r\n") << outcome.report;
+    EXPECT_EQ(outcome.report.substr(outcome.report.size() - 2), ".\n") << outcome.report;
     // The list is the old one (the run failed before its header) or a state
     // the clean run's list passed through.
     if (outcome.list == kOldList) continue;
