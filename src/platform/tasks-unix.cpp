@@ -1,5 +1,6 @@
 #include <malloc.h>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <sched.h>
 #include <signal.h>
 
@@ -45,8 +46,12 @@ void JoinWorkerThread::operator()(WorkerThread* thread) const {
 WorkerHandle StartWorkerThread(std::function<void()> body) {
 #ifdef __GLIBC__
   // glibc gives each thread an arena of its own, 64 MiB of address space
-  // each, as soon as it allocates; the workers share the arenas there are.
-  mallopt(M_ARENA_MAX, 1);
+  // each, as soon as it allocates. Under a limit on the address space the
+  // workers share the arenas there are; without one they keep their own, as
+  // waiting on each other's allocations doubles the time they take.
+  rlimit address_space{};
+  if (getrlimit(RLIMIT_AS, &address_space) == 0 && address_space.rlim_cur != RLIM_INFINITY)
+    mallopt(M_ARENA_MAX, 1);
 #endif
   auto thread = std::make_unique<WorkerThread>();
   thread->body = std::move(body);
