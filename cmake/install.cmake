@@ -48,17 +48,6 @@ install(FILES ${PROJECT_SOURCE_DIR}/tools/README.md DESTINATION ${CMAKE_INSTALL_
 install(FILES ${PROJECT_SOURCE_DIR}/docs/screen.png DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 # The licence in Debian's machine-readable form, where Debian looks for it.
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
-# The changelog a native Debian package carries, compressed as policy asks.
-if(QUELLBRAND_GZIP)
-  install(CODE "
-    file(COPY \"${PROJECT_SOURCE_DIR}/packaging/changelog\" DESTINATION \"${PROJECT_BINARY_DIR}/packaging\")
-    execute_process(COMMAND \"${QUELLBRAND_GZIP}\" -9 -n -f \"${PROJECT_BINARY_DIR}/packaging/changelog\"
-      COMMAND_ERROR_IS_FATAL ANY)
-    file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DOCDIR}\" TYPE FILE
-      FILES \"${PROJECT_BINARY_DIR}/packaging/changelog.gz\")
-  ")
-endif()
-
 # The release notes, where Debian looks for a native package's changelog:
 # changelog.gz in the documentation directory, compressed as the man pages are.
 set(changelog_file "${PROJECT_BINARY_DIR}/packaging/changelog")
