@@ -12,7 +12,11 @@
 #include "run/long_options.h"
 #include "run/run.h"
 #include "run/run_state.h"
+#include "scan/board_load.h"
 #include "screen/screen_platform.h"
+#include "text/program_texts.h"
+#include "text/text.h"
+#include "text/visible_text.h"
 
 int main(int argc, char** argv) {
   const bool standard_output_closed = qb::OpenClosedStandardStreams();
@@ -23,10 +27,17 @@ int main(int argc, char** argv) {
   qb::ReadOptionFiles(qb::SystemFileOps(), command_line, qb::ProgramEnvironment());
   if (qb::EndsBeforeRun(command_line)) return qb::AnswerCommandLine(command_line, stdout, stderr);
 
+  // Before anything is drawn: a thread count that is no number of threads.
+  const char* const* environment = qb::ProgramEnvironment();
+  if (!qb::ThreadsSettingIsValid(environment))
+    std::fprintf(stderr, "%s: QUELLBRAND_THREADS=%s is not a number from 1 to %u; the default is used\n",
+                 qb::kProgramName.data(),
+                 qb::VisibleText(qb::EnvironmentEntry(environment, "QUELLBRAND_THREADS")).c_str(),
+                 qb::kMostLoadThreads);
+
   // Handlers first, so a signal that arrives while the terminal is in raw mode
   // still gets it restored.
   qb::InstallSignalHandlers();
-  const char* const* environment = qb::ProgramEnvironment();
   qb::ScreenPlatform platform(command_line.options.no_screen ? qb::MakeHeadlessBackend()
                                                              : qb::OpenConsoleBackend(environment));
 

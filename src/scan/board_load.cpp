@@ -89,15 +89,25 @@ void AddComparableForm(const ScanSettings& settings, BoardSnapshot& board, std::
   board.comparable_of[id] = comparable_id;
 }
 
-}  // namespace
-
-unsigned LoadThreads(const char* const* environment, std::size_t areas, unsigned processors) {
+// The threads QUELLBRAND_THREADS asks for: 0 when it is unset or asks for no
+// number from 1 to kMostLoadThreads.
+unsigned AskedThreads(const char* const* environment) {
   const std::string value = EnvValue("QUELLBRAND_THREADS", environment);
   unsigned threads = 0;
   const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), threads);
-  if (error == std::errc() && end == value.data() + value.size() && threads >= 1)
-    return std::min(threads, kMostLoadThreads);
-  threads =
+  const bool number = error == std::errc() && end == value.data() + value.size();
+  return number && threads >= 1 && threads <= kMostLoadThreads ? threads : 0;
+}
+
+}  // namespace
+
+bool ThreadsSettingIsValid(const char* const* environment) {
+  return EnvironmentEntry(environment, "QUELLBRAND_THREADS") == nullptr || AskedThreads(environment) != 0;
+}
+
+unsigned LoadThreads(const char* const* environment, std::size_t areas, unsigned processors) {
+  if (const unsigned asked = AskedThreads(environment); asked != 0) return asked;
+  unsigned threads =
       std::min({processors, kDefaultLoadThreads,
                 static_cast<unsigned>(std::min<std::size_t>(areas / kIndexesAThread, kDefaultLoadThreads))});
   return threads >= kLeastLoadThreads ? threads : 1;

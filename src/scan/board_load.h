@@ -27,8 +27,8 @@ class TaskTeam;
 BoardSnapshot LoadBoard(ScanRun& state, std::optional<TaskTeam>& team);
 
 // The threads for a board of `areas` areas in use on `processors`
-// processors: QUELLBRAND_THREADS from the run's environment (1 to
-// kMostLoadThreads); else one a processor, at most kDefaultLoadThreads and
+// processors: QUELLBRAND_THREADS from the run's environment when it is a
+// number from 1 to kMostLoadThreads; else one a processor, at most kDefaultLoadThreads and
 // one for every kIndexesAThread areas, and one alone where that leaves fewer
 // than kLeastLoadThreads. Fewer threads than that cost more than they share
 // out (bench/run-bench.sh).
@@ -37,6 +37,9 @@ inline constexpr unsigned kMostLoadThreads = 64;
 inline constexpr unsigned kIndexesAThread = 16;
 inline constexpr unsigned kLeastLoadThreads = 2;
 unsigned LoadThreads(const char* const* environment, std::size_t areas, unsigned processors);
+// Whether QUELLBRAND_THREADS in `environment` is unset or a number from 1 to
+// kMostLoadThreads; any other value is passed over for the default.
+bool ThreadsSettingIsValid(const char* const* environment);
 
 // Building blocks of a snapshot, for snapshots built without files. With
 // comparable forms (NeedsComparableForms) each new form is added right after

@@ -73,5 +73,26 @@ TEST(LoadThreads, ADamagedBoardEndsTheSameWayOnAnyNumberOfThreads) {
   }
 }
 
+// A QUELLBRAND_THREADS that asks for no number of threads is named in one
+// line on standard error, and the run goes on with the default.
+TEST(LoadThreads, AnInvalidThreadCountIsNamedAndPassedOver) {
+  board::TempDir board_dir;
+  board::WriteBoard(board::GenerateBoard({.areas = 12, .names = 60, .dupes = 0.3, .seed = 5}),
+                    board_dir.Path());
+  board::TempDir run_dir;
+  const ProcessResult plain = RunQuellbrand({}, run_dir.Path(), {"RA=" + board_dir.Path()});
+  ASSERT_EQ(plain.exit_status, 0) << plain.standard_error;
+  const std::string list = board::ReadFile(run_dir / "VESTORN.LST");
+  for (const char* value : {"abc", "0", "65", "-1", "4x"}) {
+    SCOPED_TRACE(std::string("QUELLBRAND_THREADS=") + value);
+    const ProcessResult result = RunQuellbrand(
+        {}, run_dir.Path(), {"RA=" + board_dir.Path(), std::string("QUELLBRAND_THREADS=") + value});
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.standard_error, std::string("quellbrand: QUELLBRAND_THREADS=") + value +
+                                         " is not a number from 1 to 64; the default is used\n");
+    EXPECT_EQ(board::ReadFile(run_dir / "VESTORN.LST"), list);
+  }
+}
+
 }  // namespace
 }  // namespace qb::testing

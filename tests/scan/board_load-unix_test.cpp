@@ -207,7 +207,7 @@ TEST(BoardLoad, LoadThreadsFollowTheBoardAndTheProcessors) {
       {"QUELLBRAND_THREADS=1", 1000, 15, 1},
       {"QUELLBRAND_THREADS=4", 1, 1, 4},
       {"QUELLBRAND_THREADS=64", 5, 15, 64},
-      {"QUELLBRAND_THREADS=65", 5, 15, 64},
+      {"QUELLBRAND_THREADS=65", 5, 15, 1},  // more than 64: the default
       {"QUELLBRAND_THREADS=0", 1000, 15, 15},  // not a number of threads: the default
       {"QUELLBRAND_THREADS=x", 1000, 15, 15},
       {"QUELLBRAND_THREADS=", 1000, 15, 15},
