@@ -183,8 +183,6 @@ std::optional<std::uint32_t> ListedFirstArea(DupeList& list, std::string_view na
 }
 
 void AppendLines(DupeList& list, std::vector<ListLine>& lines, std::int64_t matches) {
-  if (list.Lines.capacity() < list.Lines.size() + lines.size())
-    list.Lines.reserve(std::max(list.Lines.size() + lines.size(), list.Lines.size() * 2));
   for (ListLine& line : lines) list.Lines.push_back(std::move(line));
   lines.clear();
   list.DupCount += matches;

@@ -94,19 +94,19 @@ class Pairings {
         records_(context.board.Index(context.area).Records()) {
     const std::vector<CountedStep>& steps = context.count->steps;
     const bool whole = to == in_use_.size();
-    // The steps of these partners, and the polls beyond one a pairing of theirs.
-    steps_ = whole ? steps.size() : 0;
-    std::uint64_t extra = whole ? context.count->extra_polls : 0;
-    if (!whole) {
-      for (; steps_ < steps.size() && PositionInUse(context.board, steps[steps_].partner) < to; ++steps_) {
-        const bool first_of_pairing = steps_ == 0 || steps[steps_ - 1].partner != steps[steps_].partner;
-        extra += first_of_pairing ? (steps[steps_].position > 0 ? 1 : 0) : 1;
-      }
-    }
+    // The steps of these partners (they come by partner), and their pairings'
+    // polls beyond one each.
+    steps_ = whole ? steps.size()
+                   : static_cast<std::size_t>(std::partition_point(steps.begin(), steps.end(),
+                                                                   [&](const CountedStep& step) {
+                                                                     return step.partner < in_use_[to];
+                                                                   }) -
+                                              steps.begin());
+    const std::uint64_t extra =
+        whole ? context.count->extra_polls : PollsBeyondOneAPairing(std::span(steps.data(), steps_));
     std::uint64_t pairings = to - from;
-    if (single_ != 0 && PositionInUse(context.board, single_) >= from &&
-        PositionInUse(context.board, single_) < to)
-      --pairings;
+    const std::size_t single_at = single_ != 0 ? PositionInUse(context.board, single_) : to;
+    if (single_at >= from && single_at < to) --pairings;
     polls_ = records_ == 0 ? 0 : pairings + extra;
   }
 

@@ -23,26 +23,28 @@
 // so that area 2 holds B.ZIP 3 - 1 = 2 times. Each index's shared entries
 // carry their own holding: area 1's A.ZIP holding 0, its B.ZIP holding 3.
 //
-// The scan of area 1 queues A.ZIP for its first partner, the next holding
-// (area 3), and B.ZIP for area 2. The pairing with area 2 takes B.ZIP and
-// enters its 2 matches as one step: the line "B.ZIP 1 2 2", tally 2; B.ZIP is
-// queued again, for area 3. The pairing with area 3 takes A.ZIP (1 match, the
-// line "A.ZIP 1 3") and then B.ZIP (1 match, "B.ZIP 1 2 2 3"): tally 4.
-// Area 2's two B.ZIP entries stand on area 1's line (listed elsewhere), so
-// their matches with area 3 change nothing, not even the tally; the scan
-// queues neither, and only the screen shows their matches. Area 3 has no
-// partner after it. A pairing with nothing queued, such as area 2's with
-// area 3, costs one key poll, counted together with the polls of the empty
-// pairings around it.
+// Counting area 1 queues A.ZIP for its first partner, the next holding
+// (area 3), and B.ZIP for area 2. The pairing with area 2 takes B.ZIP: one
+// step of its 2 matches, which makes the line "B.ZIP 1 2 2" (tally 2), and
+// B.ZIP is queued again, for area 3. The pairing with area 3 takes A.ZIP (a
+// step of 1 match, the line "A.ZIP 1 3") and then B.ZIP (1 match,
+// "B.ZIP 1 2 2 3"): tally 4. Area 2's two B.ZIP entries stand on area 1's
+// line (listed elsewhere), so their matches with area 3 change nothing, not
+// even the tally: counting queues neither, and only the screen shows their
+// matches. Area 3 has no partner after it. A pairing with nothing queued,
+// such as area 2's with area 3, has no step and one key poll, counted at
+// once with every other poll of its scan.
 //
 // match_counting.h does the counting, on the walk's threads, an area apart
 // from every other: a line stands under the first area that holds its name
 // and has a later partner, and only that area's scan adds to it, so once
 // FinishBoard has marked the entries listed elsewhere, no area's counting
-// depends on another's. ScanArea then enters the counted steps in the list
-// on the main thread, in the loop's order, with the loop's key polls and
-// failures between them, so that a key, a signal or a timed write-out meets
-// the list and the tally exactly as the loop would have left them.
+// depends on another's. ScanArea then makes the scan's key polls on the main
+// thread and enters the counted steps in the list in the loop's order, up to
+// each poll that shows something (a frame, a key, a signal) and each failure
+// before it is met, so that these meet the list and the tally exactly as the
+// loop would have left them; a scan that nothing interrupts takes its lines
+// whole at its end.
 // screen_replay.h gives the screen what the loop would have shown whenever it
 // can be seen.
 #pragma once

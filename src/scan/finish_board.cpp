@@ -1,5 +1,6 @@
 // FinishBoard: which areas hold each comparable name, as holdings by ascending
-// area, and which entries of each index can match at all.
+// area, and which entries of each index can match at all, each with its own
+// holding and whether an earlier area lists its name.
 #include <algorithm>
 #include <atomic>
 #include <stdexcept>

@@ -60,18 +60,6 @@ void NumberLines(const std::vector<ScanEntry>& entries, CountingRoom& room) {
   room.line_of.assign(entries.size(), kNoEntry);
 }
 
-// The polls of the pairings with steps beyond one each (see AreaCount).
-std::uint64_t ExtraPolls(const std::vector<CountedStep>& steps) {
-  std::uint64_t polls = 0;
-  for (std::size_t k = 0; k < steps.size(); ++k) {
-    const bool first_of_pairing = k == 0 || steps[k - 1].partner != steps[k].partner;
-    // A pairing's polls: one before its first step unless that is entry 0,
-    // then one after each step; less the one every pairing makes.
-    polls += first_of_pairing ? (steps[k].position > 0 ? 1 : 0) : 1;
-  }
-  return polls;
-}
-
 // The last partner of a scan of `area` that meets no failure, or 0.
 std::uint32_t LastPartner(const BoardSnapshot& board, std::uint32_t area, bool single_area) {
   const std::vector<std::uint32_t>& in_use = board.areas_in_use;
@@ -81,6 +69,17 @@ std::uint32_t LastPartner(const BoardSnapshot& board, std::uint32_t area, bool s
 }
 
 }  // namespace
+
+std::uint64_t PollsBeyondOneAPairing(std::span<const CountedStep> steps) {
+  std::uint64_t polls = 0;
+  for (std::size_t k = 0; k < steps.size(); ++k) {
+    const bool first_of_pairing = k == 0 || steps[k - 1].partner != steps[k].partner;
+    // A pairing's polls: one before its first step unless that is entry 0,
+    // then one after each step; less the one every pairing makes.
+    polls += first_of_pairing ? (steps[k].position > 0 ? 1 : 0) : 1;
+  }
+  return polls;
+}
 
 LoopProgress ProgressBy(const BoardSnapshot& board, std::span<const ScanEntry> entries, LoopPoint point) {
   const Holding* const holdings = board.holdings.data();
@@ -160,7 +159,7 @@ void CountArea(const BoardSnapshot& board, std::uint32_t area, bool single_area,
         Queue(board, room, k, PartnerFrom(entry, queued.next_holding + 1));
     }
   }
-  count.extra_polls = ExtraPolls(count.steps);
+  count.extra_polls = PollsBeyondOneAPairing(count.steps);
   const IndexSnapshot& own = board.Index(area);
   if (!own.names.empty())
     count.at_end =

@@ -58,17 +58,19 @@ struct CountedStep {
 struct AreaCount {
   std::vector<ScanEntry> entries;  // in index order
   std::vector<CountedStep> steps;  // in the loop's order: by partner, then by entry
-  // A pairing without steps makes one key poll, one with steps one after
-  // each stretch of entries up to a step and one after its last entry: the
-  // polls of the pairings with steps beyond one each.
-  std::uint64_t extra_polls = 0;
-  LoopProgress at_end;  // at the end of the scan's last pairing
+  std::uint64_t extra_polls = 0;   // PollsBeyondOneAPairing(steps)
+  LoopProgress at_end;             // at the end of the scan's last pairing
   // The list lines the steps make, in the order they make them, with all
   // their fields, and the matches of all the steps: what the list takes at
   // once when nothing comes between the steps.
   std::vector<ListLine> lines;
   std::int64_t matches = 0;
 };
+
+// A pairing without steps makes one key poll, one with steps one after each
+// stretch of entries up to a step and one after its last entry: the polls of
+// the pairings of `steps` (a scan's, or the first of them) beyond one each.
+std::uint64_t PollsBeyondOneAPairing(std::span<const CountedStep> steps);
 
 // What one counting thread keeps from area to area.
 struct CountingRoom {

@@ -1,9 +1,9 @@
 // The status fields of a scan, written lazily. Per current entry the scan shows
 // the entry's name, the comparison area's name and, per match, the tally; most
 // of those writes are overwritten before anyone can see them. So the writes are
-// held back and made just before the screen can be observed (a frame or key
-// poll, a console line, any end), giving the screen the scan loop would have
-// shown at that point.
+// held back and made just before the screen can be seen (a poll that shows,
+// a console line, any end), giving the screen the scan loop would have shown
+// at that point.
 #pragma once
 
 #include <algorithm>

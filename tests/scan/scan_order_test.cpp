@@ -78,6 +78,13 @@ TEST(ScanOrder, MatchesComeByPartnerThenCurrentEntryThenTableEntry) {
        true,
        {Line("FOO.ZIP", {1, 2}), Line("FOO", {1, 2})},
        2},
+      // The worked example atop src/scan/area_scan.h.
+      {"the walk's worked example",
+       Board({Area("1", {"A.ZIP", "B.ZIP"}), Area("2", {"B.ZIP", "B.ZIP"}), Area("3", {"A.ZIP", "B.ZIP"})}),
+       0,
+       false,
+       {Line("B.ZIP", {1, 2, 2, 3}), Line("A.ZIP", {1, 3})},
+       4},
       {"two dot-names differ without extensions",
        Board({Area("1", {".A"}), Area("2", {".B"})}),
        0,
