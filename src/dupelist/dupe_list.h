@@ -21,6 +21,7 @@
 namespace qb {
 
 class FileOps;
+class TaskTeam;
 
 // Where the list reads the time; a test sets its own.
 using ListClock = std::function<std::chrono::steady_clock::time_point()>;
@@ -34,6 +35,9 @@ struct DupeList {
   // (the JSON and CSV forms: WriteMachineLists); handed in by whoever sets the
   // list up, so that the list knows nothing of the other forms.
   std::function<void(DupeList&)> AfterWriteOut;
+  // Threads that make the text of a long list at a write-out; none: the
+  // calling thread makes it alone.
+  TaskTeam* Team = nullptr;
 
   std::int64_t DupCount = 0;    // 64 bits: a hostile board can pass 2^31 matches
   bool Created = false;         // the header has been written

@@ -174,7 +174,11 @@ BlockWriter::BlockWriter(FileOps& files, int fd, std::string shown, bool stoppab
 }
 
 void BlockWriter::WriteBlock() {
-  std::string_view bytes = block_;
+  WriteBytes(block_);
+  block_.clear();
+}
+
+void BlockWriter::WriteBytes(std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = stoppable_
                                 ? files_.WriteUnlessStopped(fd_, bytes.data(), bytes.size(), signals_before_)
@@ -189,7 +193,6 @@ void BlockWriter::WriteBlock() {
     if (written == 0) FailFileOperation(kShortWrite, "writing", shown_);
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
-  block_.clear();
 }
 
 void ReplaceOutputFile(FileOps& files, const OutputFile& file, const OutputProducer& produce) {

@@ -48,6 +48,12 @@ class BlockWriter {
   // that does not read (standard output, a FIFO).
   BlockWriter(FileOps& files, int fd, std::string shown, bool stoppable = false);
   void Append(std::string_view bytes) {
+    // A block's worth or more goes out as it is, after what is held.
+    if (bytes.size() >= kBlockSize) {
+      WriteBlock();
+      WriteBytes(bytes);
+      return;
+    }
     block_.append(bytes);
     if (block_.size() >= kBlockSize) WriteBlock();
   }
@@ -61,6 +67,7 @@ class BlockWriter {
  private:
   static constexpr std::size_t kBlockSize = 64 * 1024;
   void WriteBlock();
+  void WriteBytes(std::string_view bytes);
 
   FileOps& files_;
   int fd_;

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <new>
+#include <optional>
 #include <stdexcept>
 
 #include "dupelist/dupe_list.h"
 #include "dupelist/list_forms.h"
 #include "dupelist/machine_lists.h"
 #include "platform/run_end.h"
+#include "platform/tasks.h"
 #include "radata/ra_files.h"
 #include "run/options.h"
 #include "run/run_state.h"
@@ -51,7 +53,8 @@ struct RunRecord {
 };
 
 [[noreturn]] void RunSequence(RunState& state, const RunHost& host, std::string_view& doing, PhaseLog& phases,
-                              const std::vector<std::string>& arguments, RunRecord& record) {
+                              const std::vector<std::string>& arguments, RunRecord& record,
+                              std::optional<TaskTeam>& team) {
   ScreenPlatform& platform = host.Platform;
   DupeList& list = host.List;
   doing = "reading the command line";
@@ -72,7 +75,8 @@ struct RunRecord {
   // The summary counts what was read.
   if (state.Summary)
     scan.BoardRead = [&](const BoardSnapshot& snapshot) { record.counts = CountBoard(state.Scan, snapshot); };
-  WalkAreas(scan);
+  WalkAreas(scan, team);
+  list.Team = team ? &*team : nullptr;
   CheckAbortKeyAtWalkEnd(platform, list.DupCount);
   doing = "writing VESTORN.LST";
   WriteListFooter(list);
@@ -117,8 +121,11 @@ int RunProgram(RunState& state, const RunHost& host, const std::vector<std::stri
   OutOfMemoryReport memory_report;
   RaFiles board;
   RunRecord record{board, {}};
+  // The walk's threads, once the load has started them; they make the text
+  // of a long list at the last write-outs too.
+  std::optional<TaskTeam> team;
   try {
-    RunSequence(state, host, doing, phases, arguments, record);
+    RunSequence(state, host, doing, phases, arguments, record, team);
   } catch (RunEnd& raised) {
     end = std::move(raised);
   } catch (const std::bad_alloc&) {
@@ -139,8 +146,10 @@ int RunProgram(RunState& state, const RunHost& host, const std::vector<std::stri
     } catch (const std::bad_alloc&) {
     }
   };
+  host.List.Team = team ? &*team : nullptr;
   write_out([&] { WriteListOut(host.List); });
   write_out([&] { FinishMachineLists(host.List, end); });
+  host.List.Team = nullptr;
   phases.End("write");
 
   host.Platform.Finish(end.kind == EndKind::Normal);

@@ -12,6 +12,7 @@
 #include "radata/record_file.h"
 #include "radata/record_runs.h"
 #include "scan/name_rules.h"
+#include "scan/phase_log.h"
 #include "scan/scan_run.h"
 #include "scan/threaded_load.h"
 #include "screen/screen_platform.h"
@@ -138,9 +139,12 @@ BoardSnapshot LoadBoard(ScanRun& state, std::optional<TaskTeam>& team) {
   if (!ReadNeededIndexes(state, board,
                          [&](std::span<const std::uint32_t> areas) { return ReadOnThreads(load, areas); }))
     ActOnStop(state);
+  if (state.Phases) state.Phases->End("read");
   if (!NumberNames(load)) ActOnStop(state);
+  if (state.Phases) state.Phases->End("number");
   FinishBoard(board, *team);
   ActOnStop(state);
+  if (state.Phases) state.Phases->End("finish");
   return board;
 }
 

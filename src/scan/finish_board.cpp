@@ -32,8 +32,8 @@ struct HoldingPart {
   std::uint32_t first = 0;
   std::uint32_t count = 0;
   // By comparable id - first:
-  std::vector<std::uint32_t> last_area;  // the last area met holding it
-  std::vector<std::uint32_t> held;       // how many areas hold it; then the holding being counted
+  UnwrittenVector<std::uint32_t> last_area;  // the last area met holding it
+  UnwrittenVector<std::uint32_t> held;       // how many areas hold it; then the holding being counted
   std::uint32_t holdings = 0;            // the holdings of its names
 };
 
@@ -186,7 +186,7 @@ void FindShared(const BoardSnapshot& board, std::uint32_t area, IndexSnapshot& i
 
 // Lowers first_areas[name] to `area` for each entry of the area that has a
 // later partner: its line, once the walk reaches it, stands under that area.
-void NoteFirstAreas(std::uint32_t area, const IndexSnapshot& index, std::vector<std::uint32_t>& first_areas) {
+void NoteFirstAreas(std::uint32_t area, const IndexSnapshot& index, UnwrittenVector<std::uint32_t>& first_areas) {
   for (const SharedEntry& entry : index.shared) {
     if (entry.own_holding + 1 == entry.end_holding) continue;
     std::atomic_ref<std::uint32_t> first(first_areas[entry.name]);
@@ -197,7 +197,7 @@ void NoteFirstAreas(std::uint32_t area, const IndexSnapshot& index, std::vector<
 }
 
 void MarkListedElsewhere(std::uint32_t area, IndexSnapshot& index,
-                         const std::vector<std::uint32_t>& first_areas) {
+                         const UnwrittenVector<std::uint32_t>& first_areas) {
   for (SharedEntry& entry : index.shared) entry.listed_elsewhere = first_areas[entry.name] < area;
 }
 
@@ -259,7 +259,7 @@ void FinishBoard(BoardSnapshot& board, TaskTeam& team) {
   each_index([&](std::uint32_t area, IndexSnapshot& index) { FindShared(board, area, index); });
   if (StopRequested()) return;
   // By stored name: the first area whose walk lists it (kNoArea: none).
-  std::vector<std::uint32_t> first_areas(ids, kNoArea);
+  UnwrittenVector<std::uint32_t> first_areas(ids, kNoArea);
   each_index([&](std::uint32_t area, IndexSnapshot& index) { NoteFirstAreas(area, index, first_areas); });
   each_index(
       [&](std::uint32_t area, IndexSnapshot& index) { MarkListedElsewhere(area, index, first_areas); });

@@ -165,7 +165,7 @@ void NamePool::Grow() {
 }
 
 void NamePool::Rehash(std::size_t size) {
-  std::vector<std::uint32_t> slots(size, kFree);
+  UnwrittenVector<std::uint32_t> slots(size, kFree);
   const auto mask = static_cast<std::uint32_t>(size - 1);
   const auto count = static_cast<std::uint32_t>(hashes_.size());
   for (std::uint32_t id = 0; id < count; ++id) {

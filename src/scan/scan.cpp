@@ -86,12 +86,9 @@ void WalkSnapshot(ScanRun& state, const BoardSnapshot& board) {
   WalkSnapshot(state, board, alone);
 }
 
-void WalkAreas(ScanRun& state) {
+void WalkAreas(ScanRun& state, std::optional<TaskTeam>& team) {
   if (state.Doing) *state.Doing = "reading the board";
-  // Started once FILES.RA is read, and kept for the walk.
-  std::optional<TaskTeam> team;
   auto board = std::make_unique<BoardSnapshot>(LoadBoard(state, team));
-  if (state.Phases) state.Phases->End("load");
   if (state.BoardRead) state.BoardRead(*board);
   if (state.Doing) *state.Doing = "scanning the areas";
   // However the walk ends, the snapshot is left for the end of the process.
@@ -103,6 +100,11 @@ void WalkAreas(ScanRun& state) {
   }
   KeepUntilExit(std::move(board));
   if (state.Phases) state.Phases->End("walk");
+}
+
+void WalkAreas(ScanRun& state) {
+  std::optional<TaskTeam> team;
+  WalkAreas(state, team);
 }
 
 }  // namespace qb

@@ -19,6 +19,11 @@ using qb::board::UnusedArea;
 using qb::testing::InProcessRun;
 using qb::testing::Line;
 
+// A walk with its loader's team, as a run makes it.
+void WalkOnItsOwnTeam(qb::ScanRun& state) {
+  qb::WalkAreas(state);
+}
+
 BoardPlan Board(std::vector<AreaPlan> areas) {
   BoardPlan plan;
   plan.areas = std::move(areas);
@@ -99,7 +104,7 @@ TEST(ScanOrder, MatchesComeByPartnerThenCurrentEntryThenTableEntry) {
     InProcessRun run(board_dir.Path());
     run.settings.SingleArea = c.single_area;
     run.settings.IgnoreExtensions = c.ignore_extensions;
-    const qb::RunEnd end = run.RunWalk(qb::WalkAreas);
+    const qb::RunEnd end = run.RunWalk(WalkOnItsOwnTeam);
     EXPECT_EQ(end.kind, qb::EndKind::Normal) << end.report;
     EXPECT_EQ(run.DataLines(), c.lines);
     EXPECT_EQ(run.list.DupCount, c.tally);
@@ -113,7 +118,7 @@ TEST(ScanOrder, ComparisonAreasOfAnySizeAreComparedWhole) {
   TempDir board_dir;
   qb::board::WriteBoard(Board({Area("1", {"LAST.ZIP", "F4499.ZIP"}), Area("2", many)}), board_dir.Path());
   InProcessRun run(board_dir.Path());
-  EXPECT_EQ(run.RunWalk(qb::WalkAreas).kind, qb::EndKind::Normal);
+  EXPECT_EQ(run.RunWalk(WalkOnItsOwnTeam).kind, qb::EndKind::Normal);
   EXPECT_EQ(run.DataLines(), (std::vector<std::string>{Line("LAST.ZIP", {1, 2}), Line("F4499.ZIP", {1, 2})}));
 }
 
@@ -123,7 +128,7 @@ TEST(ScanOrder, ScreenShowsTheLastEntryAndPartnerOfTheWalk) {
       Board({Area("Uploads", {"A", "B", "C"}), Area("Games", {"A", "Z"}), Area("Misc", {})}),
       board_dir.Path());
   InProcessRun run(board_dir.Path());
-  ASSERT_EQ(run.RunWalk(qb::WalkAreas).kind, qb::EndKind::Normal);
+  ASSERT_EQ(run.RunWalk(WalkOnItsOwnTeam).kind, qb::EndKind::Normal);
   // The last pairing is (2,3): its last current entry is Z.
   EXPECT_EQ(run.Row(8).substr(25, 9), "3) Misc  ");
   EXPECT_EQ(run.Row(10).substr(25), "Z" + std::string(54, ' '));
