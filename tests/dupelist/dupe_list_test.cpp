@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "faulty_file_ops.h"
+#include "platform/tasks.h"
 #include "list_fixture.h"
 
 namespace qb::testing {
@@ -205,6 +206,25 @@ TEST(DupeList, MatchesEnteredTogetherEqualSingleMatches) {
     EXPECT_EQ(TextLines(together.list), TextLines(single.list));
     EXPECT_EQ(together.list.DupCount, single.list.DupCount);
   }
+}
+
+// A long list's text is made in parts on a team's threads: the same bytes,
+// lines in order, as one thread makes them. Names of every length and lines
+// of one to many fields, so that parts differ in size.
+TEST(DupeList, LongListMadeOnThreadsIsTheSameList) {
+  ListRun alone, shared;
+  TaskTeam team(4);
+  shared.list.Team = &team;
+  for (ListRun* run : {&alone, &shared}) {
+    WriteListHeader(run->list);
+    for (std::uint32_t k = 0; k < 30000; ++k) {
+      const std::string name = "N" + std::to_string(k) + std::string(k % 17, 'X') + ".ZIP";
+      RecordMatches(run->list, name, k % 300 + 1, 100000 + k, k % 7 + 1);
+    }
+    WriteListFooter(run->list);
+  }
+  EXPECT_EQ(shared.OnDisk(), alone.OnDisk());
+  EXPECT_EQ(shared.list.DupCount, alone.list.DupCount);
 }
 
 // The lines are data: the name as stored, its first area and the areas of the
