@@ -32,6 +32,11 @@ TaskTeam::~TaskTeam() {
 }
 
 void TaskTeam::Run(std::size_t count, const Task& task) {
+  Start(count, task);
+  Join();
+}
+
+void TaskTeam::Start(std::size_t count, const Task& task) {
   {
     const std::lock_guard<std::mutex> lock(mutex_);
     task_ = &task;
@@ -42,7 +47,22 @@ void TaskTeam::Run(std::size_t count, const Task& task) {
     ++batch_;
   }
   batch_ready_.notify_all();
+}
+
+void TaskTeam::Join() {
   Work(0);
+  Wait();
+}
+
+void TaskTeam::Abandon() {
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    next_ = count_;
+  }
+  Wait();
+}
+
+void TaskTeam::Wait() {
   std::unique_lock<std::mutex> lock(mutex_);
   batch_done_.wait(lock, [this] { return busy_ == 0; });
   task_ = nullptr;

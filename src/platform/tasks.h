@@ -53,8 +53,18 @@ class TaskTeam {
   // its thread. Returns once every task has run. The first exception a task
   // throws stops the handing out of tasks and is rethrown here after that.
   void Run(std::size_t count, const Task& task);
+  // Run in two halves, so that the calling thread can do work of its own
+  // while the started threads take the tasks: Start hands them out and
+  // returns at once; Join takes those still left on the calling thread too
+  // and returns as Run does. Abandon instead hands out no more of them and
+  // returns once those begun have run, rethrowing as Run does. Every Start is
+  // followed by a Join or an Abandon before the next Run or Start.
+  void Start(std::size_t count, const Task& task);
+  void Join();
+  void Abandon();
 
  private:
+  void Wait();
   void Serve(unsigned worker);
   void Work(unsigned worker);
 

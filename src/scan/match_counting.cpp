@@ -116,6 +116,7 @@ void CountArea(const BoardSnapshot& board, std::uint32_t area, bool single_area,
   count.steps.clear();
   count.lines.clear();
   count.matches = 0;
+  count.at_end = {};
   for (const SharedEntry& shared : board.Index(area).shared) {
     // With /S every holding but the own one is a partner's; else the later ones.
     const std::uint32_t from =

@@ -1,8 +1,10 @@
 #include "scan/scan.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "dupelist/dupe_list.h"
@@ -27,33 +29,95 @@ namespace {
 constexpr std::size_t kAreasAChunk = 256;
 constexpr std::size_t kEntriesAChunk = std::size_t{1} << 16;
 
-// Scans `areas` in turn, each counted on the team's threads with the chunk of
-// areas it belongs to before its scan enters the steps.
+// The counts of one chunk of areas, areas[first, end).
+struct CountedChunk {
+  std::size_t first = 0;
+  std::size_t end = 0;
+  std::vector<AreaCount> counts;  // by area - first; kept from chunk to chunk, so is their room
+};
+
+// The chunk of `areas` that begins at `first`.
+std::size_t ChunkEnd(const BoardSnapshot& board, std::span<const std::uint32_t> areas, std::size_t first) {
+  std::size_t end = first;
+  for (std::size_t entries = 0; end < areas.size() && end - first < kAreasAChunk && entries < kEntriesAChunk;)
+    entries += board.Index(areas[end++]).shared.size();
+  return end;
+}
+
+// Counts a chunk on the team's started threads while this thread goes on;
+// when the scan ends early, the tasks not yet begun are dropped and those
+// begun are waited for before anything they count into goes away.
+class CountingAhead {
+ public:
+  explicit CountingAhead(TaskTeam& team) : team_(team) {}
+  ~CountingAhead() {
+    if (!started_) return;
+    try {
+      team_.Abandon();
+    } catch (...) {
+      // The scan is ending already; how counting ahead failed no longer matters.
+    }
+  }
+  CountingAhead(const CountingAhead&) = delete;
+  CountingAhead& operator=(const CountingAhead&) = delete;
+
+  void Start(std::size_t count, const Task& task) {
+    team_.Start(count, task);
+    started_ = true;
+  }
+  // Counts what is left of the chunk on this thread too.
+  void Join() {
+    started_ = false;
+    team_.Join();
+  }
+
+ private:
+  TaskTeam& team_;
+  bool started_ = false;
+};
+
+// Scans `areas` in turn, a chunk of them at a time. While this thread enters
+// the steps of one chunk's scans, the team's other threads count the next
+// one; this thread then counts what is left of it with them.
 void ScanAreas(ScanContext& context, std::span<const std::uint32_t> areas, TaskTeam& team) {
   ScanRun& state = context.state;
   const BoardSnapshot& board = context.board;
   const bool single_area = state.Settings.SingleArea != 0;
   const bool every_match = state.List.Machine.Enabled();
   std::vector<CountingRoom> rooms(team.Threads(), CountingRoom(board));
-  std::vector<AreaCount> counts;
-  for (std::size_t first = 0; first < areas.size();) {
-    std::size_t end = first;
-    for (std::size_t entries = 0;
-         end < areas.size() && end - first < kAreasAChunk && entries < kEntriesAChunk;)
-      entries += board.Index(areas[end++]).shared.size();
-    if (counts.size() < end - first) counts.resize(end - first);
-    team.Run(end - first, [&](std::size_t k, unsigned worker) {
+  CountedChunk chunks[2];
+  const auto count_task = [&](CountedChunk* chunk) -> Task {
+    chunk->counts.resize(std::max(chunk->counts.size(), chunk->end - chunk->first));
+    return [&board, &rooms, areas, single_area, every_match, chunk](std::size_t k, unsigned worker) {
       // An area whose index did not open is skipped: nothing to count.
-      counts[k] = {};
-      if (board.Index(areas[first + k]).opened)
-        CountArea(board, areas[first + k], single_area, every_match, rooms[worker], counts[k]);
-    });
-    for (std::size_t k = first; k < end; ++k) {
+      const std::uint32_t area = areas[chunk->first + k];
+      if (board.Index(area).opened)
+        CountArea(board, area, single_area, every_match, rooms[worker], chunk->counts[k]);
+    };
+  };
+  CountedChunk* chunk = &chunks[0];
+  CountedChunk* next = &chunks[1];
+  chunk->end = ChunkEnd(board, areas, 0);
+  if (chunk->end == 0) return;
+  Task task = count_task(chunk);
+  // Declared after what its tasks use, so that it waits for them first.
+  CountingAhead ahead(team);
+  ahead.Start(chunk->end, task);
+  for (;;) {
+    ahead.Join();
+    next->first = chunk->end;
+    next->end = ChunkEnd(board, areas, next->first);
+    if (next->first < next->end) {
+      task = count_task(next);
+      ahead.Start(next->end - next->first, task);
+    }
+    for (std::size_t k = chunk->first; k < chunk->end; ++k) {
       context.replay.Flush();
       ShowAreaLabel(state.Platform, areas[k], board.AreaName(areas[k]));
-      ScanArea(context, areas[k], counts[k - first]);
+      ScanArea(context, areas[k], chunk->counts[k - chunk->first]);
     }
-    first = end;
+    if (next->first == next->end) return;
+    std::swap(chunk, next);
   }
 }
 
