@@ -88,6 +88,8 @@ struct BoardSnapshot {
   // other.
   UnwrittenVector<std::uint32_t> holding_starts;  // plus the end
   UnwrittenVector<Holding> holdings;
+  // The stored names that a walk of every area lists, a line each.
+  std::uint64_t listed_names = 0;
 
   // The comparable id of stored name `name`; kNoName for the empty name.
   std::uint32_t Comparable(std::uint32_t name) const {

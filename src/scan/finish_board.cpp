@@ -186,14 +186,22 @@ void FindShared(const BoardSnapshot& board, std::uint32_t area, IndexSnapshot& i
 
 // Lowers first_areas[name] to `area` for each entry of the area that has a
 // later partner: its line, once the walk reaches it, stands under that area.
-void NoteFirstAreas(std::uint32_t area, const IndexSnapshot& index, UnwrittenVector<std::uint32_t>& first_areas) {
+// Gives how many names had no first area before.
+std::uint32_t NoteFirstAreas(std::uint32_t area, const IndexSnapshot& index,
+                             UnwrittenVector<std::uint32_t>& first_areas) {
+  std::uint32_t listed = 0;
   for (const SharedEntry& entry : index.shared) {
     if (entry.own_holding + 1 == entry.end_holding) continue;
     std::atomic_ref<std::uint32_t> first(first_areas[entry.name]);
     std::uint32_t known = first.load(std::memory_order_relaxed);
-    while (area < known && !first.compare_exchange_weak(known, area, std::memory_order_relaxed)) {
+    while (area < known) {
+      if (first.compare_exchange_weak(known, area, std::memory_order_relaxed)) {
+        if (known == kNoArea) ++listed;
+        break;
+      }
     }
   }
+  return listed;
 }
 
 void MarkListedElsewhere(std::uint32_t area, IndexSnapshot& index,
@@ -258,9 +266,17 @@ void FinishBoard(BoardSnapshot& board, TaskTeam& team) {
   };
   each_index([&](std::uint32_t area, IndexSnapshot& index) { FindShared(board, area, index); });
   if (StopRequested()) return;
-  // By stored name: the first area whose walk lists it (kNoArea: none).
-  UnwrittenVector<std::uint32_t> first_areas(ids, kNoArea);
-  each_index([&](std::uint32_t area, IndexSnapshot& index) { NoteFirstAreas(area, index, first_areas); });
+  // By stored name: the first area whose walk lists it (kNoArea: none),
+  // filled by the parts' threads.
+  UnwrittenVector<std::uint32_t> first_areas(ids);
+  team.Run(parts, [&](std::size_t p, unsigned) {
+    std::fill_n(first_areas.begin() + counted[p].first, counted[p].count, kNoArea);
+  });
+  std::atomic<std::uint64_t> listed{0};
+  each_index([&](std::uint32_t area, IndexSnapshot& index) {
+    listed.fetch_add(NoteFirstAreas(area, index, first_areas), std::memory_order_relaxed);
+  });
+  board.listed_names = listed;
   each_index(
       [&](std::uint32_t area, IndexSnapshot& index) { MarkListedElsewhere(area, index, first_areas); });
 }

@@ -1,6 +1,7 @@
 #include "scan/scan.h"
 
 #include <algorithm>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <span>
@@ -121,6 +122,15 @@ void ScanAreas(ScanContext& context, std::span<const std::uint32_t> areas, TaskT
   }
 }
 
+// Room in the list for the lines a walk makes, so that it is never copied as
+// it grows; only a hint.
+void ReserveLines(DupeList& list, std::uint64_t lines) {
+  try {
+    list.Lines.reserve(list.Lines.size() + static_cast<std::size_t>(lines));
+  } catch (const std::exception&) {
+  }
+}
+
 }  // namespace
 
 void WalkSnapshot(ScanRun& state, const BoardSnapshot& board, TaskTeam& team) {
@@ -134,6 +144,7 @@ void WalkSnapshot(ScanRun& state, const BoardSnapshot& board, TaskTeam& team) {
     }
     if (!board.AreaName(single).empty()) ScanAreas(context, std::span<const std::uint32_t>(&single, 1), team);
   } else {
+    ReserveLines(state.List, board.listed_names);
     ScanAreas(context, board.areas_in_use, team);
     // The walk's reader meets a failed read after the last whole record.
     if (board.area_read_end) {
