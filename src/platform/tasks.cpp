@@ -41,7 +41,8 @@ void TaskTeam::Start(std::size_t count, const Task& task) {
     const std::lock_guard<std::mutex> lock(mutex_);
     task_ = &task;
     count_ = count;
-    next_ = 0;
+    next_.store(0, std::memory_order_relaxed);
+    failed_.store(false, std::memory_order_relaxed);
     failure_ = nullptr;
     busy_ = static_cast<unsigned>(started_.size());
     ++batch_;
@@ -55,10 +56,7 @@ void TaskTeam::Join() {
 }
 
 void TaskTeam::Abandon() {
-  {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    next_ = count_;
-  }
+  next_.store(count_, std::memory_order_relaxed);
   Wait();
 }
 
@@ -87,17 +85,15 @@ void TaskTeam::Serve(unsigned worker) {
 // Takes the batch's tasks one at a time until none is left or one has failed.
 void TaskTeam::Work(unsigned worker) {
   for (;;) {
-    std::size_t k;
-    {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      if (next_ >= count_ || failure_) return;
-      k = next_++;
-    }
+    if (failed_.load(std::memory_order_relaxed)) return;
+    const std::size_t k = next_.fetch_add(1, std::memory_order_relaxed);
+    if (k >= count_) return;
     try {
       (*task_)(k, worker);
     } catch (...) {
       const std::lock_guard<std::mutex> lock(mutex_);
       if (!failure_) failure_ = std::current_exception();
+      failed_.store(true, std::memory_order_relaxed);
     }
   }
 }

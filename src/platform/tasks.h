@@ -2,6 +2,7 @@
 // threads the program has besides its main one, and none outlives its team.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -69,12 +70,16 @@ class TaskTeam {
   void Work(unsigned worker);
 
   std::vector<WorkerHandle> started_;
+  // The next task to take, and whether one has failed: taken without the
+  // lock, as the threads come for tasks thousands of times a batch.
+  std::atomic<std::size_t> next_{0};
+  std::atomic<bool> failed_{false};
   std::mutex mutex_;  // guards all below
   std::condition_variable batch_ready_;
   std::condition_variable batch_done_;
+  // Set when a batch is handed out, before a thread takes its first task.
   const Task* task_ = nullptr;
   std::size_t count_ = 0;
-  std::size_t next_ = 0;
   std::uint64_t batch_ = 0;  // counts the batches handed out
   unsigned busy_ = 0;        // started threads still working on the batch
   bool ending_ = false;
