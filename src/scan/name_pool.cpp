@@ -64,8 +64,10 @@ std::uint32_t NamePool::Find(std::string_view name, std::uint32_t hash) {
       // Room first: memory running out then leaves the pool as it was, so
       // other threads still loading may go on with it until they stop.
       RoomForOneMore(starts_);
+      RoomForOneMore(hashes_);
       bytes_.insert(bytes_.end(), name.begin(), name.end());
       starts_.push_back(static_cast<std::uint32_t>(bytes_.size()));
+      hashes_.push_back(hash);
       slots_[slot] = tag | new_id;
       if (static_cast<std::size_t>(Size()) * 10 > slots_.size() * 7) Grow();
       return new_id;
@@ -148,6 +150,7 @@ void NamePool::Reserve(std::size_t names, std::size_t bytes) {
   try {
     bytes_.reserve(bytes_.size() + bytes);
     starts_.reserve(starts_.size() + names);
+    hashes_.reserve(hashes_.size() + names);
     std::size_t size = slots_.size();
     while ((Size() + names) * 10 > size * 7 && size < (std::size_t{1} << 31)) size *= 2;
     if (size != slots_.size()) Rehash(size);
@@ -164,14 +167,12 @@ void NamePool::Grow() {
 void NamePool::Rehash(std::size_t size) {
   UnwrittenVector<std::uint32_t> slots(size, kFree);
   const auto mask = static_cast<std::uint32_t>(size - 1);
-  const std::uint32_t count = Size();
+  const auto count = static_cast<std::uint32_t>(hashes_.size());
   for (std::uint32_t id = 0; id < count; ++id) {
-    // Hashed again: a table made large enough at first seldom grows, and
-    // keeping every hash would cost four bytes a name for the whole run.
-    const std::uint32_t hash = Hash(Name(id));
-    std::uint32_t slot = hash & mask;
+    if (id + kAhead < count) __builtin_prefetch(&slots[hashes_[id + kAhead] & mask]);
+    std::uint32_t slot = hashes_[id] & mask;
     while (slots[slot] != kFree) slot = (slot + 1) & mask;
-    slots[slot] = (hash & ~mask) | id;
+    slots[slot] = (hashes_[id] & ~mask) | id;
   }
   slots_ = std::move(slots);
 }

@@ -61,6 +61,7 @@ class NamePool {
   // the largest table of a run costs; 4 GiB of distinct names would take
   // more than that of index files and many times that of memory.
   UnwrittenVector<std::uint32_t> starts_;
+  UnwrittenVector<std::uint32_t> hashes_;  // id -> hash, so growing never hashes a name again
   UnwrittenVector<std::uint32_t> slots_;   // open addressing, at most 70 % full
 };
 
