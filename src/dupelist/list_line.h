@@ -29,9 +29,12 @@ struct ListLine {
   std::vector<std::uint32_t> areas;  // the other areas whose fields it takes, in order
 };
 
-// The characters the field of `area` takes: its digits, at least 6.
+// The characters the field of `area` takes: its digits, at least 6. Counted,
+// not written out: the walk asks for every match.
 inline std::uint32_t FieldWidth(std::uint32_t area) {
-  return static_cast<std::uint32_t>(std::max<std::size_t>(NumberDigits(area).View().size(), kAreaWidth));
+  auto width = static_cast<std::uint32_t>(kAreaWidth);
+  for (std::uint64_t digits_from = 1000000; area >= digits_from; digits_from *= 10) ++width;
+  return width;
 }
 
 // How full a line is, in the characters of its text: the rules the list

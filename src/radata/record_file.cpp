@@ -59,14 +59,17 @@ void RecordFile::NextRecord(std::span<std::uint8_t> record) {
   const std::size_t size = record_size_;
   const bool buffered = position_ >= buffer_start_ && position_ + size <= buffer_start_ + buffer_length_;
   if (!buffered) {
-    if (buffer_.empty()) buffer_.resize(std::max(kBufferSize, size));
+    if (!buffer_) {
+      buffer_size_ = std::max(kBufferSize, size);
+      buffer_.reset(new std::uint8_t[buffer_size_]);
+    }
     buffer_start_ = position_;
     buffer_length_ = 0;
     // pread may return less than asked before the end; keep reading until a
     // whole record is there or the file ends.
     while (buffer_length_ < size) {
       const ssize_t got =
-          fd_.Files().PRead(fd_.Fd(), buffer_.data() + buffer_length_, buffer_.size() - buffer_length_,
+          fd_.Files().PRead(fd_.Fd(), buffer_.get() + buffer_length_, buffer_size_ - buffer_length_,
                             static_cast<off_t>(buffer_start_ + buffer_length_));
       if (got < 0) {
         const int error = errno;
@@ -78,7 +81,7 @@ void RecordFile::NextRecord(std::span<std::uint8_t> record) {
     }
     if (buffer_length_ < size) FailFileOperation(kShortRead, "reading", path_);
   }
-  std::memcpy(record.data(), buffer_.data() + (position_ - buffer_start_), std::min(size, record.size()));
+  std::memcpy(record.data(), buffer_.get() + (position_ - buffer_start_), std::min(size, record.size()));
   position_ += size;
 }
 
@@ -103,7 +106,7 @@ std::span<const std::uint8_t> RecordFile::TakeBufferedRecords() {
   const std::size_t offset = static_cast<std::size_t>(position_ - buffer_start_);
   const std::size_t whole = (buffer_length_ - offset) / record_size_ * record_size_;
   position_ += whole;
-  return {buffer_.data() + offset, whole};
+  return {buffer_.get() + offset, whole};
 }
 
 void RecordFile::CloseRecords() {

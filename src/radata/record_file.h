@@ -6,10 +6,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
-#include <vector>
 
 #include "platform/file_descriptor.h"
 
@@ -47,7 +47,10 @@ class RecordFile {
   std::string path_;  // as built, for the report line
   std::size_t record_size_;
   std::uint64_t position_ = 0;
-  std::vector<std::uint8_t> buffer_;
+  // Left unwritten until read into: filling it first would cost as much as
+  // reading a small index.
+  std::unique_ptr<std::uint8_t[]> buffer_;
+  std::size_t buffer_size_ = 0;
   std::uint64_t buffer_start_ = 0;       // file offset of buffer_[0]
   std::size_t buffer_length_ = 0;        // valid bytes in buffer_
   std::uint64_t size_at_last_look_ = 0;  // the file's size when AtEnd last asked

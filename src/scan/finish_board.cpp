@@ -170,6 +170,9 @@ void FindShared(const BoardSnapshot& board, std::uint32_t area, IndexSnapshot& i
   const Holding* const holdings = board.holdings.data();
   const std::uint32_t* const names = index.names.data();
   index.shared.clear();
+  // Room for every named entry: what is not used is never touched, and the
+  // list grows by no copies.
+  index.shared.reserve(index.named);
   for (std::uint32_t position = 0, count = index.Records(); position < count; ++position) {
     if (TimeToStop(position + 1)) return;
     const std::uint32_t name = names[position];

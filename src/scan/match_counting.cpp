@@ -148,7 +148,11 @@ void CountArea(const BoardSnapshot& board, std::uint32_t area, bool single_area,
       if (line_of == kNoEntry) {
         const std::string_view name = board.names.Name(entry.name);
         line_of = static_cast<std::uint32_t>(count.lines.size());
-        count.lines.push_back({std::string(name), area, NewLineWidth(name, area, partner), {partner}});
+        ListLine made{std::string(name), area, NewLineWidth(name, area, partner), {}};
+        // Most lines take a few fields: room for them at once.
+        made.areas.reserve(4);
+        made.areas.push_back(partner);
+        count.lines.push_back(std::move(made));
         --more;
       }
       ListLine& line = count.lines[line_of];

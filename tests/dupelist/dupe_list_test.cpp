@@ -179,6 +179,24 @@ TEST(DupeList, FullLineTakesOnlyWholeFields) {
     }
 }
 
+// An area's field takes its digits, six at least: lines of areas on either
+// side of each count of digits fill to just under 255 characters, and a
+// line's width is the length of its text.
+TEST(DupeList, FieldsOfEveryCountOfDigitsFillALine) {
+  for (const std::uint32_t other : {999999u, 1000000u, 9999999u, 10000000u, 999999999u, 1000000000u,
+                                    4294967295u}) {
+    SCOPED_TRACE(other);
+    ListRun run;
+    WriteListHeader(run.list);
+    RecordMatches(run.list, "A.ZIP", 1, other, 300);
+    const std::string line = TextLines(run.list).at(0);
+    const std::size_t field = std::max<std::size_t>(std::to_string(other).size(), 6);
+    EXPECT_LE(line.size(), 255u);
+    EXPECT_GT(line.size() + field, 255u);
+    EXPECT_EQ(line.size(), run.list.Lines[0].width);
+  }
+}
+
 // k matches entered as one step leave the list and the tally as k single
 // matches do: the fields that fit, every match counted, and nothing at all for
 // a name listed under another first area.
