@@ -19,6 +19,13 @@ std::uint64_t Mix(std::uint64_t h) {
   return h;
 }
 
+template <typename Word>
+Word Load(const char* bytes) {
+  Word word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
 // The ring of names being fetched ahead of their probe.
 constexpr std::size_t kAhead = 16;
 
@@ -32,24 +39,25 @@ void RoomForOneMore(Vector& v) {
 
 NamePool::NamePool() : starts_{0}, slots_(1024, kFree) {}
 
-// Eight bytes at a time: names are short, and this is most of what interning
-// a new name costs besides its memory traffic.
+// Eight bytes at a time, each word folded in by a multiplication and the
+// whole mixed once at the end: names are short, and this is most of what
+// interning a new name costs besides its memory traffic.
 std::uint32_t NamePool::Hash(std::string_view name) {
   const char* bytes = name.data();
   std::size_t left = name.size();
   std::uint64_t h = kMultiplier * (left + 1);
-  while (left >= 8) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes, 8);
-    h = (h ^ Mix(word)) * kMultiplier;
-    bytes += 8;
-    left -= 8;
+  for (; left >= 8; bytes += 8, left -= 8) h = (h ^ Load<std::uint64_t>(bytes)) * kMultiplier;
+  // The last bytes in two loads at most, which may overlap: every byte is in
+  // one of them, and the length is in h. The empty name may have no bytes at
+  // all to point at.
+  std::uint64_t tail = 0;
+  if (left >= 4) {
+    tail = Load<std::uint32_t>(bytes) | std::uint64_t{Load<std::uint32_t>(bytes + left - 4)} << 32;
+  } else if (left != 0) {
+    const auto byte = [&](std::size_t k) { return std::uint64_t{static_cast<unsigned char>(bytes[k])}; };
+    tail = byte(0) | byte(left / 2) << 8 | byte(left - 1) << 16;
   }
-  std::uint64_t word = 0;
-  // The empty name may have no bytes at all to point at.
-  if (left != 0) std::memcpy(&word, bytes, left);
-  h = Mix(h ^ word);
-  return static_cast<std::uint32_t>(h);
+  return static_cast<std::uint32_t>(Mix(h ^ tail));
 }
 
 std::uint32_t NamePool::Find(std::string_view name, std::uint32_t hash) {
