@@ -73,7 +73,11 @@ std::uint32_t NamePool::Find(std::string_view name, std::uint32_t hash) {
       // other threads still loading may go on with it until they stop.
       RoomForOneMore(starts_);
       RoomForOneMore(hashes_);
-      bytes_.insert(bytes_.end(), name.begin(), name.end());
+      // Room made unwritten and then copied into: a range insert through the
+      // vector's allocator would copy a byte at a time.
+      const std::size_t at = bytes_.size();
+      bytes_.resize(at + name.size());
+      if (!name.empty()) std::memcpy(bytes_.data() + at, name.data(), name.size());
       starts_.push_back(static_cast<std::uint32_t>(bytes_.size()));
       hashes_.push_back(hash);
       slots_[slot] = tag | new_id;
