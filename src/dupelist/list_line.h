@@ -4,7 +4,6 @@
 #pragma once
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -72,7 +71,8 @@ class LineText {
   // fields up to 255 characters; and room to copy a whole Field::text past that.
   char text_[kMaxListLine + 20 + sizeof(Field::text)];
   std::size_t size_ = 0;
-  std::array<Field, 256> fields_{};
+  // By area, modulo their number: enough for the areas of a large board.
+  std::vector<Field> fields_ = std::vector<Field>(4096);
 };
 
 }  // namespace qb
