@@ -182,7 +182,7 @@ ThreadedLoad::ThreadedLoad(ScanRun& run_state, BoardSnapshot& snapshot, TaskTeam
     : state(run_state),
       board(snapshot),
       team(threads),
-      sharding{threads.Threads() == 1 ? 0 : kNameShardBits},
+      sharding{NameShardBits(threads.Threads())},
       shards(sharding.Count()),
       readings(threads.Threads()) {
   for (ThreadReading& reading : readings) reading.queues.resize(sharding.Count());

@@ -23,11 +23,17 @@ namespace qb {
 struct ScanRun;
 class TaskTeam;
 
-// Shards by the top bits of a name's hash: on several threads enough that
-// they seldom wait for one another, few enough that each index spreads a
-// batch over each; one thread interns into one, as sorting its names out by
-// shard costs it a tenth more time (bench/scan_bench.cpp, BM_LoadBoard).
-inline constexpr unsigned kNameShardBits = 6;
+// Shards by the top bits of a name's hash: about four a thread, so that the
+// threads seldom wait for one another, and at most 64, so that each index
+// still spreads a batch over each (two threads loaded the large board 15 %
+// faster on 8 than on 64). One thread interns into one, as sorting its names
+// out by shard costs it a tenth more time (bench/scan_bench.cpp, BM_LoadBoard).
+inline constexpr unsigned kMostNameShardBits = 6;
+inline unsigned NameShardBits(unsigned threads) {
+  unsigned bits = 0;
+  while (bits < kMostNameShardBits && (1u << bits) < 4 * threads) ++bits;
+  return threads == 1 ? 0 : bits;
+}
 
 // Names go to the shard of the top `bits` bits of their hash. While the
 // indexes are read, an entry holds its name's shard and local id in one
