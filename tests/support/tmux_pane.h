@@ -2,9 +2,11 @@
 // test's own directory, with one named session, killed when the driver goes.
 #pragma once
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -35,10 +37,18 @@ class TmuxPane {
   std::string Output(const std::string& arguments) const { return qb::testing::Output(prefix_ + arguments); }
 
   // Runs `command` in the session, in an 80-column pane of `rows` rows with a
-  // UTF-8 locale and TERM=xterm.
+  // UTF-8 locale and TERM=xterm. A server killed on the same socket just
+  // before may still be going away and refuse the session: then it is asked
+  // again, for a few seconds.
   int Start(const std::string& command, int rows = 25) const {
-    return Run("new-session -d -s " + session_ + " -x 80 -y " + std::to_string(rows) +
-               " -e LC_ALL=C.UTF-8 -e TERM=xterm '" + command + "'");
+    const std::string start = "new-session -d -s " + session_ + " -x 80 -y " + std::to_string(rows) +
+                              " -e LC_ALL=C.UTF-8 -e TERM=xterm '" + command + "'";
+    int status = Run(start);
+    for (int attempt = 1; status != 0 && attempt < 30; ++attempt) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      status = Run(start);
+    }
+    return status;
   }
   int Type(const std::string& keys) const { return Run("send-keys -t " + session_ + " " + keys); }
 
