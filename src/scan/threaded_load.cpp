@@ -116,7 +116,8 @@ bool ReadIndexOnThread(ThreadedLoad& load, std::size_t k, ThreadReading& reading
 
 // With comparable forms: the form of each name of shard `s` (an excluded
 // name has none), each form that differs from its name sent to the shard of
-// its own hash.
+// its own hash. Stops early, the shard unfinished, at StopRequested(), looked
+// at every few thousand names and every so many exclusion patterns.
 void MakeForms(const ScanSettings& settings, ThreadedLoad& load, std::size_t s) {
   const Sharding& sharding = load.sharding;
   NameShard& shard = load.shards[s];
@@ -124,8 +125,11 @@ void MakeForms(const ScanSettings& settings, ThreadedLoad& load, std::size_t s) 
   shard.comparable.resize(shard.stored);
   std::vector<SentForm> sent;
   for (std::uint32_t local = 0; local < shard.stored; ++local) {
+    if (local % kRecordsBetweenStopChecks == 0 && StopRequested()) return;
     const std::string_view name = shard.pool.Name(local);
-    if (!IsComparedName(settings, name)) {
+    const std::optional<bool> compared = IsComparedNameUnlessStopped(settings, name);
+    if (!compared) return;
+    if (!*compared) {
       shard.comparable[local] = kNeverCompared;
       continue;
     }
