@@ -57,7 +57,8 @@ class PathResolver {
   std::string Resolve(FileOps& files, const std::string& path, int* descriptor_error = nullptr);
 
  private:
-  const std::vector<std::string>* Listing(FileOps& files, const std::string& directory, int* descriptor_error);
+  const std::vector<std::string>* Listing(FileOps& files, const std::string& directory,
+                                          int* descriptor_error);
   std::mutex mutex_;                                          // the index files are opened on several threads
   std::map<std::string, std::vector<std::string>> listings_;  // directory -> sorted names
   std::map<std::string, bool> missing_;                       // directories that cannot be read

@@ -14,10 +14,10 @@
 #include "run/earlier_list.h"
 #include "run/run_state.h"
 #include "run/usage.h"
+#include "text/name_patterns.h"
 #include "text/program_texts.h"
 #include "text/text.h"
 #include "text/visible_text.h"
-#include "text/name_patterns.h"
 
 namespace qb {
 

@@ -22,9 +22,9 @@ struct ScanSettings {
   std::uint16_t SingleArea = 0;   // /S: the one area scanned against all others; 0: every area
   bool IgnoreExtensions = false;  // /NOEXT
   // Set by the long options; none of them changes an output when left out.
-  bool IgnoreCase = false;                   // names compared without regard to ASCII case
-  NamePatterns ExcludePatterns;              // names treated as empty entries
-  std::vector<std::uint32_t> SkipAreas;      // ascending; treated as unused slots
+  bool IgnoreCase = false;               // names compared without regard to ASCII case
+  NamePatterns ExcludePatterns;          // names treated as empty entries
+  std::vector<std::uint32_t> SkipAreas;  // ascending; treated as unused slots
 };
 
 struct ScanRun {

@@ -209,8 +209,8 @@ bool ReadEach(ThreadedLoad& load, std::size_t first, std::size_t count) {
   std::vector<std::uint8_t> left(load.team.Threads() > 1 ? count : 0);
   load.team.Run(count, [&](std::size_t k, unsigned thread) {
     bool left_unread = false;
-    if (!stopped && !ReadIndexOnThread(load, first + k, load.readings[thread],
-                                       left.empty() ? nullptr : &left_unread))
+    if (!stopped &&
+        !ReadIndexOnThread(load, first + k, load.readings[thread], left.empty() ? nullptr : &left_unread))
       stopped = true;
     if (left_unread) left[k] = 1;
   });

@@ -39,8 +39,8 @@ std::uint64_t FoldedHash(std::string_view name) {
 }
 
 bool EqualFolded(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return UpperAscii(x) == UpperAscii(y); });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [](char x, char y) { return UpperAscii(x) == UpperAscii(y); });
 }
 
 }  // namespace
@@ -62,8 +62,8 @@ NamePatterns::NamePatterns(const std::vector<std::string>& patterns) {
     const auto stars = static_cast<std::size_t>(std::count(pattern.begin(), pattern.end(), '*'));
     wildcards_.push_back(pattern);
     needs_.push_back({ByteBits(bytes), pattern.size() - stars, stars != 0});
-    const auto side_by_side = std::adjacent_find(pattern.begin(), pattern.end(),
-                                                 [](char a, char b) { return !IsWildcard(a) && !IsWildcard(b); });
+    const auto side_by_side = std::adjacent_find(
+        pattern.begin(), pattern.end(), [](char a, char b) { return !IsWildcard(a) && !IsWildcard(b); });
     if (side_by_side != pattern.end())
       paired.emplace_back(Pair(side_by_side[0], side_by_side[1]), k);
     else
@@ -84,7 +84,8 @@ bool NamePatterns::Matches(std::string_view name) const {
 
 bool NamePatterns::MayMatch(std::uint32_t k, std::string_view name, std::uint64_t missing) const {
   const Needs& needs = needs_[k];
-  return (needs.bytes & missing) == 0 && (needs.longer ? name.size() >= needs.length : name.size() == needs.length);
+  return (needs.bytes & missing) == 0 &&
+         (needs.longer ? name.size() >= needs.length : name.size() == needs.length);
 }
 
 std::optional<bool> NamePatterns::Matches(std::string_view name, bool (*stop)()) const {
@@ -107,7 +108,8 @@ std::optional<bool> NamePatterns::Matches(std::string_view name, bool (*stop)())
     for (std::size_t i = 0; i + 1 < name.size(); ++i)
       pairs[pair_count++] = static_cast<std::uint16_t>(Pair(name[i], name[i + 1]));
     std::sort(pairs.begin(), pairs.begin() + pair_count);
-    pair_count = static_cast<std::size_t>(std::unique(pairs.begin(), pairs.begin() + pair_count) - pairs.begin());
+    pair_count =
+        static_cast<std::size_t>(std::unique(pairs.begin(), pairs.begin() + pair_count) - pairs.begin());
   }
   for (std::size_t p = 0; p < pair_count; ++p)
     for (std::uint32_t j = starts_[pairs[p]]; j < starts_[pairs[p] + 1] && !stopped; ++j)
@@ -142,7 +144,8 @@ void NamePatterns::AddLiteral(const std::string& pattern) {
 bool NamePatterns::MatchesLiteral(std::string_view name) const {
   if (literals_.empty()) return false;
   const std::uint64_t hash = FoldedHash(name);
-  for (std::size_t slot = hash & (literal_slots_.size() - 1);; slot = (slot + 1) & (literal_slots_.size() - 1)) {
+  for (std::size_t slot = hash & (literal_slots_.size() - 1);;
+       slot = (slot + 1) & (literal_slots_.size() - 1)) {
     const std::uint64_t entry = literal_slots_[slot];
     if (entry == 0) return false;
     if ((entry ^ hash) >> 32 == 0 && EqualFolded(literals_[(entry & 0xFFFFFFFF) - 1], name)) return true;

@@ -249,9 +249,9 @@ TEST_P(FaultInjection, EveryFailedFileOperationEndsTheRunCleanly) {
         const bool every_area_skipped = first_area_skipped &&
                                         got.console.find("FDB2.Idx\r\n") != std::string::npos &&
                                         got.console.find("FDB3.Idx\r\n") != std::string::npos;
-        const bool skipped_area =
-            (record_open && EndsWith(about, "FDB1.Idx")) ||
-            (kind.call == FileCall::List && (LacksDescriptors(error) ? first_area_skipped : every_area_skipped));
+        const bool skipped_area = (record_open && EndsWith(about, "FDB1.Idx")) ||
+                                  (kind.call == FileCall::List &&
+                                   (LacksDescriptors(error) ? first_area_skipped : every_area_skipped));
         if (kind.call == FileCall::List) {
           // A directory that cannot be listed leaves a name in another letter
           // case unfound; a listing of a directory whose names are exact does
