@@ -1,5 +1,6 @@
 #include "dupelist/csv_list.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -13,27 +14,30 @@ namespace qb {
 namespace {
 
 // RFC 4180: a field holding a comma, a quote or a line end is quoted, its
-// quotes doubled.
-void Field(BlockWriter& out, std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
-    out.Append(text);
+// quotes doubled. Made once for each name and area name, which stand in many
+// rows.
+void MakeField(std::string_view text, std::string& field) {
+  field.clear();
+  const bool quoted = std::any_of(text.begin(), text.end(),
+                                  [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; });
+  if (!quoted) {
+    field.append(text);
     return;
   }
-  out.Append('"');
+  field.push_back('"');
   for (char c : text) {
-    if (c == '"') out.Append('"');
-    out.Append(c);
+    if (c == '"') field.push_back('"');
+    field.push_back(c);
   }
-  out.Append('"');
+  field.push_back('"');
 }
 
-void Row(BlockWriter& out, std::string_view name, std::uint32_t area, std::string_view area_name,
-         std::string_view first_area) {
-  Field(out, name);
+// The row's fields after the name, from the area on.
+void RowEnd(BlockWriter& out, std::uint32_t area, std::string_view area_field, std::string_view first_area) {
   out.Append(',');
   out.Append(NumberDigits(area).View());
   out.Append(',');
-  Field(out, area_name);
+  out.Append(area_field);
   out.Append(',');
   out.Append(first_area);
   out.Append('\n');
@@ -43,22 +47,27 @@ void Row(BlockWriter& out, std::string_view name, std::uint32_t area, std::strin
 
 void WriteCsvList(const std::vector<ListLine>& lines, const std::vector<std::string>& area_names,
                   BlockWriter& out) {
-  std::vector<std::string> utf8_names;
-  utf8_names.reserve(area_names.size());
-  for (const std::string& name : area_names) utf8_names.push_back(Utf8FromCp437(name));
-  const auto area_name = [&](std::uint32_t area) -> std::string_view {
-    return area >= 1 && area <= utf8_names.size() ? std::string_view(utf8_names[area - 1])
-                                                  : std::string_view();
+  std::vector<std::string> area_fields(area_names.size());
+  for (std::size_t k = 0; k < area_names.size(); ++k) MakeField(Utf8FromCp437(area_names[k]), area_fields[k]);
+  const auto area_field = [&](std::uint32_t area) -> std::string_view {
+    return area >= 1 && area <= area_fields.size() ? std::string_view(area_fields[area - 1])
+                                                   : std::string_view();
   };
 
   out.Append("name,area,area_name,first_area\n");
   std::string name;
+  std::string name_field;
   for (const ListLine& line : lines) {
     name.clear();
     AppendDistinctUtf8FromCp437(line.name, name);
+    MakeField(name, name_field);
     const NumberDigits first(line.first_area);
-    Row(out, name, line.first_area, area_name(line.first_area), first.View());
-    for (const std::uint32_t area : line.areas) Row(out, name, area, area_name(area), first.View());
+    out.Append(name_field);
+    RowEnd(out, line.first_area, area_field(line.first_area), first.View());
+    for (const std::uint32_t area : line.areas) {
+      out.Append(name_field);
+      RowEnd(out, area, area_field(area), first.View());
+    }
   }
 }
 

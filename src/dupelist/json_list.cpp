@@ -52,8 +52,8 @@ void NameString(BlockWriter& out, std::string_view name, std::string& utf8) {
   AppendDistinctUtf8FromCp437(name, utf8);
   out.Append('"');
   std::size_t start = 0;
-  for (std::size_t at = utf8.find_first_of("\"\\"); at != std::string::npos;
-       at = utf8.find_first_of("\"\\", at + 1)) {
+  for (std::size_t at = 0; at < utf8.size(); ++at) {
+    if (utf8[at] != '"' && utf8[at] != '\\') continue;
     out.Append(std::string_view(utf8).substr(start, at - start));
     out.Append('\\');
     start = at;

@@ -6,6 +6,7 @@
 // Win32 ones, each failure given as the errno of the same meaning.
 #pragma once
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -72,5 +73,12 @@ class FileOps {
 };
 
 FileOps& SystemFileOps();
+
+// Whether an open or a listing failed for want of a file descriptor, of the
+// process's (EMFILE) or the system's (ENFILE): the same call may pass once
+// others are closed.
+inline bool LacksDescriptors(int error) {
+  return error == EMFILE || error == ENFILE;
+}
 
 }  // namespace qb

@@ -1,6 +1,7 @@
 #include "radata/host_path.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "platform/file_ops.h"
 #include "platform/native_path.h"
@@ -69,12 +70,18 @@ std::string HostDirectory(std::string_view path) {
   return directory;
 }
 
-const std::vector<std::string>* PathResolver::Listing(FileOps& files, const std::string& directory) {
+const std::vector<std::string>* PathResolver::Listing(FileOps& files, const std::string& directory,
+                                                      int* descriptor_error) {
   if (auto found = listings_.find(directory); found != listings_.end()) return &found->second;
   if (missing_.count(directory) != 0) return nullptr;
   std::vector<std::string> names;
   if (!files.ListDirectory(directory, names)) {
-    missing_[directory] = true;
+    // Other threads may hold the descriptors for now.
+    if (LacksDescriptors(errno)) {
+      if (descriptor_error != nullptr) *descriptor_error = errno;
+    } else {
+      missing_[directory] = true;
+    }
     return nullptr;
   }
   // Sorted by bytes, so the first case-insensitive match is the one to take.
@@ -82,7 +89,7 @@ const std::vector<std::string>* PathResolver::Listing(FileOps& files, const std:
   return &listings_.emplace(directory, std::move(names)).first->second;
 }
 
-std::string PathResolver::Resolve(FileOps& files, const std::string& path) {
+std::string PathResolver::Resolve(FileOps& files, const std::string& path, int* descriptor_error) {
   const std::lock_guard<std::mutex> lock(mutex_);
   const std::string whole = path.substr(0, path.find('\0'));
   std::string resolved;
@@ -96,7 +103,7 @@ std::string PathResolver::Resolve(FileOps& files, const std::string& path) {
     if (end == std::string::npos) end = whole.size();
     std::string component = whole.substr(start, end - start);
     if (!component.empty() && component != "." && component != "..") {
-      if (const auto* names = Listing(files, resolved.empty() ? "." : resolved)) {
+      if (const auto* names = Listing(files, resolved.empty() ? "." : resolved, descriptor_error)) {
         if (!std::binary_search(names->begin(), names->end(), component)) {
           auto match = std::find_if(names->begin(), names->end(), [&](const std::string& name) {
             return EqualIgnoringAsciiCase(name, component);

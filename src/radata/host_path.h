@@ -49,13 +49,16 @@ std::string HostDirectory(std::string_view path);
 // first by bytes. Directory listings are cached for the run. The path is cut at
 // its first NUL byte. Returns the path to open (unchanged when nothing better
 // is found, so the open then fails with the system's own error). Safe to use
-// from several threads at once.
+// from several threads at once. A directory that cannot be listed for want of
+// file descriptors is listed again next time, and its error is put in
+// `*descriptor_error` (when given).
 class PathResolver {
  public:
-  std::string Resolve(FileOps& files, const std::string& path);
+  std::string Resolve(FileOps& files, const std::string& path, int* descriptor_error = nullptr);
 
  private:
-  const std::vector<std::string>* Listing(FileOps& files, const std::string& directory);
+  const std::vector<std::string>* Listing(FileOps& files, const std::string& directory,
+                                          int* descriptor_error);
   std::mutex mutex_;                                          // the index files are opened on several threads
   std::map<std::string, std::vector<std::string>> listings_;  // directory -> sorted names
   std::map<std::string, bool> missing_;                       // directories that cannot be read

@@ -33,9 +33,11 @@ std::optional<RecordFile> OpenRecordPath(RaFiles& board, const std::string& path
   if (auto file = OpenRecords(files, path, record_size)) return file;
   if (kDosPathsAreNative || (errno != ENOENT && errno != ENOTDIR)) return std::nullopt;
   const int error = errno;
-  const std::string resolved = board.Paths.Resolve(files, path);
+  int descriptor_error = 0;
+  const std::string resolved = board.Paths.Resolve(files, path, &descriptor_error);
   if (resolved == path.substr(0, path.find('\0'))) {
-    errno = error;
+    // A directory that could not be listed may yet hold the file in another case.
+    errno = descriptor_error != 0 ? descriptor_error : error;
     return std::nullopt;
   }
   return OpenRecords(files, resolved, record_size, path);

@@ -45,13 +45,16 @@ std::string IndexFilePath(const RaFiles& board, std::uint32_t area);  // IdxPath
 // "FDB" + number + ".Idx".
 std::string IndexFileName(std::uint32_t area);
 
-// Opens a built path through the case-insensitive resolver.
+// Opens a built path through the case-insensitive resolver; on failure errno
+// tells why, EMFILE or ENFILE also when a directory on the way could not be
+// listed for want of descriptors.
 std::optional<RecordFile> OpenRecordPath(RaFiles& board, const std::string& path, std::size_t record_size);
 
 // FILES.RA with 168-byte records; on failure the "Cannot Open " line and the
 // end of the run (kCannotOpenStatus). Returns only on success.
 RecordFile OpenAreaFile(RaFiles& board);
-// The index of `area` with 41-byte records; writes nothing on failure.
+// The index of `area` with 41-byte records; writes nothing on failure, errno
+// set as by OpenRecordPath.
 std::optional<RecordFile> OpenIndexFile(RaFiles& board, std::uint32_t area);
 // "Cannot Open " + path on the console output.
 void ReportCannotOpen(RaFiles& board, const std::string& path);

@@ -14,6 +14,7 @@
 #include "run/earlier_list.h"
 #include "run/run_state.h"
 #include "run/usage.h"
+#include "text/name_patterns.h"
 #include "text/program_texts.h"
 #include "text/text.h"
 #include "text/visible_text.h"
@@ -421,7 +422,7 @@ int AnswerCommandLine(const CommandLine& command_line, std::FILE* out, std::FILE
 void ApplyLongOptions(const LongOptions& options, RunState& state) {
   ScanSettings& scan = state.Scan;
   scan.IgnoreCase = options.ignore_case;
-  scan.ExcludePatterns = options.excludes;
+  scan.ExcludePatterns = NamePatterns(options.excludes);
   scan.SkipAreas = options.skip_areas;
   std::sort(scan.SkipAreas.begin(), scan.SkipAreas.end());
   scan.SkipAreas.erase(std::unique(scan.SkipAreas.begin(), scan.SkipAreas.end()), scan.SkipAreas.end());

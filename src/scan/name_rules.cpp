@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "dupelist/dupe_list.h"
+#include "platform/signals.h"
 #include "text/text.h"
 #include "text/wildcard.h"
 
@@ -18,6 +19,14 @@ std::string ComparableName(const ScanSettings& settings, std::string_view name) 
   }
   if (settings.IgnoreCase) comparable = UpperAscii(comparable);
   return comparable;
+}
+
+std::optional<bool> IsComparedNameUnlessStopped(const ScanSettings& settings, std::string_view name) {
+  if (name.empty()) return false;
+  if (settings.ExcludePatterns.Empty()) return true;
+  const std::optional<bool> excluded = settings.ExcludePatterns.Matches(name, StopRequested);
+  if (!excluded) return std::nullopt;
+  return !*excluded;
 }
 
 std::string AreaNameForRun(ScanRun& state, std::uint32_t number, std::string name) {

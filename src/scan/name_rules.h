@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,9 +17,11 @@ namespace qb {
 // exclusion pattern matches it. Any other entry is shown but never compared,
 // as an empty one is.
 inline bool IsComparedName(const ScanSettings& settings, std::string_view name) {
-  return !name.empty() &&
-         (settings.ExcludePatterns.empty() || !MatchesAnyPattern(settings.ExcludePatterns, name));
+  return !name.empty() && (settings.ExcludePatterns.Empty() || !settings.ExcludePatterns.Matches(name));
 }
+// The same, looking at StopRequested() every so many patterns of a long list;
+// nullopt when it stopped there.
+std::optional<bool> IsComparedNameUnlessStopped(const ScanSettings& settings, std::string_view name);
 
 // The form of a name used for matching: the name itself, or with /NOEXT its
 // base part (the whole name when that is empty), in upper case with
@@ -33,7 +36,7 @@ inline bool ComparableFormDiffers(const ScanSettings& settings) {
 // Whether a name's comparable form may be other than the name, or the name
 // never compared: then the snapshot keeps each name's form.
 inline bool NeedsComparableForms(const ScanSettings& settings) {
-  return ComparableFormDiffers(settings) || !settings.ExcludePatterns.empty();
+  return ComparableFormDiffers(settings) || !settings.ExcludePatterns.Empty();
 }
 
 // The name that area `number` of FILES.RA has in this run: empty (an unused

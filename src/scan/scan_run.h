@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "text/name_patterns.h"
+
 namespace qb {
 
 struct BoardSnapshot;
@@ -20,9 +22,9 @@ struct ScanSettings {
   std::uint16_t SingleArea = 0;   // /S: the one area scanned against all others; 0: every area
   bool IgnoreExtensions = false;  // /NOEXT
   // Set by the long options; none of them changes an output when left out.
-  bool IgnoreCase = false;                   // names compared without regard to ASCII case
-  std::vector<std::string> ExcludePatterns;  // names treated as empty entries
-  std::vector<std::uint32_t> SkipAreas;      // ascending; treated as unused slots
+  bool IgnoreCase = false;               // names compared without regard to ASCII case
+  NamePatterns ExcludePatterns;          // names treated as empty entries
+  std::vector<std::uint32_t> SkipAreas;  // ascending; treated as unused slots
 };
 
 struct ScanRun {

@@ -1,8 +1,10 @@
 #include "scan/threaded_load.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <stdexcept>
 
+#include "platform/file_ops.h"
 #include "platform/signals.h"
 #include "platform/tasks.h"
 #include "radata/ra_files.h"
@@ -86,15 +88,22 @@ void ReserveShards(ThreadedLoad& load, std::size_t read, std::size_t expected) {
 }
 
 // Index k of load.areas, read by the thread whose room is `reading`. Gives
-// false when it stopped at StopRequested().
-bool ReadIndexOnThread(ThreadedLoad& load, std::size_t k, ThreadReading& reading) {
+// false when it stopped at StopRequested(). With `left` given, an index that
+// cannot be opened for want of file descriptors is left unread and `*left`
+// set: the other threads' files may hold them.
+bool ReadIndexOnThread(ThreadedLoad& load, std::size_t k, ThreadReading& reading, bool* left = nullptr) {
   if (StopRequested()) return false;
   const std::uint32_t area = load.areas[k];
   // Filled here and moved into place at the end: the snapshots of areas that
   // other threads fill lie side by side, and each record would write here.
   IndexSnapshot read;
   read.loaded = true;
-  if (std::optional<RecordFile> file = OpenIndexFile(load.state.BoardFiles, area)) {
+  std::optional<RecordFile> file = OpenIndexFile(load.state.BoardFiles, area);
+  if (!file && left != nullptr && LacksDescriptors(errno)) {
+    *left = true;
+    return true;
+  }
+  if (file) {
     read.opened = true;
     const bool whole = ReadIndex(*file, read, [&](std::span<const std::uint8_t> records) {
       AddRecords(load, reading, read, records);
@@ -107,7 +116,8 @@ bool ReadIndexOnThread(ThreadedLoad& load, std::size_t k, ThreadReading& reading
 
 // With comparable forms: the form of each name of shard `s` (an excluded
 // name has none), each form that differs from its name sent to the shard of
-// its own hash.
+// its own hash. Stops early, the shard unfinished, at StopRequested(), looked
+// at every few thousand names and every so many exclusion patterns.
 void MakeForms(const ScanSettings& settings, ThreadedLoad& load, std::size_t s) {
   const Sharding& sharding = load.sharding;
   NameShard& shard = load.shards[s];
@@ -115,8 +125,11 @@ void MakeForms(const ScanSettings& settings, ThreadedLoad& load, std::size_t s) 
   shard.comparable.resize(shard.stored);
   std::vector<SentForm> sent;
   for (std::uint32_t local = 0; local < shard.stored; ++local) {
+    if (local % kRecordsBetweenStopChecks == 0 && StopRequested()) return;
     const std::string_view name = shard.pool.Name(local);
-    if (!IsComparedName(settings, name)) {
+    const std::optional<bool> compared = IsComparedNameUnlessStopped(settings, name);
+    if (!compared) return;
+    if (!*compared) {
       shard.comparable[local] = kNeverCompared;
       continue;
     }
@@ -188,12 +201,21 @@ ThreadedLoad::ThreadedLoad(ScanRun& run_state, BoardSnapshot& snapshot, TaskTeam
   for (ThreadReading& reading : readings) reading.queues.resize(sharding.Count());
 }
 
-// Gives false when it stopped at StopRequested().
+// Gives false when it stopped at StopRequested(). An index that found no
+// file descriptor free on a team of threads is read again on the calling
+// thread once the others hold none, as one thread would have read it.
 bool ReadEach(ThreadedLoad& load, std::size_t first, std::size_t count) {
   std::atomic<bool> stopped{false};
+  std::vector<std::uint8_t> left(load.team.Threads() > 1 ? count : 0);
   load.team.Run(count, [&](std::size_t k, unsigned thread) {
-    if (!stopped && !ReadIndexOnThread(load, first + k, load.readings[thread])) stopped = true;
+    bool left_unread = false;
+    if (!stopped &&
+        !ReadIndexOnThread(load, first + k, load.readings[thread], left.empty() ? nullptr : &left_unread))
+      stopped = true;
+    if (left_unread) left[k] = 1;
   });
+  for (std::size_t k = 0; k < left.size() && !stopped; ++k)
+    if (left[k] != 0 && !ReadIndexOnThread(load, first + k, load.readings[0])) stopped = true;
   return !stopped;
 }
 

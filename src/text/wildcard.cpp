@@ -28,12 +28,6 @@ bool MatchesPattern(std::string_view pattern, std::string_view name) {
   return p == pattern.size();
 }
 
-bool MatchesAnyPattern(const std::vector<std::string>& patterns, std::string_view name) {
-  for (const std::string& pattern : patterns)
-    if (MatchesPattern(pattern, name)) return true;
-  return false;
-}
-
 std::string UpperAscii(std::string_view text) {
   std::string upper(text);
   for (char& c : upper) c = UpperAscii(c);

@@ -5,12 +5,10 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace qb {
 
 bool MatchesPattern(std::string_view pattern, std::string_view name);
-bool MatchesAnyPattern(const std::vector<std::string>& patterns, std::string_view name);
 
 // `text` with the ASCII letters a to z made upper case; every other byte,
 // those from 0x80 up included, stays as it is.

@@ -2,6 +2,7 @@
 // file-database path, file names in another letter case, and the opens that
 // end the run or only fail.
 #include <cerrno>
+#include <string>
 #include <vector>
 
 #include "board_plan.h"
@@ -90,6 +91,28 @@ TEST_F(PathResolverTest, ListsEachDirectoryOnce) {
   WriteFile(dir / "idx/FDB2.IDX", "");
   EXPECT_EQ(state.Paths.Resolve(files, "IDX/fdb2.idx"), "idx/fdb2.idx");  // the listing is kept for the run
   EXPECT_EQ(files.Count(FileCall::List), listed);
+}
+
+// A directory that could not be listed for want of descriptors is listed
+// again at the next look, and an open through it tells why it failed, so a
+// loader may try again once descriptors are free; any other failure to list
+// stands for the run.
+TEST_F(PathResolverTest, AListingShortOfDescriptorsIsMadeAgain) {
+  for (const int error : {EMFILE, ENFILE, EACCES}) {
+    SCOPED_TRACE(error);
+    // A board of its own for each, whose listings are not kept yet.
+    BoardPlan plan;
+    plan.lower_case_idx_dir = true;
+    plan.areas = {Area("ONE", {"A.ZIP"})};
+    const std::string board = dir / std::to_string(error);
+    WriteBoard(plan, board);
+    state.IdxPath = board + "/Idx/";
+    files.FailNth(FileCall::List, 1, error, "/" + std::to_string(error) + "/");
+    errno = 0;
+    EXPECT_FALSE(OpenIndexFile(state, 1));
+    EXPECT_EQ(errno, error == EACCES ? ENOENT : error);
+    EXPECT_EQ(OpenIndexFile(state, 1).has_value(), error != EACCES);
+  }
 }
 
 class LoadRaPathsTest : public RaDataTest {

@@ -27,6 +27,7 @@
 #include "file_exists.h"
 #include "file_helpers.h"
 #include "list_check.h"
+#include "platform/file_ops.h"
 #include "platform/signals.h"
 #include "recording_backend.h"
 #include "run/run.h"
@@ -242,12 +243,15 @@ TEST_P(FaultInjection, EveryFailedFileOperationEndsTheRunCleanly) {
         // Only the first area's own index is merely skipped: the run ends
         // normally, its list finished, but with the status of a failed open.
         // A directory that cannot be listed leaves every index unfound, and
-        // each area is skipped in turn.
-        const bool every_area_skipped = got.console.find("FDB1.Idx\r\n") != std::string::npos &&
+        // each area is skipped in turn; one short of descriptors only the
+        // first, as it is listed again for the next.
+        const bool first_area_skipped = got.console.find("FDB1.Idx\r\n") != std::string::npos;
+        const bool every_area_skipped = first_area_skipped &&
                                         got.console.find("FDB2.Idx\r\n") != std::string::npos &&
                                         got.console.find("FDB3.Idx\r\n") != std::string::npos;
         const bool skipped_area = (record_open && EndsWith(about, "FDB1.Idx")) ||
-                                  (kind.call == FileCall::List && every_area_skipped);
+                                  (kind.call == FileCall::List &&
+                                   (LacksDescriptors(error) ? first_area_skipped : every_area_skipped));
         if (kind.call == FileCall::List) {
           // A directory that cannot be listed leaves a name in another letter
           // case unfound; a listing of a directory whose names are exact does

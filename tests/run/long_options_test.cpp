@@ -173,7 +173,9 @@ TEST(LongOptions, PatternFilesGiveOnePatternALine) {
 
   qb::RunState state;
   qb::ApplyLongOptions(got.options, state);
-  EXPECT_EQ(state.Scan.ExcludePatterns, want);
+  for (const char* name : {"AX", "b", "readme.1st", "OLD.BAK", "FILE LIST.TXT"})
+    EXPECT_TRUE(state.Scan.ExcludePatterns.Matches(name)) << name;
+  EXPECT_FALSE(state.Scan.ExcludePatterns.Matches("C"));
 }
 
 // --drive wins over the configuration file, whose relative paths lie below

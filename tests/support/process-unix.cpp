@@ -29,6 +29,13 @@ void WriteFailure(const char* what) {
   (void)!write(STDERR_FILENO, " failed\n", 8);
 }
 
+// Sets both of the limit's values; -1 leaves it as it is.
+bool SetLimit(int resource, long value) {
+  if (value < 0) return true;
+  const rlimit limit{static_cast<rlim_t>(value), static_cast<rlim_t>(value)};
+  return setrlimit(resource, &limit) == 0;
+}
+
 // Points `target` at what `stream` asks for; `captured` is the test's pipe.
 bool SetUpStream(Stream stream, int captured, int target) {
   switch (stream) {
@@ -68,13 +75,9 @@ bool SetUpStream(Stream stream, int captured, int target) {
     WriteFailure("chdir");
     _exit(126);
   }
-  if (setup.file_size_limit >= 0) {
-    const rlimit limit{static_cast<rlim_t>(setup.file_size_limit),
-                       static_cast<rlim_t>(setup.file_size_limit)};
-    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
-      WriteFailure("setrlimit");
-      _exit(126);
-    }
+  if (!SetLimit(RLIMIT_FSIZE, setup.file_size_limit) || !SetLimit(RLIMIT_NOFILE, setup.open_files_limit)) {
+    WriteFailure("setrlimit");
+    _exit(126);
   }
   // The test process may ignore or block signals; the program starts clean.
   sigset_t none;

@@ -98,7 +98,7 @@ ProcessResult RunProgramBinary(const std::string& binary, const std::vector<std:
                                const std::string& directory, const std::vector<std::string>& environment,
                                const ChildSetup& setup) {
   ProcessResult result;
-  if (setup.file_size_limit >= 0) return result;  // Windows has no such limit
+  if (setup.file_size_limit >= 0 || setup.open_files_limit >= 0) return result;  // Windows has no such limits
   Pipe out;
   Pipe err;
   Pipe broken_out;

@@ -17,7 +17,8 @@ enum class Stream {
 struct ChildSetup {
   Stream standard_output = Stream::Captured;
   Stream standard_error = Stream::Captured;
-  long file_size_limit = -1;  // RLIMIT_FSIZE in bytes, -1: unchanged
+  long file_size_limit = -1;   // RLIMIT_FSIZE in bytes, -1: unchanged
+  long open_files_limit = -1;  // RLIMIT_NOFILE, -1: unchanged
 };
 
 struct ProcessResult {

@@ -38,12 +38,9 @@ TEST(Wildcard, PatternsMatchWholeNamesWithoutRegardToAsciiCase) {
       {"[AB].ZIP", "A.ZIP", false},  // brackets are plain bytes
       {"[AB].ZIP", "[ab].zip", true},
   };
-  for (const auto& c : cases)
+  for (const auto& c : cases) {
     EXPECT_EQ(qb::MatchesPattern(c.pattern, c.name), c.matches) << c.pattern << " / " << c.name;
-
-  EXPECT_TRUE(qb::MatchesAnyPattern({"*.BAK", "README.*"}, "readme.1st"));
-  EXPECT_FALSE(qb::MatchesAnyPattern({"*.BAK", "README.*"}, "READ.ME"));
-  EXPECT_FALSE(qb::MatchesAnyPattern({}, "X"));
+  }
 }
 
 TEST(Wildcard, UpperAsciiLeavesOtherBytesAlone) {
