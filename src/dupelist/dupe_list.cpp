@@ -205,7 +205,20 @@ std::optional<std::uint32_t> ListedFirstArea(DupeList& list, std::string_view na
   return found->first_area;
 }
 
-void AppendLines(DupeList& list, std::vector<ListLine>& lines, std::int64_t matches) {
+void AppendLines(DupeList& list, std::vector<ListLine>& lines, std::int64_t matches,
+                 std::span<const LineMatches> by_line) {
+  const std::size_t first = list.Lines.size();
+  // A line's first match makes it; lines come in the order of their first matches.
+  std::uint32_t made = 0;
+  for (const LineMatches& step : by_line) {
+    std::uint64_t count = step.count;
+    if (step.line == made) {
+      NoteListLine(list.Machine, step.other_area);
+      ++made;
+      --count;
+    }
+    if (count != 0) NoteListMatches(list.Machine, first + step.line, step.other_area, static_cast<std::int64_t>(count));
+  }
   for (ListLine& line : lines) list.Lines.push_back(std::move(line));
   lines.clear();
   list.DupCount += matches;

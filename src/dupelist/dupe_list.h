@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,10 +81,12 @@ bool LineTakes(const DupeList& list, std::uint32_t line, std::uint32_t other_are
 std::optional<std::uint32_t> ListedFirstArea(DupeList& list, std::string_view name);
 // Appends `lines`, whose names stand on no line yet, each with all its fields,
 // as the RecordMatches calls of their `matches` matches would have made
-// them; for a caller that works out each name's first area beforehand and
-// whose list keeps no JSON or CSV form, which note every match. The lines
-// are moved out of `lines`.
-void AppendLines(DupeList& list, std::vector<ListLine>& lines, std::int64_t matches);
+// them; for a caller that works out each name's first area beforehand. The
+// JSON and CSV forms, which note every match, take `by_line`: all those
+// matches in the order they came (none needed when the list keeps neither
+// form). The lines are moved out of `lines`.
+void AppendLines(DupeList& list, std::vector<ListLine>& lines, std::int64_t matches,
+                 std::span<const LineMatches> by_line = {});
 // Writes a changed list out when the next write-out is due (a second after
 // the last, or several times its cost when that is longer); for a caller
 // whose matches are counted rather than entered one by one.

@@ -21,6 +21,15 @@ inline constexpr std::size_t kNameWidth = 12;
 // The field an area number is right-aligned in.
 inline constexpr std::size_t kAreaWidth = 6;
 
+// Matches of lines appended together (AppendLines), in the order they came:
+// `count` matches of line `line` (counted from the first appended) with area
+// `other_area`.
+struct LineMatches {
+  std::uint32_t line;
+  std::uint32_t other_area;
+  std::uint64_t count;
+};
+
 struct ListLine {
   std::string name;  // as stored in the index
   std::uint32_t first_area;

@@ -55,10 +55,10 @@ void EnterSteps(ScanContext& context, std::size_t from, std::size_t to) {
   DupeList& list = context.state.List;
   AreaCount& count = *context.count;
   if (from == to) return;
-  const bool whole = from == 0 && to == count.steps.size() && !list.Machine.Enabled();
+  const bool whole = from == 0 && to == count.steps.size();
   std::size_t k = whole ? to - 1 : from;
   try {
-    if (whole) AppendLines(list, count.lines, count.matches);
+    if (whole) AppendLines(list, count.lines, count.matches, count.by_line);
     for (; !whole && k < to; ++k) {
       const CountedStep& step = count.steps[k];
       std::uint32_t& line = context.lines[step.entry];

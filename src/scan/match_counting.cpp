@@ -115,6 +115,7 @@ void CountArea(const BoardSnapshot& board, std::uint32_t area, bool single_area,
   count.entries.clear();
   count.steps.clear();
   count.lines.clear();
+  count.by_line.clear();
   count.matches = 0;
   count.at_end = {};
   for (const SharedEntry& shared : board.Index(area).shared) {
@@ -155,6 +156,7 @@ void CountArea(const BoardSnapshot& board, std::uint32_t area, bool single_area,
         count.lines.push_back(std::move(made));
         --more;
       }
+      if (every_match) count.by_line.push_back({line_of, partner, matches});
       ListLine& line = count.lines[line_of];
       const auto taken = static_cast<std::uint32_t>(FieldsThatFit(line.width, partner, more));
       line.areas.insert(line.areas.end(), taken, partner);

@@ -65,6 +65,9 @@ struct AreaCount {
   // once when nothing comes between the steps.
   std::vector<ListLine> lines;
   std::int64_t matches = 0;
+  // With every match (the JSON and CSV forms): each step's matches by its
+  // line among `lines`, in the order of the steps.
+  std::vector<LineMatches> by_line;
 };
 
 // A pairing without steps makes one key poll, one with steps one after each
