@@ -217,7 +217,8 @@ void AppendLines(DupeList& list, std::vector<ListLine>& lines, std::int64_t matc
       ++made;
       --count;
     }
-    if (count != 0) NoteListMatches(list.Machine, first + step.line, step.other_area, static_cast<std::int64_t>(count));
+    if (count != 0)
+      NoteListMatches(list.Machine, first + step.line, step.other_area, static_cast<std::int64_t>(count));
   }
   for (ListLine& line : lines) list.Lines.push_back(std::move(line));
   lines.clear();
