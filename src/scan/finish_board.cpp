@@ -34,7 +34,7 @@ struct HoldingPart {
   // By comparable id - first:
   UnwrittenVector<std::uint32_t> last_area;  // the last area met holding it
   UnwrittenVector<std::uint32_t> held;       // how many areas hold it; then the holding being counted
-  std::uint32_t holdings = 0;            // the holdings of its names
+  std::uint32_t holdings = 0;                // the holdings of its names
 };
 
 std::uint32_t HoldingsFor(std::uint32_t held) {

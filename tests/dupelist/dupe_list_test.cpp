@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "faulty_file_ops.h"
-#include "platform/tasks.h"
 #include "list_fixture.h"
+#include "platform/tasks.h"
 
 namespace qb::testing {
 namespace {
@@ -183,8 +183,8 @@ TEST(DupeList, FullLineTakesOnlyWholeFields) {
 // side of each count of digits fill to just under 255 characters, and a
 // line's width is the length of its text.
 TEST(DupeList, FieldsOfEveryCountOfDigitsFillALine) {
-  for (const std::uint32_t other : {999999u, 1000000u, 9999999u, 10000000u, 999999999u, 1000000000u,
-                                    4294967295u}) {
+  for (const std::uint32_t other :
+       {999999u, 1000000u, 9999999u, 10000000u, 999999999u, 1000000000u, 4294967295u}) {
     SCOPED_TRACE(other);
     ListRun run;
     WriteListHeader(run.list);

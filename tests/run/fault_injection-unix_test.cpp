@@ -238,8 +238,8 @@ TEST_P(FaultInjection, EveryFailedFileOperationEndsTheRunCleanly) {
         // read, may go unchecked: the list is safe by then.
         // So may closing the descriptor that only held a temporary file's lock
         // once the file has been renamed.
-        const bool directory_close = kind.call == FileCall::Close &&
-                                     (about == got.list_directory || EndsWith(about, " (lock)"));
+        const bool directory_close =
+            kind.call == FileCall::Close && (about == got.list_directory || EndsWith(about, " (lock)"));
         // Only the first area's own index is merely skipped: the run ends
         // normally, its list finished, but with the status of a failed open.
         // A directory that cannot be listed leaves every index unfound, and
