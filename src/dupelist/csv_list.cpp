@@ -33,20 +33,20 @@ void MakeField(std::string_view text, std::string& field) {
 }
 
 // The row's fields after the name, from the area on.
-void RowEnd(BlockWriter& out, std::uint32_t area, std::string_view area_field, std::string_view first_area) {
-  out.Append(',');
-  out.Append(NumberDigits(area).View());
-  out.Append(',');
-  out.Append(area_field);
-  out.Append(',');
-  out.Append(first_area);
-  out.Append('\n');
+void RowEnd(std::string& out, std::uint32_t area, std::string_view area_field, std::string_view first_area) {
+  out += ',';
+  out += NumberDigits(area).View();
+  out += ',';
+  out += area_field;
+  out += ',';
+  out += first_area;
+  out += '\n';
 }
 
 }  // namespace
 
 void WriteCsvList(const std::vector<ListLine>& lines, const std::vector<std::string>& area_names,
-                  BlockWriter& out) {
+                  TaskTeam* team, BlockWriter& out) {
   std::vector<std::string> area_fields(area_names.size());
   for (std::size_t k = 0; k < area_names.size(); ++k) MakeField(Utf8FromCp437(area_names[k]), area_fields[k]);
   const auto area_field = [&](std::uint32_t area) -> std::string_view {
@@ -55,20 +55,24 @@ void WriteCsvList(const std::vector<ListLine>& lines, const std::vector<std::str
   };
 
   out.Append("name,area,area_name,first_area\n");
-  std::string name;
-  std::string name_field;
-  for (const ListLine& line : lines) {
-    name.clear();
-    AppendDistinctUtf8FromCp437(line.name, name);
-    MakeField(name, name_field);
-    const NumberDigits first(line.first_area);
-    out.Append(name_field);
-    RowEnd(out, line.first_area, area_field(line.first_area), first.View());
-    for (const std::uint32_t area : line.areas) {
-      out.Append(name_field);
-      RowEnd(out, area, area_field(area), first.View());
+  const auto rows = [&](std::size_t from, std::size_t end, std::string& text) {
+    std::string name;
+    std::string name_field;
+    for (std::size_t k = from; k < end; ++k) {
+      const ListLine& line = lines[k];
+      name.clear();
+      AppendDistinctUtf8FromCp437(line.name, name);
+      MakeField(name, name_field);
+      const NumberDigits first(line.first_area);
+      text += name_field;
+      RowEnd(text, line.first_area, area_field(line.first_area), first.View());
+      for (const std::uint32_t area : line.areas) {
+        text += name_field;
+        RowEnd(text, area, area_field(area), first.View());
+      }
     }
-  }
+  };
+  WriteLinesInParts(team, lines.size(), rows, out);
 }
 
 }  // namespace qb

@@ -9,9 +9,11 @@ namespace qb {
 
 struct ListLine;
 class BlockWriter;
+class TaskTeam;
 
-// `area_names` by area number - 1 (MachineLists::AreaNames).
+// `area_names` by area number - 1 (MachineLists::AreaNames). The rows are
+// made on `team`'s threads when there is one.
 void WriteCsvList(const std::vector<ListLine>& lines, const std::vector<std::string>& area_names,
-                  BlockWriter& out);
+                  TaskTeam* team, BlockWriter& out);
 
 }  // namespace qb

@@ -4,8 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/tasks.h"
-
 #include "text/program_texts.h"
 #include "text/text.h"
 
@@ -31,35 +29,22 @@ constexpr int kWriteCostFactor = 5;
 constexpr auto kDenseMatches = std::chrono::milliseconds(1);
 constexpr std::uint32_t kMaxClockStride = 256;
 
-// A list of more lines than this has its text made on the team, so many
-// lines a task.
-constexpr std::size_t kLinesATask = 8192;
-
 void WriteText(const DupeList& list, BlockWriter& out) {
   for (const std::string_view line : {kBanner, kNoticeLine, std::string_view(), kColumnTitles, kRuleLine}) {
     out.Append(line);
     out.Append(kLineEnd);
   }
   const std::vector<ListLine>& lines = list.Lines;
-  if (list.Team != nullptr && list.Team->Threads() > 1 && lines.size() > kLinesATask) {
-    // Each task's text apart, then all of them in order.
-    std::vector<std::string> texts((lines.size() + kLinesATask - 1) / kLinesATask);
-    list.Team->Run(texts.size(), [&](std::size_t task, unsigned) {
-      LineText text;
-      std::string& made = texts[task];
-      for (std::size_t k = task * kLinesATask, end = std::min(k + kLinesATask, lines.size()); k < end; ++k) {
-        made.append(text.Of(lines[k]));
-        made.append(kLineEnd);
-      }
-    });
-    for (const std::string& made : texts) out.Append(made);
-  } else {
-    LineText text;
-    for (const ListLine& line : lines) {
-      out.Append(text.Of(line));
-      out.Append(kLineEnd);
-    }
-  }
+  WriteLinesInParts(
+      list.Team, lines.size(),
+      [&lines](std::size_t first, std::size_t end, std::string& text) {
+        LineText line_text;
+        for (std::size_t k = first; k < end; ++k) {
+          text += line_text.Of(lines[k]);
+          text += kLineEnd;
+        }
+      },
+      out);
   if (!list.Finished) return;
   out.Append(kLineEnd);
   out.Append(NumberText(list.DupCount));

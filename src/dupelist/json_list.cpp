@@ -47,33 +47,64 @@ void Member(BlockWriter& out, std::string_view key, const Json& value, std::stri
 
 // A name as a JSON string. Its glyphs hold no control character, so only a
 // quote and a backslash need escaping.
-void NameString(BlockWriter& out, std::string_view name, std::string& utf8) {
+void NameString(std::string& out, std::string_view name, std::string& utf8) {
   utf8.clear();
   AppendDistinctUtf8FromCp437(name, utf8);
-  out.Append('"');
+  out += '"';
   std::size_t start = 0;
   for (std::size_t at = 0; at < utf8.size(); ++at) {
     if (utf8[at] != '"' && utf8[at] != '\\') continue;
-    out.Append(std::string_view(utf8).substr(start, at - start));
-    out.Append('\\');
+    out += std::string_view(utf8).substr(start, at - start);
+    out += '\\';
     start = at;
   }
-  out.Append(std::string_view(utf8).substr(start));
-  out.Append('"');
+  out += std::string_view(utf8).substr(start);
+  out += '"';
 }
 
 // The numbers of `areas`, comma-separated.
-void AreaNumbers(BlockWriter& out, const std::vector<std::uint32_t>& areas) {
+void AreaNumbers(std::string& out, const std::vector<std::uint32_t>& areas) {
   for (std::size_t k = 0; k < areas.size(); ++k) {
-    if (k != 0) out.Append(',');
-    out.Append(NumberDigits(areas[k]).View());
+    if (k != 0) out += ',';
+    out += NumberDigits(areas[k]).View();
+  }
+}
+
+// Lines [first, end) of the list's "duplicates".
+void Duplicates(const MachineLists& lists, const std::vector<ListLine>& lines, std::size_t first,
+                std::size_t end, std::string& out) {
+  std::string utf8;
+  for (std::size_t line = first; line < end; ++line) {
+    out += line == 0 ? "\n{\"name\":" : ",\n{\"name\":";
+    NameString(out, lines[line].name, utf8);
+    out += ",\"first_area\":";
+    out += NumberDigits(lines[line].first_area).View();
+    // The areas of the text line, as the CSV has them; every match, also
+    // those the full line left off, is in the partners' counts.
+    out += ",\"other_areas\":[";
+    AreaNumbers(out, lines[line].areas);
+    out += "],\"matches\":";
+    out += NumberDigits(lists.Record.Matches(line)).View();
+    out += ",\"partners\":[";
+    bool first_partner = true;
+    lists.Record.ForEachPartner(line, [&](std::uint32_t area, std::int64_t count) {
+      out += first_partner ? "{\"area\":" : ",{\"area\":";
+      first_partner = false;
+      out += NumberDigits(area).View();
+      out += ",\"count\":";
+      out += NumberDigits(count).View();
+      out += '}';
+    });
+    out += "]";
+    if (lists.Earlier != nullptr) out += lists.Earlier->Has(utf8) ? ",\"new\":false" : ",\"new\":true";
+    out += "}";
   }
 }
 
 }  // namespace
 
 void WriteJsonList(const MachineLists& lists, const std::vector<ListLine>& lines, std::int64_t tally,
-                   const RunEnd* end, BlockWriter& out) {
+                   const RunEnd* end, TaskTeam* team, BlockWriter& out) {
   out.Append('{');
   Member(out, "program", kProgramName);
   Member(out, "version", kProgramVersion);
@@ -103,32 +134,10 @@ void WriteJsonList(const MachineLists& lists, const std::vector<ListLine>& lines
   }
 
   out.Append("],\n\"duplicates\":[");
-  std::string utf8;
-  for (std::size_t line = 0; line < lines.size(); ++line) {
-    out.Append(line == 0 ? "\n{\"name\":" : ",\n{\"name\":");
-    NameString(out, lines[line].name, utf8);
-    out.Append(",\"first_area\":");
-    out.Append(NumberDigits(lines[line].first_area).View());
-    // The areas of the text line, as the CSV has them; every match, also
-    // those the full line left off, is in the partners' counts.
-    out.Append(",\"other_areas\":[");
-    AreaNumbers(out, lines[line].areas);
-    out.Append("],\"matches\":");
-    out.Append(NumberDigits(lists.Record.Matches(line)).View());
-    out.Append(",\"partners\":[");
-    bool first_partner = true;
-    lists.Record.ForEachPartner(line, [&](std::uint32_t area, std::int64_t count) {
-      out.Append(first_partner ? "{\"area\":" : ",{\"area\":");
-      first_partner = false;
-      out.Append(NumberDigits(area).View());
-      out.Append(",\"count\":");
-      out.Append(NumberDigits(count).View());
-      out.Append('}');
-    });
-    out.Append("]");
-    if (lists.Earlier != nullptr) out.Append(lists.Earlier->Has(utf8) ? ",\"new\":false" : ",\"new\":true");
-    out.Append("}");
-  }
+  WriteLinesInParts(
+      team, lines.size(),
+      [&](std::size_t first, std::size_t end, std::string& text) { Duplicates(lists, lines, first, end, text); },
+      out);
   out.Append("],\n");
   if (lists.Earlier != nullptr) {
     out.Append("\"gone\":[");

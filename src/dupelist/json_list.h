@@ -11,11 +11,13 @@ struct ListLine;
 struct MachineLists;
 struct RunEnd;
 class BlockWriter;
+class TaskTeam;
 
 // `lines` and `tally` are the text list's; `lists` gives the settings, the
 // areas and the matches of each line. `end` is null while the run goes on:
-// the document then says so.
+// the document then says so. The lines' text is made on `team`'s threads
+// when there is one.
 void WriteJsonList(const MachineLists& lists, const std::vector<ListLine>& lines, std::int64_t tally,
-                   const RunEnd* end, BlockWriter& out);
+                   const RunEnd* end, TaskTeam* team, BlockWriter& out);
 
 }  // namespace qb

@@ -20,11 +20,13 @@ void WriteFile(DupeList& list, MachineOutput& output, const OutputProducer& prod
 }
 
 OutputProducer Csv(const DupeList& list) {
-  return [&list](BlockWriter& out) { WriteCsvList(list.Lines, list.Machine.AreaNames, out); };
+  return [&list](BlockWriter& out) { WriteCsvList(list.Lines, list.Machine.AreaNames, list.Team, out); };
 }
 
 OutputProducer Json(const DupeList& list, const RunEnd* end) {
-  return [&list, end](BlockWriter& out) { WriteJsonList(list.Machine, list.Lines, list.DupCount, end, out); };
+  return [&list, end](BlockWriter& out) {
+    WriteJsonList(list.Machine, list.Lines, list.DupCount, end, list.Team, out);
+  };
 }
 
 void WriteFiles(DupeList& list, const RunEnd* end) {

@@ -1,5 +1,6 @@
 #include "dupelist/list_writer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <thread>
@@ -11,6 +12,7 @@
 #include "platform/run_end.h"
 #include "platform/signals.h"
 #include "platform/standard_streams.h"
+#include "platform/tasks.h"
 #include "text/program_texts.h"
 
 namespace qb {
@@ -270,6 +272,46 @@ bool WriteOutputFile(FileOps& files, const OutputFile& file, const OutputProduce
       return true;
   }
   return false;
+}
+
+namespace {
+
+// The lines a part of a list's text holds.
+constexpr std::size_t kLinesAPart = 8192;
+
+}  // namespace
+
+void WriteLinesInParts(TaskTeam* team, std::size_t lines, const LinesText& make, BlockWriter& out) {
+  const std::size_t parts = (lines + kLinesAPart - 1) / kLinesAPart;
+  const auto make_part = [&](std::size_t part, std::string& text) {
+    text.clear();
+    make(part * kLinesAPart, std::min(lines, (part + 1) * kLinesAPart), text);
+  };
+  if (team == nullptr || team->Threads() == 1 || parts < 2) {
+    std::string text;
+    for (std::size_t part = 0; part < parts; ++part) {
+      make_part(part, text);
+      out.Append(text);
+    }
+    return;
+  }
+  // Waves of two parts a thread, so that the text held at once stays small
+  // beside the list however long it is; one is made while the last is written.
+  const std::size_t wave = 2 * std::size_t{team->Threads()};
+  std::vector<std::string> texts[2] = {std::vector<std::string>(wave), std::vector<std::string>(wave)};
+  Task task;
+  // Declared after what its tasks use, so that it waits for them first.
+  TasksAhead ahead(*team);
+  const auto start = [&](std::size_t first, std::vector<std::string>& into) {
+    task = [&make_part, &into, first](std::size_t k, unsigned) { make_part(first + k, into[k]); };
+    ahead.Start(std::min(wave, parts - first), task);
+  };
+  start(0, texts[0]);
+  for (std::size_t first = 0, made = 0; first < parts; first += wave, made ^= 1) {
+    ahead.Join();
+    if (first + wave < parts) start(first + wave, texts[made ^ 1]);
+    for (std::size_t k = 0; k < std::min(wave, parts - first); ++k) out.Append(texts[made][k]);
+  }
 }
 
 void WriteStandardOutput(FileOps& files, const OutputProducer& produce) {

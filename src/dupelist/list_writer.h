@@ -14,6 +14,7 @@ namespace qb {
 
 class FileOps;
 class FileDescriptor;
+class TaskTeam;
 
 // How an output is written, by what stands in its place (output_place.h).
 enum class OutputKind : std::uint8_t {
@@ -48,9 +49,15 @@ class BlockWriter {
   // that does not read (standard output, a FIFO).
   BlockWriter(FileOps& files, int fd, std::string shown, bool stoppable = false);
   void Append(std::string_view bytes) {
-    // A block's worth or more goes out as it is, after what is held.
-    if (bytes.size() >= kBlockSize) {
+    // The output goes out in whole blocks, and what is left of a block's
+    // worth or more as it is, without copying.
+    if (!block_.empty() && block_.size() + bytes.size() >= kBlockSize) {
+      const std::size_t taken = kBlockSize - block_.size();
+      block_.append(bytes.substr(0, taken));
       WriteBlock();
+      bytes.remove_prefix(taken);
+    }
+    if (bytes.size() >= kBlockSize) {
       WriteBytes(bytes);
       return;
     }
@@ -78,6 +85,13 @@ class BlockWriter {
 };
 
 using OutputProducer = std::function<void(BlockWriter&)>;
+
+// Appends the text of lines [first, end) of a list to `text`.
+using LinesText = std::function<void(std::size_t first, std::size_t end, std::string& text)>;
+// Writes the text of `lines` lines to `out`, made a part of many lines at a
+// time: on `team`'s threads when one is given and the list is long, the next
+// parts being made while these are written; else on this thread, part by part.
+void WriteLinesInParts(TaskTeam* team, std::size_t lines, const LinesText& make, BlockWriter& out);
 
 // Writes what `produce` appends as `file`. A failure ends the run through
 // FailFileOperation and leaves the previous file and no temporary file behind.

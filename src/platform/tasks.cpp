@@ -60,6 +60,15 @@ void TaskTeam::Abandon() {
   Wait();
 }
 
+TasksAhead::~TasksAhead() {
+  if (!started_) return;
+  try {
+    team_.Abandon();
+  } catch (...) {
+    // The work is ending already; how the batch failed no longer matters.
+  }
+}
+
 void TaskTeam::Wait() {
   std::unique_lock<std::mutex> lock(mutex_);
   batch_done_.wait(lock, [this] { return busy_ == 0; });

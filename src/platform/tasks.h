@@ -86,4 +86,30 @@ class TaskTeam {
   std::exception_ptr failure_;
 };
 
+// A batch started on a team's other threads while the calling thread goes on
+// with work of its own. When that work ends early (an exception), the tasks
+// not yet begun are dropped and those begun are waited for, so that nothing
+// they work on goes away under them.
+class TasksAhead {
+ public:
+  explicit TasksAhead(TaskTeam& team) : team_(team) {}
+  ~TasksAhead();
+  TasksAhead(const TasksAhead&) = delete;
+  TasksAhead& operator=(const TasksAhead&) = delete;
+
+  void Start(std::size_t count, const Task& task) {
+    team_.Start(count, task);
+    started_ = true;
+  }
+  // Takes what is left of the batch on this thread too (TaskTeam::Join).
+  void Join() {
+    started_ = false;
+    team_.Join();
+  }
+
+ private:
+  TaskTeam& team_;
+  bool started_ = false;
+};
+
 }  // namespace qb

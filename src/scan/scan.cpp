@@ -45,38 +45,6 @@ std::size_t ChunkEnd(const BoardSnapshot& board, std::span<const std::uint32_t> 
   return end;
 }
 
-// Counts a chunk on the team's started threads while this thread goes on;
-// when the scan ends early, the tasks not yet begun are dropped and those
-// begun are waited for before anything they count into goes away.
-class CountingAhead {
- public:
-  explicit CountingAhead(TaskTeam& team) : team_(team) {}
-  ~CountingAhead() {
-    if (!started_) return;
-    try {
-      team_.Abandon();
-    } catch (...) {
-      // The scan is ending already; how counting ahead failed no longer matters.
-    }
-  }
-  CountingAhead(const CountingAhead&) = delete;
-  CountingAhead& operator=(const CountingAhead&) = delete;
-
-  void Start(std::size_t count, const Task& task) {
-    team_.Start(count, task);
-    started_ = true;
-  }
-  // Counts what is left of the chunk on this thread too.
-  void Join() {
-    started_ = false;
-    team_.Join();
-  }
-
- private:
-  TaskTeam& team_;
-  bool started_ = false;
-};
-
 // Scans `areas` in turn, a chunk of them at a time. While this thread enters
 // the steps of one chunk's scans, the team's other threads count the next
 // one; this thread then counts what is left of it with them.
@@ -102,7 +70,7 @@ void ScanAreas(ScanContext& context, std::span<const std::uint32_t> areas, TaskT
   if (chunk->end == 0) return;
   Task task = count_task(chunk);
   // Declared after what its tasks use, so that it waits for them first.
-  CountingAhead ahead(team);
+  TasksAhead ahead(team);
   ahead.Start(chunk->end, task);
   for (;;) {
     ahead.Join();

@@ -11,6 +11,7 @@
 #include "faulty_file_ops.h"
 #include "list_fixture.h"
 #include "platform/run_end.h"
+#include "platform/tasks.h"
 #include "run/long_options.h"
 
 namespace qb::testing {
@@ -65,6 +66,30 @@ TEST(MachineLists, FollowTheListAndTellTheEnd) {
   EXPECT_EQ(json["exit_status"], 0);
   EXPECT_FALSE(FileExists(run.dir / "out.json.$$$"));
   EXPECT_FALSE(FileExists(run.dir / "out.csv.$$$"));
+}
+
+// The text of a long list, its JSON and its CSV made in parts on a team's
+// threads, a wave of parts being made while the last is written: the same
+// bytes as one thread makes. Enough lines for several waves of four threads,
+// names a CSV quotes and a JSON escapes, lines of several partners.
+TEST(MachineLists, LongFormsMadeOnThreadsAreTheSameDocuments) {
+  MachineRun alone, shared;
+  TaskTeam team(4);
+  for (MachineRun* run : {&alone, &shared}) {
+    WriteListHeader(run->list);
+    for (std::uint32_t k = 0; k < 70000; ++k) {
+      const std::string name = (k % 5 == 0 ? "A,\"" : "N") + std::to_string(k) + ".ZIP";
+      const std::uint32_t line = RecordMatches(run->list, name, 1, 3, 1 + k % 3);
+      if (k % 4 == 0) RecordMatchesOnLine(run->list, line, 1000 + k % 7, 2);
+    }
+    run->list.Team = run == &shared ? &team : nullptr;
+    WriteListFooter(run->list);
+    FinishMachineLists(run->list, RunEnd{EndKind::Normal, 0, {}});
+    run->list.Team = nullptr;
+  }
+  EXPECT_EQ(shared.OnDisk(), alone.OnDisk());
+  EXPECT_EQ(board::ReadFile(shared.dir / "out.json"), board::ReadFile(alone.dir / "out.json"));
+  EXPECT_EQ(shared.CsvOnDisk(), alone.CsvOnDisk());
 }
 
 TEST(MachineLists, EveryEarlyEndIsNamed) {
