@@ -136,7 +136,9 @@ void WriteJsonList(const MachineLists& lists, const std::vector<ListLine>& lines
   out.Append("],\n\"duplicates\":[");
   WriteLinesInParts(
       team, lines.size(),
-      [&](std::size_t first, std::size_t end, std::string& text) { Duplicates(lists, lines, first, end, text); },
+      [&](std::size_t first, std::size_t end, std::string& text) {
+        Duplicates(lists, lines, first, end, text);
+      },
       out);
   out.Append("],\n");
   if (lists.Earlier != nullptr) {
