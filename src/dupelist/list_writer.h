@@ -2,6 +2,8 @@
 // beside it, which is synced and renamed over the output, so a reader or a
 // crash sees either the previous complete file or the new one, never a part.
 // The list VESTORN.LST is written this way, and so are the JSON and CSV lists.
+// The bytes go out through a BlockWriter, and the text of a long list is made
+// in parts on a team's threads (WriteLinesInParts).
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,5 @@
-// Memory for the few large arrays of a run (the name tables, the holdings,
-// the list's lines). Where the system offers huge pages, a large block is
+// Memory for the few large arrays of a run (the name tables, the holdings and
+// the other arrays by name). Where the system offers huge pages, a large block is
 // asked to be backed by them: a run touches tens of megabytes once, and a
 // page fault for every 4 KiB of them costs more than filling them.
 #pragma once

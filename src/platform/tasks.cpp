@@ -60,15 +60,6 @@ void TaskTeam::Abandon() {
   Wait();
 }
 
-TasksAhead::~TasksAhead() {
-  if (!started_) return;
-  try {
-    team_.Abandon();
-  } catch (...) {
-    // The work is ending already; how the batch failed no longer matters.
-  }
-}
-
 void TaskTeam::Wait() {
   std::unique_lock<std::mutex> lock(mutex_);
   batch_done_.wait(lock, [this] { return busy_ == 0; });
@@ -104,6 +95,15 @@ void TaskTeam::Work(unsigned worker) {
       if (!failure_) failure_ = std::current_exception();
       failed_.store(true, std::memory_order_relaxed);
     }
+  }
+}
+
+TasksAhead::~TasksAhead() {
+  if (!started_) return;
+  try {
+    team_.Abandon();
+  } catch (...) {
+    // The work is ending already; how the batch failed no longer matters.
   }
 }
 

@@ -1,5 +1,6 @@
-// Work shared out over a few threads while the board is loaded: the only
-// threads the program has besides its main one, and none outlives its team.
+// Work shared out over a few threads: the board's load, the walk's counting
+// and the text of a long list. They are the only threads the program has
+// besides its main one, and none outlives its team.
 #pragma once
 
 #include <atomic>

@@ -30,9 +30,10 @@ class TaskTeam;
 // out by shard costs it a tenth more time (bench/scan_bench.cpp, BM_LoadBoard).
 inline constexpr unsigned kMostNameShardBits = 6;
 inline unsigned NameShardBits(unsigned threads) {
+  if (threads == 1) return 0;
   unsigned bits = 0;
   while (bits < kMostNameShardBits && (1u << bits) < 4 * threads) ++bits;
-  return threads == 1 ? 0 : bits;
+  return bits;
 }
 
 // Names go to the shard of the top `bits` bits of their hash. While the
