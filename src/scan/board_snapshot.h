@@ -21,6 +21,7 @@ class TaskTeam;
 
 inline constexpr std::uint32_t kNoName = UINT32_MAX;
 inline constexpr std::uint32_t kNoArea = UINT32_MAX;
+inline constexpr std::uint32_t kNoHolding = UINT32_MAX;
 
 // An entry whose comparable name another area holds too: the only kind that
 // can match. Found by FinishBoard.

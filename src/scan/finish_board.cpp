@@ -26,34 +26,48 @@ bool TimeToStop(std::size_t entry) {
 
 // The comparable ids [first, first + count), counted by one thread, so that
 // a name's counts are only ever touched by one. Its entries come to it from
-// every index in area order, sorted out beforehand when there are several
-// parts (IndexParts).
+// every index in area order, sorted out beforehand (IndexParts).
 struct HoldingPart {
   std::uint32_t first = 0;
   std::uint32_t count = 0;
-  // By comparable id - first:
-  UnwrittenVector<std::uint32_t> last_area;  // the last area met holding it
-  UnwrittenVector<std::uint32_t> held;       // how many areas hold it; then the holding being counted
-  std::uint32_t holdings = 0;                // the holdings of its names
+  // By comparable id - first: how many areas hold it; then the holding being filled.
+  UnwrittenVector<std::uint32_t> held;
+  std::uint32_t holdings = 0;  // the holdings of its names
 };
 
 std::uint32_t HoldingsFor(std::uint32_t held) {
   return held >= 2 ? held + 1 : 0;
 }
 
-// With several parts: the comparable ids of one index's named entries, by the
-// part they fall in (the id shifted right by `shift`), each part's in index
-// order at [starts[p], starts[p + 1]). Reading only its own lets a part go
-// through the board at the cost of its own entries, not of all of them.
+// One index's named entries by the part their comparable id falls in (the id
+// shifted right by `shift`), each part's in index order at [starts[p],
+// starts[p + 1]): reading only its own lets a part go through the board at the
+// cost of its own entries, not of all of them. Each entry is its comparable id
+// until FillHoldings puts its own holding in its place (kNoHolding when no
+// other area holds the name), which FindShared then takes in index order.
 struct IndexParts {
-  std::vector<std::uint32_t> comparables;
+  std::vector<std::uint32_t> entries;
   std::vector<std::uint32_t> starts;
 };
+
+std::size_t PartOf(std::uint32_t comparable, unsigned shift, std::size_t parts) {
+  return parts == 1 ? 0 : comparable >> shift;
+}
 
 // Stops early, the split unfinished, at StopRequested().
 void SplitIndex(const BoardSnapshot& board, const IndexSnapshot& index, unsigned shift, std::size_t parts,
                 IndexParts& split) {
   split.starts.assign(parts + 1, 0);
+  if (parts == 1) {
+    split.entries.reserve(index.named);
+    for (std::uint32_t position = 0; position < index.Records(); ++position) {
+      if (TimeToStop(position)) return;
+      if (const std::uint32_t comparable = board.Comparable(index.names[position]); comparable != kNoName)
+        split.entries.push_back(comparable);
+    }
+    split.starts[1] = static_cast<std::uint32_t>(split.entries.size());
+    return;
+  }
   for (std::uint32_t position = 0; position < index.Records(); ++position) {
     if (TimeToStop(position)) return;
     if (const std::uint32_t comparable = board.Comparable(index.names[position]); comparable != kNoName)
@@ -61,58 +75,43 @@ void SplitIndex(const BoardSnapshot& board, const IndexSnapshot& index, unsigned
   }
   for (std::size_t p = 0; p < parts; ++p) split.starts[p + 1] += split.starts[p];
   std::vector<std::uint32_t> next(split.starts.begin(), split.starts.end() - 1);
-  split.comparables.resize(split.starts[parts]);
+  split.entries.resize(split.starts[parts]);
   for (std::uint32_t position = 0; position < index.Records(); ++position) {
     if (TimeToStop(position)) return;
     if (const std::uint32_t comparable = board.Comparable(index.names[position]); comparable != kNoName)
-      split.comparables[next[comparable >> shift]++] = comparable;
+      split.entries[next[comparable >> shift]++] = comparable;
   }
 }
 
-// Calls visit(area, comparable id - first) for each entry whose name's
-// comparable id falls in part `p`, which begins at id `first`, by area and then
-// position; false when it stopped at StopRequested(). `splits` is empty when
-// there is one part. The loops here and below read the arrays through plain
-// pointers held in locals: through the structs the compiler reads them again
-// after every store, and the passes, bound by memory as they are, take twice
-// as long.
+// Calls visit(area, entry) for each entry of part `p`, by area and then
+// position; false when it stopped at StopRequested(). The loops here and
+// below read the arrays through plain pointers held in locals: through the
+// structs the compiler reads them again after every store, and the passes,
+// bound by memory as they are, take twice as long.
 template <typename Visit>
-bool EachEntryOf(const BoardSnapshot& board, const std::vector<IndexParts>& splits, std::size_t p,
-                 std::uint32_t first, Visit visit) {
-  const std::uint32_t empty_name = board.empty_name;
-  const std::uint32_t* const comparable_of =
-      board.comparable_of.empty() ? nullptr : board.comparable_of.data();
-  for (std::uint32_t area = 1; area <= board.indexes.size(); ++area) {
+bool EachEntryOf(std::vector<IndexParts>& splits, std::size_t p, Visit visit) {
+  for (std::uint32_t area = 1; area <= splits.size(); ++area) {
     if (StopRequested()) return false;
-    if (!splits.empty()) {
-      const IndexParts& split = splits[area - 1];
-      const std::uint32_t* const comparables = split.comparables.data();
-      for (std::uint32_t k = split.starts[p], end = split.starts[p + 1]; k < end; ++k) {
-        if (TimeToStop(k - split.starts[p] + 1)) return false;
-        visit(area, comparables[k] - first);
-      }
-      continue;
-    }
-    const std::vector<std::uint32_t>& names = board.indexes[area - 1].names;
-    for (std::size_t position = 0; position < names.size(); ++position) {
-      if (TimeToStop(position + 1)) return false;
-      // As board.Comparable(name).
-      const std::uint32_t name = names[position];
-      if (name == empty_name) continue;
-      const std::uint32_t comparable = comparable_of != nullptr ? comparable_of[name] : name;
-      if (comparable != kNoName) visit(area, comparable - first);
+    IndexParts& split = splits[area - 1];
+    std::uint32_t* const entries = split.entries.data();
+    for (std::uint32_t k = split.starts[p], end = split.starts[p + 1]; k < end; ++k) {
+      if (TimeToStop(k - split.starts[p] + 1)) return false;
+      visit(area, entries[k]);
     }
   }
   return true;
 }
 
-void CountHolders(const BoardSnapshot& board, const std::vector<IndexParts>& splits, std::size_t p,
-                  HoldingPart& part) {
-  part.last_area.assign(part.count, 0);
+// `last_area` (by comparable id - part.first) is the part's room for the last
+// area met holding each name.
+void CountHolders(std::vector<IndexParts>& splits, std::size_t p, HoldingPart& part,
+                  std::uint32_t* last_area) {
   part.held.assign(part.count, 0);
-  std::uint32_t* const last_area = part.last_area.data();
+  std::fill_n(last_area, part.count, 0);
   std::uint32_t* const held = part.held.data();
-  EachEntryOf(board, splits, p, part.first, [last_area, held](std::uint32_t area, std::uint32_t k) {
+  const std::uint32_t first = part.first;
+  EachEntryOf(splits, p, [first, last_area, held](std::uint32_t area, std::uint32_t comparable) {
+    const std::uint32_t k = comparable - first;
     if (last_area[k] == area) return;
     last_area[k] = area;
     ++held[k];
@@ -138,23 +137,26 @@ void NumberHoldings(BoardSnapshot& board, HoldingPart& part, std::uint32_t first
 }
 
 // Each holding's count first, in `before`, which then becomes the occurrences in
-// the holdings before it.
-void FillHoldings(BoardSnapshot& board, const std::vector<IndexParts>& splits, std::size_t p,
-                  HoldingPart& part) {
+// the holdings before it. Every entry of the part gets its own holding.
+void FillHoldings(BoardSnapshot& board, std::vector<IndexParts>& splits, std::size_t p, HoldingPart& part) {
   const std::uint32_t* const starts = board.holding_starts.data() + part.first;
   Holding* const holdings = board.holdings.data();
-  std::fill(part.last_area.begin(), part.last_area.end(), 0);
-  std::uint32_t* const last_area = part.last_area.data();
   std::uint32_t* const next_holding = part.held.data();
-  const auto fill = [starts, holdings, last_area, next_holding](std::uint32_t area, std::uint32_t k) {
-    if (starts[k] == starts[k + 1]) return;
-    if (last_area[k] != area) {
-      last_area[k] = area;
-      holdings[next_holding[k]++].area = area;
+  const std::uint32_t first = part.first;
+  const auto fill = [starts, holdings, next_holding, first](std::uint32_t area, std::uint32_t& entry) {
+    const std::uint32_t k = entry - first;
+    if (starts[k] == starts[k + 1]) {
+      entry = kNoHolding;
+      return;
     }
-    ++holdings[next_holding[k] - 1].before;
+    // A name's holdings are filled by ascending area: the area's own is the
+    // last one filled, or a new one.
+    if (next_holding[k] == starts[k] || holdings[next_holding[k] - 1].area != area)
+      holdings[next_holding[k]++].area = area;
+    entry = next_holding[k] - 1;
+    ++holdings[entry].before;
   };
-  if (!EachEntryOf(board, splits, p, part.first, fill)) return;
+  if (!EachEntryOf(splits, p, fill)) return;
   for (std::uint32_t k = 0, count = part.count; k < count; ++k) {
     std::uint32_t before = 0;
     for (std::uint32_t r = starts[k], end = starts[k + 1]; r < end; ++r)
@@ -162,13 +164,14 @@ void FillHoldings(BoardSnapshot& board, const std::vector<IndexParts>& splits, s
   }
 }
 
-// The entries of `index` (area `area`) whose comparable name another area
-// holds too, each with its area's holding of the name, found once here so
-// that the walk searches for none.
-void FindShared(const BoardSnapshot& board, std::uint32_t area, IndexSnapshot& index) {
+// The entries of `index` whose comparable name another area holds too, each
+// with its area's holding of the name, as FillHoldings left them in `split`.
+void FindShared(const BoardSnapshot& board, const IndexParts& split, unsigned shift, IndexSnapshot& index) {
   const std::uint32_t* const starts = board.holding_starts.data();
-  const Holding* const holdings = board.holdings.data();
   const std::uint32_t* const names = index.names.data();
+  const std::uint32_t* const entries = split.entries.data();
+  const std::size_t parts = split.starts.size() - 1;
+  std::vector<std::uint32_t> next(split.starts.begin(), split.starts.end() - 1);
   index.shared.clear();
   // Room for every named entry: what is not used is never touched, and the
   // list grows by no copies.
@@ -178,12 +181,10 @@ void FindShared(const BoardSnapshot& board, std::uint32_t area, IndexSnapshot& i
     const std::uint32_t name = names[position];
     // An excluded name has no comparable form.
     const std::uint32_t comparable = board.Comparable(name);
-    if (comparable == kNoName || starts[comparable] == starts[comparable + 1]) continue;
-    const Holding* const end = holdings + starts[comparable + 1] - 1;
-    const Holding* const own = std::lower_bound(holdings + starts[comparable], end, area,
-                                                [](const Holding& h, std::uint32_t a) { return h.area < a; });
-    index.shared.push_back({position, name, static_cast<std::uint32_t>(own - holdings),
-                            static_cast<std::uint32_t>(end - holdings), false});
+    if (comparable == kNoName) continue;
+    const std::uint32_t own = entries[next[PartOf(comparable, shift, parts)]++];
+    if (own == kNoHolding) continue;
+    index.shared.push_back({position, name, own, starts[comparable + 1] - 1, false});
   }
 }
 
@@ -225,10 +226,9 @@ void FinishBoard(BoardSnapshot& board, TaskTeam& team) {
   unsigned shift = 0;
   while ((std::uint64_t{1} << shift) * wanted < ids) ++shift;
   const std::size_t parts = ids == 0 ? 1 : ((std::uint64_t{ids} - 1) >> shift) + 1;
-  std::vector<IndexParts> splits(parts > 1 ? board.indexes.size() : 0);
-  if (parts > 1)
-    team.Run(splits.size(),
-             [&](std::size_t k, unsigned) { SplitIndex(board, board.indexes[k], shift, parts, splits[k]); });
+  std::vector<IndexParts> splits(board.indexes.size());
+  team.Run(splits.size(),
+           [&](std::size_t k, unsigned) { SplitIndex(board, board.indexes[k], shift, parts, splits[k]); });
   if (StopRequested()) return;
   std::vector<HoldingPart> counted(parts);
   for (std::size_t p = 0; p < parts; ++p) {
@@ -236,12 +236,16 @@ void FinishBoard(BoardSnapshot& board, TaskTeam& team) {
     part.first = static_cast<std::uint32_t>(p << shift);
     part.count =
         static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{p + 1} << shift, ids)) - part.first;
-    // Taken here, filled by the part's thread: the memory then comes from this
-    // thread's heap, where the walk finds it again once it is freed.
-    part.last_area.reserve(part.count);
+    // Taken here, filled by the part's thread.
     part.held.reserve(part.count);
   }
-  team.Run(parts, [&](std::size_t p, unsigned) { CountHolders(board, splits, p, counted[p]); });
+  // By comparable id: the last area met holding it while the holders are
+  // counted; then, by stored name, the first area whose walk lists it
+  // (kNoArea: none). Each part fills its own ids.
+  UnwrittenVector<std::uint32_t> by_id(ids);
+  team.Run(parts, [&](std::size_t p, unsigned) {
+    CountHolders(splits, p, counted[p], by_id.data() + counted[p].first);
+  });
   if (StopRequested()) return;
 
   // A name held by two areas or more gets a holding each and the closing one.
@@ -267,21 +271,20 @@ void FinishBoard(BoardSnapshot& board, TaskTeam& team) {
       if (board.indexes[k].loaded) step(static_cast<std::uint32_t>(k + 1), board.indexes[k]);
     });
   };
-  each_index([&](std::uint32_t area, IndexSnapshot& index) { FindShared(board, area, index); });
+  each_index([&](std::uint32_t area, IndexSnapshot& index) {
+    FindShared(board, splits[area - 1], shift, index);
+    splits[area - 1] = {};
+  });
   if (StopRequested()) return;
-  // By stored name: the first area whose walk lists it (kNoArea: none),
-  // filled by the parts' threads.
-  UnwrittenVector<std::uint32_t> first_areas(ids);
   team.Run(parts, [&](std::size_t p, unsigned) {
-    std::fill_n(first_areas.begin() + counted[p].first, counted[p].count, kNoArea);
+    std::fill_n(by_id.begin() + counted[p].first, counted[p].count, kNoArea);
   });
   std::atomic<std::uint64_t> listed{0};
   each_index([&](std::uint32_t area, IndexSnapshot& index) {
-    listed.fetch_add(NoteFirstAreas(area, index, first_areas), std::memory_order_relaxed);
+    listed.fetch_add(NoteFirstAreas(area, index, by_id), std::memory_order_relaxed);
   });
   board.listed_names = listed;
-  each_index(
-      [&](std::uint32_t area, IndexSnapshot& index) { MarkListedElsewhere(area, index, first_areas); });
+  each_index([&](std::uint32_t area, IndexSnapshot& index) { MarkListedElsewhere(area, index, by_id); });
 }
 
 void FinishBoard(BoardSnapshot& board) {

@@ -16,8 +16,6 @@
 
 namespace qb {
 
-inline constexpr std::uint32_t kNoHolding = UINT32_MAX;
-
 // A shared entry of the scanned area that some partner holds too.
 struct ScanEntry {
   std::uint32_t position;       // in the scanned area's index

@@ -25,9 +25,11 @@ namespace qb {
 namespace {
 
 // The areas counted at once, before their steps are entered: enough to share
-// out over the threads, few enough that their counts stay small beside the
-// board.
+// out over the threads (some thousands of shared entries each), few enough
+// that their counts stay small beside the board, and in the cache where the
+// threads are few.
 constexpr std::size_t kAreasAChunk = 256;
+constexpr std::size_t kEntriesAThread = std::size_t{1} << 12;
 constexpr std::size_t kEntriesAChunk = std::size_t{1} << 16;
 
 // The counts of one chunk of areas, areas[first, end).
@@ -38,9 +40,11 @@ struct CountedChunk {
 };
 
 // The chunk of `areas` that begins at `first`.
-std::size_t ChunkEnd(const BoardSnapshot& board, std::span<const std::uint32_t> areas, std::size_t first) {
+std::size_t ChunkEnd(const BoardSnapshot& board, std::span<const std::uint32_t> areas, std::size_t first,
+                     unsigned threads) {
+  const std::size_t most_entries = std::min(kEntriesAChunk, kEntriesAThread * threads);
   std::size_t end = first;
-  for (std::size_t entries = 0; end < areas.size() && end - first < kAreasAChunk && entries < kEntriesAChunk;)
+  for (std::size_t entries = 0; end < areas.size() && end - first < kAreasAChunk && entries < most_entries;)
     entries += board.Index(areas[end++]).shared.size();
   return end;
 }
@@ -66,7 +70,7 @@ void ScanAreas(ScanContext& context, std::span<const std::uint32_t> areas, TaskT
   };
   CountedChunk* chunk = &chunks[0];
   CountedChunk* next = &chunks[1];
-  chunk->end = ChunkEnd(board, areas, 0);
+  chunk->end = ChunkEnd(board, areas, 0, team.Threads());
   if (chunk->end == 0) return;
   Task task = count_task(chunk);
   // Declared after what its tasks use, so that it waits for them first.
@@ -75,7 +79,7 @@ void ScanAreas(ScanContext& context, std::span<const std::uint32_t> areas, TaskT
   for (;;) {
     ahead.Join();
     next->first = chunk->end;
-    next->end = ChunkEnd(board, areas, next->first);
+    next->end = ChunkEnd(board, areas, next->first, team.Threads());
     if (next->first < next->end) {
       task = count_task(next);
       ahead.Start(next->end - next->first, task);
