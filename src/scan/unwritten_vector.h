@@ -1,18 +1,14 @@
 // A vector whose resize leaves the new elements of a trivial type unwritten,
 // for the large arrays of the board that other threads then fill: writing
-// them first on one thread would take all their page faults there. Its
-// storage, once large, is a block of huge pages (platform/large_memory.h).
+// them first on one thread would take all their page faults there.
 #pragma once
 
 #include <cstddef>
-#include <limits>
 #include <memory>
 #include <new>
 #include <type_traits>
 #include <utility>
 #include <vector>
-
-#include "platform/large_memory.h"
 
 namespace qb {
 
@@ -25,12 +21,6 @@ struct UnwrittenAllocator : std::allocator<T> {
   UnwrittenAllocator() = default;
   template <typename U>
   UnwrittenAllocator(const UnwrittenAllocator<U>&) noexcept {}
-
-  T* allocate(std::size_t n) {
-    if (n > std::numeric_limits<std::size_t>::max() / sizeof(T)) throw std::bad_array_new_length();
-    return static_cast<T*>(AllocateLarge(n * sizeof(T)));
-  }
-  void deallocate(T* block, std::size_t n) noexcept { FreeLarge(block, n * sizeof(T)); }
 
   // Default-initialised, not value-initialised: for a trivial type, nothing.
   template <typename U>
