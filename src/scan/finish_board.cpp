@@ -84,18 +84,22 @@ void SplitIndex(const BoardSnapshot& board, const IndexSnapshot& index, unsigned
 }
 
 // Calls visit(area, entry) for each entry of part `p`, by area and then
-// position; false when it stopped at StopRequested(). The loops here and
-// below read the arrays through plain pointers held in locals: through the
-// structs the compiler reads them again after every store, and the passes,
-// bound by memory as they are, take twice as long.
-template <typename Visit>
-bool EachEntryOf(std::vector<IndexParts>& splits, std::size_t p, Visit visit) {
+// position; false when it stopped at StopRequested(). The passes wait on
+// memory for most of their time, so each is told of the entries it will meet
+// a few steps ahead, fetch(far, near), to fetch what they need in two steps.
+// The loops here and below read the arrays through plain pointers held in
+// locals: through the structs the compiler reads them again after every
+// store, and the passes take twice as long.
+template <typename Visit, typename Fetch>
+bool EachEntryOf(std::vector<IndexParts>& splits, std::size_t p, Visit visit, Fetch fetch) {
+  constexpr std::uint32_t kFarAhead = 16, kNearAhead = 8;
   for (std::uint32_t area = 1; area <= splits.size(); ++area) {
     if (StopRequested()) return false;
     IndexParts& split = splits[area - 1];
     std::uint32_t* const entries = split.entries.data();
     for (std::uint32_t k = split.starts[p], end = split.starts[p + 1]; k < end; ++k) {
       if (TimeToStop(k - split.starts[p] + 1)) return false;
+      if (k + kFarAhead < end) fetch(entries[k + kFarAhead], entries[k + kNearAhead]);
       visit(area, entries[k]);
     }
   }
@@ -110,11 +114,15 @@ void CountHolders(std::vector<IndexParts>& splits, std::size_t p, HoldingPart& p
   std::fill_n(last_area, part.count, 0);
   std::uint32_t* const held = part.held.data();
   const std::uint32_t first = part.first;
-  EachEntryOf(splits, p, [first, last_area, held](std::uint32_t area, std::uint32_t comparable) {
+  const auto count = [first, last_area, held](std::uint32_t area, std::uint32_t comparable) {
     const std::uint32_t k = comparable - first;
     if (last_area[k] == area) return;
     last_area[k] = area;
     ++held[k];
+  };
+  EachEntryOf(splits, p, count, [first, last_area, held](std::uint32_t far, std::uint32_t) {
+    __builtin_prefetch(last_area + (far - first));
+    __builtin_prefetch(held + (far - first));
   });
   std::uint32_t holdings = 0;
   for (const std::uint32_t count : part.held) holdings += HoldingsFor(count);
@@ -156,7 +164,12 @@ void FillHoldings(BoardSnapshot& board, std::vector<IndexParts>& splits, std::si
     entry = next_holding[k] - 1;
     ++holdings[entry].before;
   };
-  if (!EachEntryOf(splits, p, fill)) return;
+  const auto fetch = [starts, holdings, next_holding, first](std::uint32_t far, std::uint32_t near) {
+    __builtin_prefetch(starts + (far - first));
+    __builtin_prefetch(next_holding + (far - first));
+    __builtin_prefetch(holdings + next_holding[near - first]);
+  };
+  if (!EachEntryOf(splits, p, fill, fetch)) return;
   for (std::uint32_t k = 0, count = part.count; k < count; ++k) {
     std::uint32_t before = 0;
     for (std::uint32_t r = starts[k], end = starts[k + 1]; r < end; ++r)
