@@ -1,7 +1,7 @@
 #include "scan/match_counting.h"
 
 #include <algorithm>
-#include <functional>
+#include <bit>
 #include <utility>
 
 #include "dupelist/dupe_list.h"
@@ -24,18 +24,13 @@ void Queue(const BoardSnapshot& board, CountingRoom& room, std::uint32_t entry, 
   const std::uint32_t partner = board.holdings[holding].area;
   room.queued[entry].next_holding = holding;
   room.queued[entry].queued_before = room.queue_heads[partner];
-  if (room.queue_heads[partner] == kNoEntry) {
-    room.waiting.push_back(partner);
-    std::push_heap(room.waiting.begin(), room.waiting.end(), std::greater<>());
-  }
+  if (room.queue_heads[partner] == kNoEntry) room.waiting.Add(partner);
   room.queue_heads[partner] = entry;
 }
 
 // The entries queued for the lowest partner, in index order; they leave its queue.
 std::uint32_t TakeQueued(CountingRoom& room) {
-  std::pop_heap(room.waiting.begin(), room.waiting.end(), std::greater<>());
-  const std::uint32_t partner = room.waiting.back();
-  room.waiting.pop_back();
+  const std::uint32_t partner = room.waiting.TakeLowest();
   room.taken.clear();
   for (std::uint32_t entry = std::exchange(room.queue_heads[partner], kNoEntry); entry != kNoEntry;
        entry = room.queued[entry].queued_before)
@@ -108,7 +103,30 @@ LoopProgress ProgressBy(const BoardSnapshot& board, std::span<const ScanEntry> e
   return progress;
 }
 
-CountingRoom::CountingRoom(const BoardSnapshot& board) : queue_heads(board.area_names.size() + 1, kNoEntry) {}
+AreaSet::AreaSet(std::size_t areas) : bits_(areas / 64 + 1), words_(bits_.size() / 64 + 1) {}
+
+void AreaSet::Add(std::uint32_t area) {
+  const std::size_t word = area / 64;
+  bits_[word] |= std::uint64_t{1} << (area % 64);
+  words_[word / 64] |= std::uint64_t{1} << (word % 64);
+  lowest_word_ = std::min(lowest_word_, word / 64);
+  ++size_;
+}
+
+std::uint32_t AreaSet::TakeLowest() {
+  while (words_[lowest_word_] == 0) ++lowest_word_;
+  const std::size_t word =
+      lowest_word_ * 64 + static_cast<std::size_t>(std::countr_zero(words_[lowest_word_]));
+  const auto area =
+      static_cast<std::uint32_t>(word * 64 + static_cast<std::size_t>(std::countr_zero(bits_[word])));
+  bits_[word] &= bits_[word] - 1;
+  if (bits_[word] == 0) words_[lowest_word_] &= words_[lowest_word_] - 1;
+  --size_;
+  return area;
+}
+
+CountingRoom::CountingRoom(const BoardSnapshot& board)
+    : queue_heads(board.area_names.size() + 1, kNoEntry), waiting(board.area_names.size() + 1) {}
 
 void CountArea(const BoardSnapshot& board, std::uint32_t area, bool single_area, bool every_match,
                CountingRoom& room, AreaCount& count) {
@@ -133,7 +151,7 @@ void CountArea(const BoardSnapshot& board, std::uint32_t area, bool single_area,
   for (std::uint32_t k = 0; k < count.entries.size(); ++k)
     if (!count.entries[k].listed_elsewhere) Queue(board, room, k, count.entries[k].first_partner);
 
-  while (!room.waiting.empty()) {
+  while (!room.waiting.Empty()) {
     const std::uint32_t partner = TakeQueued(room);
     for (const std::uint32_t k : room.taken) {
       const ScanEntry& entry = count.entries[k];

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <compare>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -73,12 +74,31 @@ struct AreaCount {
 // the pairings of `steps` (a scan's, or the first of them) beyond one each.
 std::uint64_t PollsBeyondOneAPairing(std::span<const CountedStep> steps);
 
+// A set of areas that gives up its lowest: a bit an area, and a bit for each
+// word of them that has one set, so that the lowest is two word scans away.
+class AreaSet {
+ public:
+  explicit AreaSet(std::size_t areas);
+
+  bool Empty() const { return size_ == 0; }
+  // `area` must not be in the set yet.
+  void Add(std::uint32_t area);
+  // Takes the lowest area out; the set must not be empty.
+  std::uint32_t TakeLowest();
+
+ private:
+  std::vector<std::uint64_t> bits_;
+  std::vector<std::uint64_t> words_;  // bit k of words_[w]: bits_[64 w + k] has a bit set
+  std::size_t lowest_word_ = 0;       // no word of words_ before it has a bit set
+  std::size_t size_ = 0;
+};
+
 // What one counting thread keeps from area to area.
 struct CountingRoom {
   explicit CountingRoom(const BoardSnapshot& board);
 
   std::vector<std::uint32_t> queue_heads;  // by partner area: the entry queued last for it
-  std::vector<std::uint32_t> waiting;      // a min-heap of the partners with entries queued
+  AreaSet waiting;                         // the partners with entries queued
   std::vector<std::uint32_t> taken;        // the entries of the pairing under way
   struct Queued {
     std::uint32_t next_holding;   // the holding of the partner whose matches come next
