@@ -146,10 +146,16 @@ void CountArea(const BoardSnapshot& board, std::uint32_t area, bool single_area,
     // Held by earlier areas only: no partner holds it.
     if (entry.first_partner != kNoHolding) count.entries.push_back(entry);
   }
+  // The names of the lines to be made, fetched while the lines are numbered.
+  for (const ScanEntry& entry : count.entries)
+    if (!entry.listed_elsewhere) board.names.FetchStart(entry.name);
   room.queued.resize(count.entries.size());
   NumberLines(count.entries, room);
   for (std::uint32_t k = 0; k < count.entries.size(); ++k)
-    if (!count.entries[k].listed_elsewhere) Queue(board, room, k, count.entries[k].first_partner);
+    if (!count.entries[k].listed_elsewhere) {
+      board.names.FetchBytes(count.entries[k].name);
+      Queue(board, room, k, count.entries[k].first_partner);
+    }
 
   while (!room.waiting.Empty()) {
     const std::uint32_t partner = TakeQueued(room);

@@ -25,6 +25,16 @@ class NameTable {
     return pools_[pool].Name(id - firsts_[pool]);
   }
 
+  // As NamePool's.
+  void FetchStart(std::uint32_t id) const {
+    const std::size_t pool = PoolOf(id);
+    pools_[pool].FetchStart(id - firsts_[pool]);
+  }
+  void FetchBytes(std::uint32_t id) const {
+    const std::size_t pool = PoolOf(id);
+    pools_[pool].FetchBytes(id - firsts_[pool]);
+  }
+
   // The id of `name` in a table of one pool, adding it when it is new: for
   // tables built name by name. A table of several pools cannot tell whether
   // another pool holds the name, and refuses.
