@@ -56,6 +56,24 @@ void EmptyQueues(ThreadedLoad& load, ThreadReading& reading, IndexSnapshot& read
 
 void AddRecords(ThreadedLoad& load, ThreadReading& reading, IndexSnapshot& read,
                 std::span<const std::uint8_t> records) {
+  if (load.keep_names) {
+    ForEachIndexName(records, [&](std::string_view name) {
+      if (name.empty()) {
+        read.names.push_back(kNoName);
+        return;
+      }
+      const std::uint32_t hash = NamePool::Hash(name);
+      const std::size_t shard = load.sharding.Of(hash);
+      KeptNames& kept = reading.kept[shard];
+      kept.bytes.append(name);
+      if (kept.bytes.size() > UINT32_MAX) throw std::length_error("more than 4 GiB of names kept");
+      kept.ends.push_back(static_cast<std::uint32_t>(kept.bytes.size()));
+      kept.hashes.push_back(hash);
+      read.names.push_back(static_cast<std::uint32_t>(shard));
+      ++read.named;
+    });
+    return;
+  }
   ForEachIndexName(records, [&](std::string_view name) {
     if (!name.empty()) {
       const std::uint32_t hash = NamePool::Hash(name);
@@ -111,7 +129,58 @@ bool ReadIndexOnThread(ThreadedLoad& load, std::size_t k, ThreadReading& reading
     if (!whole) return false;
   }
   load.board.indexes[area - 1] = std::move(read);
+  if (load.keep_names) reading.order.push_back(static_cast<std::uint32_t>(k));
   return true;
+}
+
+// The names kept for shard `s` by every thread, interned in turn,
+// a batch at a time so that their slots are fetched ahead; each kept hash
+// becomes the name's local id.
+void InternKept(ThreadedLoad& load, std::size_t s) {
+  NameShard& shard = load.shards[s];
+  std::size_t names = 0, bytes = 0;
+  for (const ThreadReading& reading : load.readings) {
+    names += reading.kept[s].ends.size();
+    bytes += reading.kept[s].bytes.size();
+  }
+  if (shard.pool.Size() + names > load.sharding.MostLocals())
+    throw std::length_error("more names in one shard than it numbers");
+  shard.pool.Reserve(names, bytes);
+  constexpr std::size_t kBatch = 4096;
+  std::vector<std::string_view> batch;
+  batch.reserve(kBatch);
+  for (ThreadReading& reading : load.readings) {
+    KeptNames& kept = reading.kept[s];
+    for (std::size_t first = 0; first < kept.ends.size(); first += kBatch) {
+      if (StopRequested()) return;
+      const std::size_t end = std::min(kept.ends.size(), first + kBatch);
+      batch.clear();
+      for (std::size_t k = first; k < end; ++k) {
+        const std::uint32_t start = k == 0 ? 0 : kept.ends[k - 1];
+        batch.emplace_back(kept.bytes.data() + start, kept.ends[k] - start);
+      }
+      // Each hash is read before the id that takes its place is written.
+      shard.pool.InternEach(batch, kept.hashes.data() + first, kept.hashes.data() + first);
+    }
+    kept.bytes = {};
+    kept.ends = {};
+  }
+}
+
+// With the names kept: each entry that the thread of `reading` read gets
+// its name's shard and local id, taken from its shard's kept names in the
+// order it read them. Stops early, at StopRequested(), every few thousand entries.
+void PutKeptRefs(ThreadedLoad& load, ThreadReading& reading) {
+  std::vector<std::size_t> next(load.shards.size(), 0);
+  for (const std::uint32_t k : reading.order) {
+    std::vector<std::uint32_t>& names = load.board.indexes[load.areas[k] - 1].names;
+    for (std::size_t position = 0; position < names.size(); ++position) {
+      if (position % kRecordsBetweenStopChecks == 0 && StopRequested()) return;
+      if (const std::uint32_t shard = names[position]; shard != kNoName)
+        names[position] = load.sharding.Ref(shard, reading.kept[shard].hashes[next[shard]++]);
+    }
+  }
+  for (KeptNames& kept : reading.kept) kept.hashes = {};
 }
 
 // With comparable forms: the form of each name of shard `s` (an excluded
@@ -196,9 +265,15 @@ ThreadedLoad::ThreadedLoad(ScanRun& run_state, BoardSnapshot& snapshot, TaskTeam
       board(snapshot),
       team(threads),
       sharding{NameShardBits(threads.Threads())},
+      keep_names(threads.Threads() >= kLeastThreadsKeepingNames),
       shards(sharding.Count()),
       readings(threads.Threads()) {
-  for (ThreadReading& reading : readings) reading.queues.resize(sharding.Count());
+  for (ThreadReading& reading : readings) {
+    if (keep_names)
+      reading.kept.resize(sharding.Count());
+    else
+      reading.queues.resize(sharding.Count());
+  }
 }
 
 // Gives false when it stopped at StopRequested(). An index that found no
@@ -219,12 +294,13 @@ bool ReadEach(ThreadedLoad& load, std::size_t first, std::size_t count) {
   return !stopped;
 }
 
-// The first indexes, one a thread, are read before the others to size the
-// shards for all of them.
+// Interning as they read, the threads read their first indexes, one a
+// thread, before the others to size the shards for all of them; keeping the
+// names, each shard is sized once all are in.
 bool ReadOnThreads(ThreadedLoad& load, std::span<const std::uint32_t> areas) {
   std::size_t first = load.areas.size();
   load.areas.insert(load.areas.end(), areas.begin(), areas.end());
-  if (!load.reserved && !areas.empty()) {
+  if (!load.keep_names && !load.reserved && !areas.empty()) {
     const std::size_t sample = std::min<std::size_t>(areas.size(), load.team.Threads());
     if (!ReadEach(load, first, sample)) return false;
     ReserveShards(load, first + sample, load.board.areas_in_use.size());
@@ -239,6 +315,12 @@ bool NumberNames(ThreadedLoad& load) {
     load.team.Run(load.shards.size(), [&](std::size_t s, unsigned) { step(s); });
     return !StopRequested();
   };
+  if (load.keep_names) {
+    if (!each_shard([&](std::size_t s) { InternKept(load, s); })) return false;
+    load.team.Run(load.readings.size(),
+                  [&](std::size_t t, unsigned) { PutKeptRefs(load, load.readings[t]); });
+    if (StopRequested()) return false;
+  }
   const ScanSettings& settings = load.state.Settings;
   const bool forms = NeedsComparableForms(settings);
   if (forms && !each_shard([&](std::size_t s) { MakeForms(settings, load, s); })) return false;

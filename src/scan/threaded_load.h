@@ -1,9 +1,13 @@
 // LoadBoard's reading of the indexes on a team of threads. Each thread reads
-// one index file at a time and interns its names in shards by hash, each
-// shard taken by one thread at a time; meanwhile an entry holds its name's
-// shard and id in the shard. Once every index is in, the shards' pools become
-// the board's name table as they are: a name's id is its shard's first id
-// plus its id in the shard.
+// one index file at a time; its names go to shards by hash. A few threads
+// intern each batch of names as they read them, each shard taken by one
+// thread at a time. Many threads keep the names they read for each shard
+// apart instead, and once every index is in, each shard interns all of its
+// names on one thread: a shard's table then stays in one core's cache, where
+// interning as the files come in moves it from core to core for every batch.
+// Meanwhile an entry holds its name's shard and local id (or, with the names
+// kept, its shard). The shards' pools then become the board's name table as
+// they are: a name's id is its shard's first id plus its id in the shard.
 #pragma once
 
 #include <atomic>
@@ -35,6 +39,11 @@ inline unsigned NameShardBits(unsigned threads) {
   while (bits < kMostNameShardBits && (1u << bits) < 4 * threads) ++bits;
   return bits;
 }
+
+// Keeping the names costs a copy of them, which pays once the shards move
+// between many cores (read and interned, 15 threads: large 32 -> 27 ms, wide
+// 26 -> 16 ms; 8 threads even, 2 threads 70 -> 85 ms).
+inline constexpr unsigned kLeastThreadsKeepingNames = 8;
 
 // Names go to the shard of the top `bits` bits of their hash. While the
 // indexes are read, an entry holds its name's shard and local id in one
@@ -82,8 +91,8 @@ struct alignas(64) NameShard {
   std::vector<std::uint32_t> sent_starts;
 };
 
-// The records with a name queued for one shard; the names lie in the reading
-// thread's buffer.
+// The records with a name queued for one shard, to be interned at once; the
+// names lie in the reading thread's buffer.
 struct NameQueue {
   std::vector<std::string_view> names;
   std::vector<std::uint32_t> hashes;
@@ -91,9 +100,20 @@ struct NameQueue {
   std::vector<std::uint32_t> locals;  // room for their local ids
 };
 
-// What one thread keeps from file to file: a queue for each shard.
+// The names one thread read for one shard, in the order it read them, kept
+// until the shard interns them.
+struct KeptNames {
+  std::string bytes;                // back to back
+  std::vector<std::uint32_t> ends;  // each name's end in `bytes`
+  // Each name's hash; once interned, its local id in the shard.
+  std::vector<std::uint32_t> hashes;
+};
+
+// What one thread keeps from file to file.
 struct ThreadReading {
-  std::vector<NameQueue> queues;
+  std::vector<NameQueue> queues;     // names interned as they are read: by shard
+  std::vector<KeptNames> kept;       // names kept: by shard
+  std::vector<std::uint32_t> order;  // names kept: the indexes it read (in ThreadedLoad::areas), in turn
 };
 
 struct ThreadedLoad {
@@ -103,6 +123,7 @@ struct ThreadedLoad {
   BoardSnapshot& board;
   TaskTeam& team;
   Sharding sharding;
+  bool keep_names;                   // interned once all are in (kLeastThreadsKeepingNames)
   std::vector<std::uint32_t> areas;  // of the indexes read
   bool reserved = false;             // room has been made in the shards
   std::vector<NameShard> shards;
@@ -110,12 +131,12 @@ struct ThreadedLoad {
 };
 
 // Reads the indexes of `areas` into the snapshot, each entry naming its
-// name's shard and local id for now. Gives false when it stopped at
-// StopRequested(), the snapshot unfinished.
+// name's shard (and, unless the names are kept, its local id) for now. Gives false
+// when it stopped at StopRequested(), the snapshot unfinished.
 bool ReadOnThreads(ThreadedLoad& load, std::span<const std::uint32_t> areas);
-// Then makes the shards the board's name table: gives the entries their ids
-// and, with comparable forms, interns the forms and fills comparable_of.
-// Gives false when it stopped at StopRequested().
+// Then makes the shards the board's name table: interns the names kept, gives the entries their ids and, with
+// comparable forms, interns the forms and fills comparable_of. Gives false when it stopped at
+// StopRequested().
 bool NumberNames(ThreadedLoad& load);
 
 }  // namespace qb
