@@ -65,9 +65,8 @@ void AddRecords(ThreadedLoad& load, ThreadReading& reading, IndexSnapshot& read,
       const std::uint32_t hash = NamePool::Hash(name);
       const std::size_t shard = load.sharding.Of(hash);
       KeptNames& kept = reading.kept[shard];
+      kept.bytes.push_back(static_cast<char>(name.size()));
       kept.bytes.append(name);
-      if (kept.bytes.size() > UINT32_MAX) throw std::length_error("more than 4 GiB of names kept");
-      kept.ends.push_back(static_cast<std::uint32_t>(kept.bytes.size()));
       kept.hashes.push_back(hash);
       read.names.push_back(static_cast<std::uint32_t>(shard));
       ++read.named;
@@ -140,8 +139,8 @@ void InternKept(ThreadedLoad& load, std::size_t s) {
   NameShard& shard = load.shards[s];
   std::size_t names = 0, bytes = 0;
   for (const ThreadReading& reading : load.readings) {
-    names += reading.kept[s].ends.size();
-    bytes += reading.kept[s].bytes.size();
+    names += reading.kept[s].hashes.size();
+    bytes += reading.kept[s].bytes.size() - reading.kept[s].hashes.size();
   }
   if (shard.pool.Size() + names > load.sharding.MostLocals())
     throw std::length_error("more names in one shard than it numbers");
@@ -151,19 +150,20 @@ void InternKept(ThreadedLoad& load, std::size_t s) {
   batch.reserve(kBatch);
   for (ThreadReading& reading : load.readings) {
     KeptNames& kept = reading.kept[s];
-    for (std::size_t first = 0; first < kept.ends.size(); first += kBatch) {
+    const char* next = kept.bytes.data();
+    for (std::size_t first = 0; first < kept.hashes.size(); first += kBatch) {
       if (StopRequested()) return;
-      const std::size_t end = std::min(kept.ends.size(), first + kBatch);
+      const std::size_t end = std::min(kept.hashes.size(), first + kBatch);
       batch.clear();
       for (std::size_t k = first; k < end; ++k) {
-        const std::uint32_t start = k == 0 ? 0 : kept.ends[k - 1];
-        batch.emplace_back(kept.bytes.data() + start, kept.ends[k] - start);
+        const auto length = static_cast<unsigned char>(*next);
+        batch.emplace_back(next + 1, length);
+        next += 1 + length;
       }
       // Each hash is read before the id that takes its place is written.
       shard.pool.InternEach(batch, kept.hashes.data() + first, kept.hashes.data() + first);
     }
     kept.bytes = {};
-    kept.ends = {};
   }
 }
 

@@ -103,8 +103,7 @@ struct NameQueue {
 // The names one thread read for one shard, in the order it read them, kept
 // until the shard interns them.
 struct KeptNames {
-  std::string bytes;                // back to back
-  std::vector<std::uint32_t> ends;  // each name's end in `bytes`
+  std::string bytes;  // back to back, each after a byte of its length (an index name has at most 40)
   // Each name's hash; once interned, its local id in the shard.
   std::vector<std::uint32_t> hashes;
 };
