@@ -80,12 +80,18 @@ LoopProgress ProgressBy(const BoardSnapshot& board, std::span<const ScanEntry> e
   const Holding* const holdings = board.holdings.data();
   LoopProgress progress;
   for (const ScanEntry& entry : entries) {
-    // The first partner's holding whose area is point.partner or later.
-    auto at = static_cast<std::uint32_t>(
-        std::lower_bound(holdings + entry.first_partner, holdings + entry.end_holding, point.partner,
-                         [](const Holding& h, std::uint32_t area) { return h.area < area; }) -
-        holdings);
-    if (holdings[at].area == point.partner && entry.position <= point.entry) ++at;
+    // The first partner's holding not yet compared by the point: past the
+    // last one at once when that has been (as at the end of a scan), else
+    // searched for.
+    const std::uint32_t last_area = holdings[entry.end_holding - 1].area;
+    std::uint32_t at = entry.end_holding;
+    if (last_area > point.partner || (last_area == point.partner && entry.position > point.entry)) {
+      at = static_cast<std::uint32_t>(
+          std::lower_bound(holdings + entry.first_partner, holdings + entry.end_holding, point.partner,
+                           [](const Holding& h, std::uint32_t area) { return h.area < area; }) -
+          holdings);
+      if (holdings[at].area == point.partner && entry.position <= point.entry) ++at;
+    }
     // The partners' holdings before `at` have matched.
     if (at <= entry.first_partner) continue;
     std::int64_t matches = holdings[at].before - holdings[entry.first_partner].before;
