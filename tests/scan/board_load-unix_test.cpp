@@ -246,7 +246,7 @@ TEST(BoardLoad, APendingSignalStopsTheLoadingAndEndsTheRun) {
   } cases[] = {{SIGINT, EndKind::Break, 255},
                {SIGTERM, EndKind::Signal, 128 + SIGTERM},
                {SIGHUP, EndKind::Signal, 128 + SIGHUP}};
-  for (unsigned threads : {1u, 4u}) {
+  for (unsigned threads : {1u, 4u, 8u}) {
     for (const auto& c : cases) {
       SCOPED_TRACE("signal " + std::to_string(c.signal) + ", " + std::to_string(threads) + " threads");
       InProcessRun run(dir.Path(), nullptr, {"QUELLBRAND_THREADS=" + std::to_string(threads)});
