@@ -135,10 +135,7 @@ std::uint32_t RecordMatches(DupeList& list, std::string_view name, std::uint32_t
     list.ByName.Add(name, {line_index, area});
     // The line is whole before it is listed, so that running out of memory
     // cannot leave a part of it.
-    ListLine line{std::string(name), area, NewLineWidth(name, area, other_area), {}};
-    line.areas.reserve(4);
-    line.areas.push_back(other_area);
-    list.Lines.push_back(std::move(line));
+    list.Lines.push_back(NewListLine(name, area, other_area));
     ++list.Indexed;
     NoteListLine(list.Machine, other_area);
     ++list.DupCount;
@@ -169,13 +166,7 @@ void RecordMatchesOnLine(DupeList& list, std::uint32_t line_index, std::uint32_t
   // Every match counts, also those whose field no longer fits on the line.
   list.DupCount += static_cast<std::int64_t>(count);
   NoteListMatches(list.Machine, line_index, other_area, count);
-  ListLine& line = list.Lines[line_index];
-  const std::uint64_t taken = FieldsThatFit(line.width, other_area, count);
-  if (taken != 0) {
-    line.areas.insert(line.areas.end(), taken, other_area);
-    line.width += static_cast<std::uint32_t>(taken) * FieldWidth(other_area);
-    list.Dirty = true;
-  }
+  if (AddFields(list.Lines[line_index], other_area, count) != 0) list.Dirty = true;
   WriteOutWhenDue(list, count);
 }
 

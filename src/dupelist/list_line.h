@@ -60,6 +60,23 @@ inline std::uint64_t FieldsThatFit(std::uint32_t width, std::uint32_t other_area
   return std::min(count, room);
 }
 
+// A new line of `name` under `area` with the field of its first match, with
+// `other_area`, and room for a few more: most lines take some.
+inline ListLine NewListLine(std::string_view name, std::uint32_t area, std::uint32_t other_area) {
+  ListLine line{std::string(name), area, NewLineWidth(name, area, other_area), {}};
+  line.areas.reserve(4);
+  line.areas.push_back(other_area);
+  return line;
+}
+// Adds as many of `count` fields of `other_area` as `line` still takes whole;
+// gives how many.
+inline std::uint64_t AddFields(ListLine& line, std::uint32_t other_area, std::uint64_t count) {
+  const std::uint64_t taken = FieldsThatFit(line.width, other_area, count);
+  line.areas.insert(line.areas.end(), taken, other_area);
+  line.width += static_cast<std::uint32_t>(taken) * FieldWidth(other_area);
+  return taken;
+}
+
 // Makes the text of data lines. Most fields repeat a few areas, so each area's
 // field is made once and copied after that.
 class LineText {

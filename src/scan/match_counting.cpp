@@ -177,22 +177,14 @@ void CountArea(const BoardSnapshot& board, std::uint32_t area, bool single_area,
       std::uint32_t& line_of = room.line_of[queued.line];
       std::uint64_t more = matches;
       if (line_of == kNoEntry) {
-        const std::string_view name = board.names.Name(entry.name);
         line_of = static_cast<std::uint32_t>(count.lines.size());
-        ListLine made{std::string(name), area, NewLineWidth(name, area, partner), {}};
-        // Most lines take a few fields: room for them at once.
-        made.areas.reserve(4);
-        made.areas.push_back(partner);
-        count.lines.push_back(std::move(made));
+        count.lines.push_back(NewListLine(board.names.Name(entry.name), area, partner));
         --more;
       }
       if (every_match) count.by_line.push_back({line_of, partner, matches});
       ListLine& line = count.lines[line_of];
-      const auto taken = static_cast<std::uint32_t>(FieldsThatFit(line.width, partner, more));
-      line.areas.insert(line.areas.end(), taken, partner);
-      line.width += taken * FieldWidth(partner);
-      const std::uint32_t width = line.width;
-      if (every_match || FieldsThatFit(width, partner, 1) == 1)
+      AddFields(line, partner, more);
+      if (every_match || FieldsThatFit(line.width, partner, 1) == 1)
         Queue(board, room, k, PartnerFrom(entry, queued.next_holding + 1));
     }
   }

@@ -140,7 +140,7 @@ void InternKept(ThreadedLoad& load, std::size_t s) {
   std::size_t names = 0, bytes = 0;
   for (const ThreadReading& reading : load.readings) {
     names += reading.kept[s].hashes.size();
-    bytes += reading.kept[s].bytes.size() - reading.kept[s].hashes.size();
+    bytes += reading.kept[s].bytes.size() - reading.kept[s].hashes.size();  // less a length byte a name
   }
   if (shard.pool.Size() + names > load.sharding.MostLocals())
     throw std::length_error("more names in one shard than it numbers");
