@@ -1,3 +1,6 @@
+// The walk over the board: loaded once, then its areas a chunk at a time,
+// each chunk counted on the team's threads while the main thread enters the
+// one before it in the list (match_counting.h, area_scan.h).
 #include "scan/scan.h"
 
 #include <algorithm>
