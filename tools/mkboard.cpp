@@ -114,8 +114,8 @@ int main(int argc, char** argv) {
     }
   }
   const std::string generate = "--generate";
-  const bool generating = argc >= 2 && (std::string(argv[1]) == generate ||
-                                        std::string(argv[1]).rfind(generate + "=", 0) == 0);
+  const bool generating =
+      argc >= 2 && (std::string(argv[1]) == generate || std::string(argv[1]).rfind(generate + "=", 0) == 0);
   const bool options_apart = generating && std::string(argv[1]) == generate && argc == 4;
   // An option other than --generate is no description file.
   const bool unknown_option = argc >= 2 && argv[1][0] == '-' && argv[1][1] != '\0' && !generating;
