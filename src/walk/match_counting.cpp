@@ -19,40 +19,40 @@ std::uint32_t PartnerFrom(const ScanEntry& entry, std::uint32_t holding) {
   return holding < entry.end_holding ? holding : kNoHolding;
 }
 
-void Queue(const BoardSnapshot& board, CountingRoom& room, std::uint32_t entry, std::uint32_t holding) {
+void Queue(const BoardSnapshot& board, CountScratch& scratch, std::uint32_t entry, std::uint32_t holding) {
   if (holding == kNoHolding) return;
   const std::uint32_t partner = board.holdings[holding].area;
-  room.queued[entry].next_holding = holding;
-  room.queued[entry].queued_before = room.queue_heads[partner];
-  if (room.queue_heads[partner] == kNoEntry) room.waiting.Add(partner);
-  room.queue_heads[partner] = entry;
+  scratch.queued[entry].next_holding = holding;
+  scratch.queued[entry].queued_before = scratch.queue_heads[partner];
+  if (scratch.queue_heads[partner] == kNoEntry) scratch.waiting.Add(partner);
+  scratch.queue_heads[partner] = entry;
 }
 
 // The entries queued for the lowest partner, in index order; they leave its queue.
-std::uint32_t TakeQueued(CountingRoom& room) {
-  const std::uint32_t partner = room.waiting.TakeLowest();
-  room.taken.clear();
-  for (std::uint32_t entry = std::exchange(room.queue_heads[partner], kNoEntry); entry != kNoEntry;
-       entry = room.queued[entry].queued_before)
-    room.taken.push_back(entry);
-  std::sort(room.taken.begin(), room.taken.end());
+std::uint32_t TakeQueued(CountScratch& scratch) {
+  const std::uint32_t partner = scratch.waiting.TakeLowest();
+  scratch.taken.clear();
+  for (std::uint32_t entry = std::exchange(scratch.queue_heads[partner], kNoEntry); entry != kNoEntry;
+       entry = scratch.queued[entry].queued_before)
+    scratch.taken.push_back(entry);
+  std::sort(scratch.taken.begin(), scratch.taken.end());
   return partner;
 }
 
 // Entries of one stored name share their line: each entry's line among the
 // area's new lines, numbered by first entry.
-void NumberLines(const std::vector<ScanEntry>& entries, CountingRoom& room) {
-  room.names.clear();
+void NumberLines(const std::vector<ScanEntry>& entries, CountScratch& scratch) {
+  scratch.names.clear();
   for (std::uint32_t k = 0; k < entries.size(); ++k)
-    room.names.push_back(std::uint64_t{entries[k].name} << 32 | k);
-  std::sort(room.names.begin(), room.names.end());
+    scratch.names.push_back(std::uint64_t{entries[k].name} << 32 | k);
+  std::sort(scratch.names.begin(), scratch.names.end());
   std::uint32_t first = kNoEntry;
-  for (std::size_t k = 0; k < room.names.size(); ++k) {
-    const auto entry = static_cast<std::uint32_t>(room.names[k]);
-    if (k == 0 || room.names[k] >> 32 != room.names[k - 1] >> 32) first = entry;
-    room.queued[entry].line = first;
+  for (std::size_t k = 0; k < scratch.names.size(); ++k) {
+    const auto entry = static_cast<std::uint32_t>(scratch.names[k]);
+    if (k == 0 || scratch.names[k] >> 32 != scratch.names[k - 1] >> 32) first = entry;
+    scratch.queued[entry].line = first;
   }
-  room.line_of.assign(entries.size(), kNoEntry);
+  scratch.line_of.assign(entries.size(), kNoEntry);
 }
 
 // The last partner of a scan of `area` that meets no failure, or 0.
@@ -131,11 +131,11 @@ std::uint32_t AreaSet::TakeLowest() {
   return area;
 }
 
-CountingRoom::CountingRoom(const BoardSnapshot& board)
+CountScratch::CountScratch(const BoardSnapshot& board)
     : queue_heads(board.area_names.size() + 1, kNoEntry), waiting(board.area_names.size() + 1) {}
 
 void CountArea(const BoardSnapshot& board, std::uint32_t area, bool single_area, bool every_match,
-               CountingRoom& room, AreaCount& count) {
+               CountScratch& scratch, AreaCount& count) {
   count.entries.clear();
   count.steps.clear();
   count.lines.clear();
@@ -155,26 +155,26 @@ void CountArea(const BoardSnapshot& board, std::uint32_t area, bool single_area,
   // The names of the lines to be made, fetched while the lines are numbered.
   for (const ScanEntry& entry : count.entries)
     if (!entry.listed_elsewhere) board.names.FetchStart(entry.name);
-  room.queued.resize(count.entries.size());
-  NumberLines(count.entries, room);
+  scratch.queued.resize(count.entries.size());
+  NumberLines(count.entries, scratch);
   for (std::uint32_t k = 0; k < count.entries.size(); ++k)
     if (!count.entries[k].listed_elsewhere) {
       board.names.FetchBytes(count.entries[k].name);
-      Queue(board, room, k, count.entries[k].first_partner);
+      Queue(board, scratch, k, count.entries[k].first_partner);
     }
 
-  while (!room.waiting.Empty()) {
-    const std::uint32_t partner = TakeQueued(room);
-    for (const std::uint32_t k : room.taken) {
+  while (!scratch.waiting.Empty()) {
+    const std::uint32_t partner = TakeQueued(scratch);
+    for (const std::uint32_t k : scratch.taken) {
       const ScanEntry& entry = count.entries[k];
-      CountingRoom::Queued& queued = room.queued[k];
+      CountScratch::Queued& queued = scratch.queued[k];
       const std::uint32_t matches =
           board.holdings[queued.next_holding + 1].before - board.holdings[queued.next_holding].before;
       count.steps.push_back({partner, k, entry.position, matches});
       count.matches += matches;
       // The line's first match makes it; every match after that takes a
       // field while one fits whole.
-      std::uint32_t& line_of = room.line_of[queued.line];
+      std::uint32_t& line_of = scratch.line_of[queued.line];
       std::uint64_t more = matches;
       if (line_of == kNoEntry) {
         line_of = static_cast<std::uint32_t>(count.lines.size());
@@ -185,7 +185,7 @@ void CountArea(const BoardSnapshot& board, std::uint32_t area, bool single_area,
       ListLine& line = count.lines[line_of];
       AddFields(line, partner, more);
       if (every_match || FieldsThatFit(line.width, partner, 1) == 1)
-        Queue(board, room, k, PartnerFrom(entry, queued.next_holding + 1));
+        Queue(board, scratch, k, PartnerFrom(entry, queued.next_holding + 1));
     }
   }
   count.extra_polls = PollsBeyondOneAPairing(count.steps);

@@ -93,9 +93,10 @@ class AreaSet {
   std::size_t size_ = 0;
 };
 
-// What one counting thread keeps from area to area.
-struct CountingRoom {
-  explicit CountingRoom(const BoardSnapshot& board);
+// Scratch space of one counting thread, kept from area to area so that its
+// room is allocated once.
+struct CountScratch {
+  explicit CountScratch(const BoardSnapshot& board);
 
   std::vector<std::uint32_t> queue_heads;  // by partner area: the entry queued last for it
   AreaSet waiting;                         // the partners with entries queued
@@ -117,6 +118,6 @@ struct CountingRoom {
 // area) an entry's matches with every partner are steps; else only those
 // that its line takes.
 void CountArea(const BoardSnapshot& board, std::uint32_t area, bool single_area, bool every_match,
-               CountingRoom& room, AreaCount& count);
+               CountScratch& scratch, AreaCount& count);
 
 }  // namespace qb

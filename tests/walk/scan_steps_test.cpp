@@ -35,9 +35,9 @@ using qb::testing::WorkedExample;
 
 AreaCount Count(const BoardSnapshot& board, std::uint32_t area, bool single_area = false,
                 bool every_match = false) {
-  qb::CountingRoom room(board);
+  qb::CountScratch scratch(board);
   AreaCount count;
-  qb::CountArea(board, area, single_area, every_match, room, count);
+  qb::CountArea(board, area, single_area, every_match, scratch, count);
   return count;
 }
 
