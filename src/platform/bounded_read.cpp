@@ -19,8 +19,8 @@ BoundedRead Outcome(ReadOutcome outcome, int error = 0) {
 
 BoundedRead ReadBounded(FileOps& files, const std::string& path, std::size_t limit, std::string& text) {
   // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
-  const FileDescriptor fd(files,
-                          files.OpenAt(AT_FDCWD, path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0));
+  const FileDescriptor fd(
+      files, files.OpenAt(AT_FDCWD, path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0));
   if (!fd.Valid()) return Outcome(ReadOutcome::Failed, errno);
   struct stat status {};
   if (files.FStat(fd.Fd(), &status) != 0) return Outcome(ReadOutcome::Failed, errno);

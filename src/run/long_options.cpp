@@ -9,9 +9,9 @@
 #include "dupelist/earlier_names.h"
 #include "dupelist/list_writer.h"
 #include "dupelist/output_place.h"
+#include "platform/bounded_read.h"
 #include "platform/file_ops.h"
 #include "platform/native_path.h"
-#include "platform/bounded_read.h"
 #include "platform/option_parser.h"
 #include "platform/signals.h"
 #include "run/dosbox_conf.h"
@@ -477,7 +477,8 @@ int AnswerCommandLine(const CommandLine& command_line, std::FILE* out, std::FILE
   std::string shown;
   try {
     if (command_line.status == kOutOfMemory)
-      shown = command_line.report.empty() ? std::string(kOutOfMemoryReport) : VisibleText(command_line.report);
+      shown =
+          command_line.report.empty() ? std::string(kOutOfMemoryReport) : VisibleText(command_line.report);
     else if (!command_line.error.empty())
       shown = VisibleText(command_line.error);
   } catch (const std::bad_alloc&) {

@@ -59,9 +59,9 @@ struct CommandLine {
   // command line: 203 and its report line when memory ran out while reading
   // the options, 255 or 128 + n when a signal ended a read that waited.
   int status = 0;
-  std::string report;  // "Runtime error 203 at reading FILE." (no line end)
-  bool standard_output_closed = false;     // at start, before anything was opened on it
-  OutputPlaces outputs;                    // set by ReadOptionFiles
+  std::string report;                   // "Runtime error 203 at reading FILE." (no line end)
+  bool standard_output_closed = false;  // at start, before anything was opened on it
+  OutputPlaces outputs;                 // set by ReadOptionFiles
 };
 
 // Sorts the arguments into long options and DOS arguments, and checks the
@@ -82,9 +82,9 @@ CommandLine TakeLongOptions(const std::vector<std::string>& arguments);
 void ReadOptionFiles(FileOps& files, CommandLine& command_line, const char* const* environment = nullptr);
 
 // The most that each option file may hold: a pattern list of a million
-// lines of up to 64 bytes, a DOSBox configuration of ten times the largest
-// the emulators write, and the JSON list of a board of 10,000 areas of 1,000
-// names each (140 MB) more than three times over.
+// lines of up to 64 bytes, a DOSBox configuration of many times what the
+// emulators write (DOSBox 0.74: 11 KB), and the JSON list of a board of
+// 10,000 areas of 1,000 names each (140 MB) more than three times over.
 inline constexpr std::size_t kPatternFileBound = 64u << 20;
 inline constexpr std::size_t kDosboxConfBound = 1u << 20;
 inline constexpr std::size_t kSinceListBound = 512u << 20;
