@@ -16,6 +16,10 @@ namespace qb {
 
 namespace {
 
+// In IndexParts::entries, once FillHoldings is through: an entry whose name
+// no other area holds.
+constexpr std::uint32_t kNoHolding = UINT32_MAX;
+
 // So many names at least make a part worth a thread of its own.
 constexpr std::uint32_t kLeastNamesAPart = 4096;
 // The comparable ids [first, first + count), counted by one thread, so that
@@ -185,7 +189,7 @@ void FindShared(const BoardSnapshot& board, const IndexParts& split, unsigned sh
     if (comparable == kNoName) return;
     const std::uint32_t own = entries[next[PartOf(comparable, shift, parts)]++];
     if (own == kNoHolding) return;
-    index.shared.push_back({position, name, own, starts[comparable + 1] - 1, false});
+    index.shared.push_back({position, name, {own}, {starts[comparable + 1] - 1}, false});
   });
 }
 
@@ -196,7 +200,7 @@ std::uint32_t NoteFirstAreas(std::uint32_t area, const IndexSnapshot& index,
                              UnwrittenVector<std::uint32_t>& first_areas) {
   std::uint32_t listed = 0;
   for (const SharedEntry& entry : index.shared) {
-    if (entry.own_holding + 1 == entry.end_holding) continue;
+    if (entry.own_holding.Next() == entry.end_holding) continue;
     std::atomic_ref<std::uint32_t> first(first_areas[entry.name]);
     std::uint32_t known = first.load(std::memory_order_relaxed);
     while (area < known) {

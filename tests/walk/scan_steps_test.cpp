@@ -52,7 +52,7 @@ struct StepValues {
 std::vector<StepValues> StepsOf(const AreaCount& count) {
   std::vector<StepValues> steps;
   for (const CountedStep& step : count.steps)
-    steps.push_back({step.partner, step.entry, step.position, step.matches});
+    steps.push_back({step.partner, step.entry.value, step.position, step.matches});
   return steps;
 }
 
