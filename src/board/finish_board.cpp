@@ -82,7 +82,7 @@ void SplitIndex(const BoardSnapshot& board, const IndexSnapshot& index, unsigned
 // a few steps ahead, fetch(far, near), to fetch what they need in two steps.
 // The loops here and below read the arrays through plain pointers held in
 // locals: through the structs the compiler reads them again after every
-// store, and the passes take twice as long.
+// store, and the passes wait on memory again.
 template <typename Visit, typename Fetch>
 bool EachEntryOf(std::vector<IndexParts>& splits, std::size_t p, Visit visit, Fetch fetch) {
   constexpr std::uint32_t kFarAhead = 16, kNearAhead = 8;

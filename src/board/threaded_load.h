@@ -29,9 +29,9 @@ class TaskTeam;
 
 // Shards by the top bits of a name's hash: about four a thread, so that the
 // threads seldom wait for one another, and at most 64, so that each index
-// still spreads a batch over each (two threads loaded the large board 15 %
-// faster on 8 than on 64). One thread interns into one, as sorting its names
-// out by shard costs it a tenth more time (bench/scan_bench.cpp, BM_LoadBoard).
+// still spreads a batch over each. One thread interns into one, as sorting its
+// names out by shard only costs it time (bench/README.md, "Why the loader is
+// as it is").
 inline constexpr unsigned kMostNameShardBits = 6;
 inline unsigned NameShardBits(unsigned threads) {
   if (threads == 1) return 0;
@@ -41,8 +41,7 @@ inline unsigned NameShardBits(unsigned threads) {
 }
 
 // Keeping the names costs a copy of them, which pays once the shards move
-// between many cores (read and interned, 15 threads: large 32 -> 27 ms, wide
-// 26 -> 16 ms; 8 threads even, 2 threads 70 -> 85 ms).
+// between many cores (bench/README.md).
 inline constexpr unsigned kLeastThreadsKeepingNames = 8;
 
 // Names go to the shard of the top `bits` bits of their hash. While the
