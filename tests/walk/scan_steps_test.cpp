@@ -136,7 +136,7 @@ TEST(ScanPolls, OnePollAStretchOfEntriesBetweenSteps) {
   // Five entries, one step at entry 3 with area 2 and none with area 3 nor 4
   // (/S 3 passes over area 3): a poll after entries 0-2, one after 3-4, and
   // one for area 4's pairing.
-  const std::vector<CountedStep> steps{{2, 0, 3, 1}};
+  const std::vector<CountedStep> steps{{2, {0}, 3, 1}};
   const std::vector<std::uint32_t> four{2, 3, 4};
   qb::ScanPolls single(four, 3, 5, steps, qb::PollsBeyondOneAPairing(steps));
   ASSERT_EQ(single.Count(), 3u);
