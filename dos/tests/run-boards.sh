@@ -180,9 +180,12 @@ for i in "${!dirs[@]}"; do
   codes=-
   [ "$key" != - ] && codes=$(key_codes "$key")
   problems=()
+  # The screen run reaches the drive through a link named C:, so that its
+  # paths (on the screen) are as long as the DOS build's.
+  ln -sfn "$drive" "$base/LINSCR/C:"
   (
     cd "$base/LINSCR" &&
-      RA="C:\\$dir" "$SCREEN_OF_RUN" "$base/DOSSCR/SCREEN.BIN" "$codes" --drive=C="$drive" "${words[@]}"
+      RA="C:\\$dir" "$SCREEN_OF_RUN" "$base/DOSSCR/SCREEN.BIN" "$codes" --drive=C=C: "${words[@]}"
   ) >"$base/screen-diff.txt" 2>&1 || problems+=("screen differs: $base/screen-diff.txt")
   if [ "$key" = - ]; then
     (
