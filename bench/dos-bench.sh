@@ -2,19 +2,23 @@
 # Times the DOS build in DOSBox (cycles=max) on bench boards beside the Linux
 # build on one thread, and checks that both write the same list.
 #
-#   bench/dos-bench.sh [--build DIR] [--com FILE] [--runs N] [--sizes LIST] [--core dynamic|normal|auto]
+#   bench/dos-bench.sh [--build DIR] [--com FILE] [--runs N] [--sessions K] [--sizes LIST]
+#                      [--core dynamic|normal|auto]
 #
 # DIR is the bench build (default build/bench) with bench_board and the
 # program; FILE the DOS program (default DIR/dos/QBRAND.COM, else
 # build/default/dos/QBRAND.COM). Each DOSBox session runs the program N times
 # (default 5) on one board; the same session with N runs that end at once on a
-# missing CONFIG.RA is taken off, so DOSBox's own start-up does not count.
+# missing CONFIG.RA is taken off, so DOSBox's own start-up does not count. The
+# DOS figure is the median of K such pairs of sessions (default 3), the Linux
+# one the median of N runs after a warm-up.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 build="$here/../build/bench"
 com=""
 runs=5
+sessions=3
 sizes="small medium"
 core=dynamic
 while [ $# -gt 0 ]; do
@@ -22,6 +26,7 @@ while [ $# -gt 0 ]; do
     --build) build=$2; shift 2 ;;
     --com) com=$2; shift 2 ;;
     --runs) runs=$2; shift 2 ;;
+    --sessions) sessions=$2; shift 2 ;;
     --sizes) sizes=$2; shift 2 ;;
     --core) core=$2; shift 2 ;;
     *) echo "dos-bench: unknown argument $1" >&2; exit 2 ;;
@@ -101,7 +106,7 @@ for size in $sizes; do
     ((i == 0)) || linux_times+=($(($(now_ms) - start)))
   done
   dos_times=()
-  for ((i = 0; i < 3; ++i)); do
+  for ((i = 0; i < sessions; ++i)); do
     rm -f "$drive/$dir/RUN/VESTORN.LST"
     board_ms=$(dos_session "$dir" "$dir")
     startup_ms=$(dos_session "$dir" NOBOARD)

@@ -17,6 +17,9 @@ install(TARGETS quellbrand RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(TARGET quellbrand-mkboard)
   install(TARGETS quellbrand-mkboard RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
+# The DOS program, for the sysop to copy to the board's own drive; there
+# wherever dos/ could build it.
+install(FILES ${PROJECT_BINARY_DIR}/dos/QBRAND.COM DESTINATION ${CMAKE_INSTALL_DATADIR}/quellbrand OPTIONAL)
 
 # The man pages name the manual's directory as /usr/share/doc/quellbrand, the
 # Debian package's; an install elsewhere gets the directory of its own prefix,
