@@ -47,7 +47,7 @@ source "$here/boards.sh"
 
 work=$build/bench-work/dos
 drive=$work/c
-mkdir -p "$drive"
+mkdir -p "$drive/NOBOARD/RUN"
 cp "$com" "$drive/QBRAND.COM"
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
@@ -67,7 +67,7 @@ dos_session() {
     echo "@echo off"
     echo "set RA=C:\\$ra"
     echo "cd \\$dir\\RUN"
-    for ((i = 0; i < runs; ++i)); do echo "C:\\QBRAND.COM >NUL"; done
+    for ((i = 0; i < runs; ++i)); do echo "C:\\QBRAND.COM >OUT.TXT"; done
     echo "exit"
   } | sed 's/$/\r/' >"$drive/BENCH.BAT"
   cat >"$work/dosbox.conf" <<CONF
@@ -109,15 +109,17 @@ for size in $sizes; do
   for ((i = 0; i < sessions; ++i)); do
     rm -f "$drive/$dir/RUN/VESTORN.LST"
     board_ms=$(dos_session "$dir" "$dir")
-    startup_ms=$(dos_session "$dir" NOBOARD)
+    startup_ms=$(dos_session NOBOARD NOBOARD)
     dos_times+=($(((board_ms - startup_ms) / runs)))
   done
   linux_ms=$(printf '%s\n' "${linux_times[@]}" | median)
   dos_ms=$(printf '%s\n' "${dos_times[@]}" | median)
+  # A run that failed (memory, say) ends with its report line.
+  report=$(tr -d '\r' <"$drive/$dir/RUN/OUT.TXT" | grep -v '^$' || true)
   same=no
   cmp -s "$drive/$dir/RUN/VESTORN.LST" "$work/linux-$size/VESTORN.LST" && same=yes
   matches=$(tail -3 "$work/linux-$size/VESTORN.LST" | tr -d '\r' | awk '/Duplicates Found/ { print $1 }')
   ratio=$(awk -v d="$dos_ms" -v l="$linux_ms" 'BEGIN { printf "%.0f", (l > 0 ? d / l : 0) }')
   printf '%-8s %-13s %12s %12s %10s %10s %s\n' "$size" "$areas×$names" "$linux_ms ms" "$dos_ms ms" "$ratio×" \
-    "$matches" "$same"
+    "$matches" "$same${report:+ (DOS: $report)}"
 done

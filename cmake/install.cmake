@@ -48,7 +48,7 @@ install(CODE "
 # The manual and every file it links to, where its links expect them.
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/tools/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR}/tools)
-install(FILES ${PROJECT_SOURCE_DIR}/docs/screen.png DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+install(FILES ${PROJECT_SOURCE_DIR}/docs/screen.png ${PROJECT_SOURCE_DIR}/docs/screen-dos.png DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 # The licence in Debian's machine-readable form, where Debian looks for it.
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The release notes, where Debian looks for a native package's changelog:
