@@ -100,7 +100,10 @@ TEST(LongOptions, BadOptionsAndValuesAreErrors) {
       {{"--skip-area=-1"}, "--skip-area: invalid area number '-1'"},
       {{"--skip-area= 1"}, "--skip-area: invalid area number ' 1'"},
       {{"--skip-area=4294967296"}, "--skip-area: invalid area number '4294967296'"},
-      {{"--list=-"}, "--list: the list cannot go to standard output"},
+      {{"--list=-"},
+       std::string("--list: the list cannot go to standard output; ") +
+           (qb::kDosPathsAreNative ? "use --json=- or --csv=-"
+                                   : "use --list=/dev/stdout into a pipe, or --json=- or --csv=-")},
       {{"--exclude="}, "--exclude: empty pattern"},
       {{"--exclude-from="}, "--exclude-from: empty file name"},
       {{"--json=-", "--csv", "-"}, "--json and --csv cannot both go to standard output"},
