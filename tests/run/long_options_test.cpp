@@ -152,8 +152,9 @@ TEST(LongOptions, OutputsMustBeFilesInExistingDirectories) {
       {{"--dosbox-conf=" + d + "/none"},
        "--dosbox-conf: cannot read '" + d + "/none': No such file or directory"},
       {{"--dosbox-conf", d}, "--dosbox-conf: cannot read '" + d + "': Is a directory"},
-      {{"--summary", "--since=" + d + "/none"},
-       "--since: cannot read '" + d + "/none': No such file or directory"},
+      // A --since list that does not exist yet is the first night.
+      {{"--summary", "--since=" + d + "/none"}, ""},
+      {{"--summary", "--since=" + d}, "--since: cannot read '" + d + "': Is a directory"},
   };
   for (const auto& c : cases) {
     CommandLine got = TakeLongOptions(c.arguments);
