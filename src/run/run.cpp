@@ -105,9 +105,7 @@ RunEnd OutOfMemory(std::string_view doing, OutOfMemoryReport& report) {
 // opened began with and that nothing mapped.
 void WriteDriveHints(const RaFiles& board, std::FILE* out) {
   for (char drive : board.UnmappedDrives)
-    std::fprintf(
-        out, "%s: drive %c: is not mapped; use --drive=%c=DIR, --dosbox-conf=FILE or QUELLBRAND_DRIVE_%c\n",
-        kProgramName.data(), drive, drive, drive);
+    std::fprintf(out, "%s: %s\n", kProgramName.data(), UnmappedDriveHint(drive, board.Drives).c_str());
   std::fflush(out);
 }
 
