@@ -3,12 +3,12 @@
 #include <string_view>
 #include <vector>
 
+#include "board/board_snapshot.h"
+#include "board/scan_run.h"
 #include "dupelist/dupe_list.h"
 #include "dupelist/earlier_names.h"
 #include "platform/run_end.h"
 #include "run/earlier_list.h"
-#include "scan/board_snapshot.h"
-#include "scan/scan_run.h"
 #include "text/program_texts.h"
 #include "text/visible_text.h"
 
