@@ -2,6 +2,10 @@
 // test's own directory, with one named session, killed when the driver goes.
 #pragma once
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -74,6 +78,22 @@ class TmuxPane {
   }
   std::string Cursor() const { return Display("#{cursor_x} #{cursor_y}"); }
   bool CursorShown() const { return Display("#{cursor_flag}") == "1\n"; }
+
+  // The pane's terminal device.
+  std::string Tty() const {
+    std::string tty = Display("#{pane_tty}");
+    if (!tty.empty()) tty.pop_back();
+    return tty;
+  }
+  // Whether keys typed have reached the terminal's input and wait there for
+  // a program that reads keys one by one (not in lines) to read them.
+  bool KeysWaiting() const {
+    const int fd = open(Tty().c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    int waiting = 0;
+    const bool typed = fd >= 0 && ioctl(fd, FIONREAD, &waiting) == 0 && waiting > 0;
+    if (fd >= 0) close(fd);
+    return typed;
+  }
 
  private:
   std::string session_;
