@@ -436,6 +436,7 @@ void ApplyLongOptions(const LongOptions& options, RunState& state) {
   take(state.Csv, options.csv);
   // --drive wins over the configuration file, which wins over the variables.
   state.Drives = options.conf_drives;
+  if (options.dosbox_conf) state.Drives.ConfFile = *options.dosbox_conf;
   for (std::size_t k = 0; k < state.Drives.Roots.size(); ++k)
     if (!options.drives.Roots[k].empty()) state.Drives.Roots[k] = options.drives.Roots[k];
   state.Summary = options.summary;
