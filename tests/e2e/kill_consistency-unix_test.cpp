@@ -242,7 +242,7 @@ class Pane {
     const std::string note_pid = "echo $! > pid.tmp && mv pid.tmp pid\n";
     std::string script = "cd " + here_.Path() + "\nexport RA=" + ra + "\n";
     if (holds != nullptr) script += "export " + holds->Environment() + "\n";
-    std::string note_status = "echo $? > status\n";
+    std::string note_status = "echo $? > status.tmp && mv status.tmp status\n";
     switch (launch) {
       case Launch::NoJobControl:
         script += program + " &\n" + note_pid + "wait $!\n";

@@ -81,7 +81,8 @@ TEST(ScanAbort, EscapeInTheTerminalEndsTheScan) {
     holds.Ask("area-2");
     TmuxPane tmux(dir.Path(), "scan");
     const std::string command = "cd " + dir.Path() + " && RA=" + dir.Path() + " " + holds.Environment() +
-                                " " + QUELLBRAND_HELD_BINARY + "; echo $? > status; sleep 120";
+                                " " + QUELLBRAND_HELD_BINARY +
+                                "; echo $? > status.tmp && mv status.tmp status; sleep 120";
     ASSERT_EQ(tmux.Start(command, height), 0);
 
     ASSERT_TRUE(holds.WaitHeld("area-2"));
@@ -116,9 +117,9 @@ TEST(ScanAbort, EscapeTypedAheadOfAShortRunEndsIt) {
   qb::board::WriteBoard(plan, dir.Path());
 
   TmuxPane tmux(dir.Path(), "scan");
-  qb::board::WriteFile(dir / "run.sh", "cd " + dir.Path() +
-                                           "\nwhile [ ! -e go ]; do sleep 0.02; done\nRA=" + dir.Path() +
-                                           " " + QUELLBRAND_BINARY + "\necho $? > status\nsleep 120\n");
+  qb::board::WriteFile(dir / "run.sh", "cd " + dir.Path() + "\nwhile [ ! -e go ]; do sleep 0.02; done\nRA=" +
+                                           dir.Path() + " " + QUELLBRAND_BINARY +
+                                           "\necho $? > status.tmp && mv status.tmp status\nsleep 120\n");
   ASSERT_EQ(tmux.Start("sh " + dir / "run.sh"), 0);
   ASSERT_EQ(tmux.Type("Escape"), 0);
   // The terminal has it once it has echoed it.

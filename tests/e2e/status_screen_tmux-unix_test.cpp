@@ -41,11 +41,13 @@ TEST(StatusScreenInTmux, FrameAndCannotOpenLineInARealTerminal) {
     TmuxPane tmux(dir.Path(), "qb", "set -g remain-on-exit on\nset -g remain-on-exit-format ''\n");
 
     // tmux does not always record a dead pane's exit status, so the shell
-    // writes it to a file (printing nothing, so the pane stays as the program left it).
+    // writes it to a file, whole once it is there (printing nothing, so the pane stays as the program left
+    // it).
     const std::string status_file = dir / "status";
     const std::string program = "env -u NO_COLOR TERM=xterm-256color RA=" + Quoted(ra + "/") + " " +
                                 Quoted(QUELLBRAND_BINARY) + " " + c.arguments + "; echo $? >" +
-                                Quoted(status_file);
+                                Quoted(status_file + ".tmp") + " && mv " + Quoted(status_file + ".tmp") +
+                                " " + Quoted(status_file);
     ASSERT_EQ(tmux.Run("new-session -d -x 80 -y 25 -s qb -c " + Quoted(dir.Path()) + " " + Quoted(program) +
                        " </dev/null >/dev/null 2>&1"),
               0);

@@ -38,7 +38,8 @@ TEST(TerminalOptions, EscapeEndsTheJsonAsIncomplete) {
   TmuxPane tmux(dir.Path(), "run");
   ASSERT_EQ(
       tmux.Start("cd " + dir.Path() + " && RA=" + dir.Path() + " " + holds.Environment() + " " +
-                 QUELLBRAND_HELD_BINARY + " --json=out.json --csv=out.csv; echo $? > status; sleep 120"),
+                 QUELLBRAND_HELD_BINARY +
+                 " --json=out.json --csv=out.csv; echo $? > status.tmp && mv status.tmp status; sleep 120"),
       0);
   ASSERT_TRUE(holds.WaitHeld("area-2"));
   ASSERT_TRUE(WaitFor([&] { return tmux.Screen().find("Current Area  :") != std::string::npos; }));
@@ -78,7 +79,7 @@ TEST(TerminalOptions, NoScreenRunsHeadless) {
   // pane with the console line below it; headless, nothing is drawn and the
   // line goes to standard error.
   ASSERT_EQ(tmux.Start("cd " + dir.Path() + " && RA= " + QUELLBRAND_BINARY +
-                       " --no-screen 2>err; echo $? > status; sleep 120"),
+                       " --no-screen 2>err; echo $? > status.tmp && mv status.tmp status; sleep 120"),
             0);
   ASSERT_TRUE(WaitFor([&] { return qb::testing::FileExists(dir / "status"); }));
   ASSERT_TRUE(WaitFor([&] { return qb::board::ReadFile(dir / "status") == "1\n"; }));
@@ -94,9 +95,9 @@ TEST(TerminalOptions, DriveHintFollowsTheScreen) {
   if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
   TempDir dir;
   TmuxPane tmux(dir.Path(), "run");
-  ASSERT_EQ(
-      tmux.Start("cd " + dir.Path() + " && RA=C:/RA " + QUELLBRAND_BINARY + "; echo $? > status; sleep 120"),
-      0);
+  ASSERT_EQ(tmux.Start("cd " + dir.Path() + " && RA=C:/RA " + QUELLBRAND_BINARY +
+                       "; echo $? > status.tmp && mv status.tmp status; sleep 120"),
+            0);
   ASSERT_TRUE(WaitFor([&] { return qb::testing::FileExists(dir / "status"); }));
   ASSERT_TRUE(WaitFor([&] { return qb::board::ReadFile(dir / "status") == "1\n"; }));
   const std::string hint = "quellbrand: drive C: is not mapped; use --drive=C=DIR, --dosbox-conf=FILE or";

@@ -52,7 +52,7 @@ class WindowsScreen : public ::testing::Test {
     board::WriteFile(dir / "run.sh", "cd " + Quoted(dir.Path()) + "\nWINEDEBUG=-all WINEPREFIX=" +
                                          Quoted(Variable("WINEPREFIX")) + " RA=" + Quoted(ra) + " " + kWine +
                                          " " + Quoted(Variable("QUELLBRAND_WINDOWS_BINARY")) + " " +
-                                         arguments + "\necho $? > status\n");
+                                         arguments + "\necho $? > status.tmp && mv status.tmp status\n");
     // bash: a Ctrl-C reaches the shell too, and sh would end on it before
     // it writes the status.
     ASSERT_EQ(tmux.Start("bash " + dir / "run.sh"), 0);
