@@ -7,8 +7,9 @@
 
 namespace qb {
 
-// Called now and then while a run is held, e.g. to keep the screen drawn.
-using WhileHeld = void (*)(void* context);
+// Called now and then while a run is held, e.g. to keep the screen drawn;
+// gives whether a key, the break key or a signal now waits for the run.
+using WhileHeld = bool (*)(void* context);
 
 // The point `point` of the run, of `subject` when the point comes once for
 // each of several (an output file's name, say); a test build counts the

@@ -94,6 +94,7 @@ void ShowAreaLabel(ScreenPlatform& platform, std::uint32_t area, std::string_vie
       [](void* context) {
         ScreenPlatform& held = *static_cast<ScreenPlatform*>(context);
         held.Backend().Present(held.Screen().Image());
+        return held.KeyWaiting();
       },
       &platform);
 }

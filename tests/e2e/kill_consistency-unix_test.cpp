@@ -277,7 +277,6 @@ class Pane {
   void Type(const std::string& keys) { tmux_.Type(keys); }
   // The pane's terminal modes now, read from outside.
   std::set<std::string> Modes() { return ModeWords(Output("stty -a -F " + tmux_.Tty())); }
-  bool KeysWaiting() { return tmux_.KeysWaiting(); }
   // The scan is under way once row 8 shows an area; the cursor is hidden.
   bool Scanning() {
     return WaitFor([&] { return Screen().find(") AREA ") != std::string::npos; }) &&
@@ -372,9 +371,7 @@ TEST_F(KillConsistency, StopAndContinueUnderATerminal) {
   EXPECT_NE(pane.Row(1).find("Quellbrand v2.00"), std::string::npos) << pane.Screen();
   EXPECT_NE(pane.Row(25).find("Hit ESCAPE To Abort Scanning"), std::string::npos) << pane.Screen();
 
-  // The ESC waits in the terminal's input until the run goes on.
   pane.Type("Escape");
-  ASSERT_TRUE(WaitFor([&] { return pane.KeysWaiting(); }));
   holds.Release(AtArea(2));
   ASSERT_TRUE(pane.Ended());
   EXPECT_EQ(pane.Status(), "0\n");

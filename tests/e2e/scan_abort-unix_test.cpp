@@ -69,8 +69,8 @@ void ExpectAbortedScreen(const TmuxPane& tmux, int height) {
 TEST(ScanAbort, EscapeInTheTerminalEndsTheScan) {
   if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
 
-  // One name in each of 2,000 areas; the run is held at area 2 until the ESC
-  // waits in the terminal's input.
+  // One name in each of 2,000 areas; the run is held at area 2 until it has
+  // the ESC.
   TempDir dir;
   qb::board::WriteBoard(qb::testing::OneNameInEachArea(2000, "SHARE10.ZIP"), dir.Path());
 
@@ -78,7 +78,7 @@ TEST(ScanAbort, EscapeInTheTerminalEndsTheScan) {
     SCOPED_TRACE("a pane of " + std::to_string(height) + " rows");
     std::remove((dir / "status").c_str());
     const qb::testing::HoldPoints holds;
-    holds.Ask("area-2");
+    holds.Ask("area-2", true);
     TmuxPane tmux(dir.Path(), "scan");
     const std::string command = "cd " + dir.Path() + " && RA=" + dir.Path() + " " + holds.Environment() +
                                 " " + QUELLBRAND_HELD_BINARY +
@@ -91,8 +91,6 @@ TEST(ScanAbort, EscapeInTheTerminalEndsTheScan) {
       return rows.size() > 7 && rows[7].find("Current Area  :") != std::string::npos;
     }));
     ASSERT_EQ(tmux.Type("Escape"), 0);
-    ASSERT_TRUE(WaitFor([&] { return tmux.KeysWaiting(); }));
-    holds.Release("area-2");
     ASSERT_TRUE(WaitFor([&] { return qb::testing::FileExists(dir / "status"); }));
     ASSERT_TRUE(WaitFor([&] { return qb::board::ReadFile(dir / "status") == "0\n"; }))
         << "exit status " << qb::board::ReadFile(dir / "status");

@@ -28,13 +28,13 @@ using qb::testing::WaitFor;
 
 TEST(TerminalOptions, EscapeEndsTheJsonAsIncomplete) {
   if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
-  // One name in each of 20,000 areas; the run is held at area 2 until the
-  // ESC waits in the terminal's input.
+  // One name in each of 20,000 areas; the run is held at area 2 until it has
+  // the ESC.
   TempDir dir;
   qb::board::WriteBoard(qb::testing::OneNameInEachArea(20000, "SHARE10.ZIP"), dir.Path());
 
   const qb::testing::HoldPoints holds;
-  holds.Ask("area-2");
+  holds.Ask("area-2", true);
   TmuxPane tmux(dir.Path(), "run");
   ASSERT_EQ(
       tmux.Start("cd " + dir.Path() + " && RA=" + dir.Path() + " " + holds.Environment() + " " +
@@ -44,8 +44,6 @@ TEST(TerminalOptions, EscapeEndsTheJsonAsIncomplete) {
   ASSERT_TRUE(holds.WaitHeld("area-2"));
   ASSERT_TRUE(WaitFor([&] { return tmux.Screen().find("Current Area  :") != std::string::npos; }));
   ASSERT_EQ(tmux.Type("Escape"), 0);
-  ASSERT_TRUE(WaitFor([&] { return tmux.KeysWaiting(); }));
-  holds.Release("area-2");
   ASSERT_TRUE(WaitFor([&] { return qb::testing::FileExists(dir / "status"); }));
   ASSERT_TRUE(WaitFor([&] { return qb::board::ReadFile(dir / "status") == "0\n"; }));
   EXPECT_NE(tmux.Screen().find("\u25A0 Aborted From Keyboard"), std::string::npos);

@@ -3,9 +3,10 @@
 // the third time an area's label is drawn, "replace-VESTORN.LST-2" the second
 // replacement of the list. With QUELLBRAND_HOLD_DIR naming a directory, a run
 // that comes to a point while a file of its name stands there creates
-// "<name>.held" beside it and waits until the test removes the first file.
-// Signals are taken as ever meanwhile; those the run acts on at its next poll
-// are acted on once it goes on.
+// "<name>.held" beside it and waits until the test removes the first file;
+// when the file says "key", also until a key, the break key or a signal
+// waits for the run. Signals are taken as ever meanwhile; those the run acts
+// on at its next poll are acted on once it goes on.
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -29,9 +30,12 @@ void HoldPoint(std::string_view point, std::string_view subject, WhileHeld while
   const std::filesystem::path hold = std::filesystem::path(directory) / name;
   std::error_code error;
   if (!std::filesystem::exists(hold, error)) return;
+  std::string until;
+  std::getline(std::ifstream(hold), until);
   std::ofstream(hold.string() + ".held").close();
   while (std::filesystem::exists(hold, error)) {
-    if (while_held != nullptr) while_held(context);
+    const bool waiting = while_held != nullptr && while_held(context);
+    if (waiting && until == "key") break;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
 }

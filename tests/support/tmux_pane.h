@@ -2,10 +2,6 @@
 // test's own directory, with one named session, killed when the driver goes.
 #pragma once
 
-#include <fcntl.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -78,15 +74,6 @@ class TmuxPane {
     std::string tty = Display("#{pane_tty}");
     if (!tty.empty()) tty.pop_back();
     return tty;
-  }
-  // Whether keys typed have reached the terminal's input and wait there for
-  // a program that reads keys one by one (not in lines) to read them.
-  bool KeysWaiting() const {
-    const int fd = open(Tty().c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    int waiting = 0;
-    const bool typed = fd >= 0 && ioctl(fd, FIONREAD, &waiting) == 0 && waiting > 0;
-    if (fd >= 0) close(fd);
-    return typed;
   }
 
  private:
