@@ -205,6 +205,7 @@ for i in "${!dirs[@]}"; do
   same_file "$base/DOSRUN/VESTORN.LST" "$linux/VESTORN.LST" || problems+=("lists differ")
   same_file "$base/DOSSCR/VESTORN.LST" "$base/DOSRUN/VESTORN.LST" || problems+=("QBTEST's list differs from QBRAND's")
   [ -e "$base/DOSRUN/VESTORN.\$\$\$" ] && problems+=("VESTORN.\$\$\$ left behind")
+  [ -e "$base/DOSRUN/SCREEN.BIN" ] && problems+=("QBRAND.COM wrote SCREEN.BIN")
   [ "$(rc_of "$base/DOSRUN/RC.TXT")" = "$(rc_of "$linux/RC.TXT")" ] ||
     problems+=("exit status DOS $(rc_of "$base/DOSRUN/RC.TXT"), Linux $(rc_of "$linux/RC.TXT")")
   [ "$(rc_of "$base/DOSSCR/RC.TXT")" = "$(rc_of "$base/DOSRUN/RC.TXT")" ] ||
