@@ -120,10 +120,15 @@ Step FinalStep(const DupeList& list, RunEnd& end, std::span<FinalForm> forms) {
     for (FinalForm& form : forms)
       if (form.prepared) form.prepared->SyncDirectory();
   } catch (RunEnd& raised) {
-    // A form that failed is left as its last write-out made it.
-    const bool dropped = doing != nullptr && raised.kind == EndKind::Failure;
-    if (dropped) doing->failed = true;
-    return TakeEnd(end, std::move(raised)) || dropped ? Step::Again : Step::Done;
+    // A new end is told by every form, the one that failed included (it may
+    // not fail again); a form that fails again is left as its last write-out
+    // made it.
+    // A FIFO cut short by a signal is not written again; the rest are.
+    const bool failure = raised.kind == EndKind::Failure;
+    if (TakeEnd(end, std::move(raised)) || !failure) return Step::Again;
+    if (doing == nullptr) return Step::Done;
+    doing->failed = true;
+    return Step::Again;
   }
   return Step::Done;
 }
