@@ -1,8 +1,10 @@
-# The Windows package: a zip holding quellbrand.exe with the manual, the files
-# it links to and the licence, in one folder to unpack where the sysop keeps
-# the board's tools. The board-description tool stays out: its paths follow
-# the Linux rules.
+# The Windows package: a zip holding quellbrand.exe and the board-description
+# tool quellbrand-mkboard.exe with the manual, the files it links to and the
+# licence, in one folder to unpack where the sysop keeps the board's tools.
 install(TARGETS quellbrand RUNTIME DESTINATION .)
+if(TARGET quellbrand-mkboard)
+  install(TARGETS quellbrand-mkboard RUNTIME DESTINATION .)
+endif()
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/tools/README.md DESTINATION tools)
 install(FILES ${PROJECT_SOURCE_DIR}/docs/screen.png DESTINATION docs)

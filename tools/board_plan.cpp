@@ -46,18 +46,26 @@ std::uint64_t WriteDamaged(const fs::path& directory, const std::string& name, s
 // the drive's path lies below the board directory too ("C:\RA\FILES" in
 // <dir>/RA/FILES), so that nothing is written outside it.
 fs::path HostDatabaseDirectory(const std::string& stored, const fs::path& board_directory) {
-  // On Windows the stored path is the system's own, as the program reads it.
+  const bool on_drive =
+      stored.size() >= 2 && stored[1] == ':' && std::isalpha(static_cast<unsigned char>(stored[0]));
+  const char* value = nullptr;
+  if (on_drive) {
+    const std::string variable = std::string("QUELLBRAND_DRIVE_") + UpperAscii(stored[0]);
+    value = std::getenv(variable.c_str());
+    if (value != nullptr && *value == '\0') value = nullptr;
+  }
+  // On Windows the stored path is the system's own, as the program reads it:
+  // a drive that the variable maps, or else the system's drive of that letter.
   if (qb::kDosPathsAreNative) {
     if (stored.empty()) return board_directory;
-    const fs::path native(stored);
+    const fs::path native =
+        value != nullptr ? fs::path(value) / fs::path(stored.substr(2)).relative_path() : fs::path(stored);
     return native.is_absolute() ? native : board_directory / native;
   }
   std::string path = stored;
   std::replace(path.begin(), path.end(), '\\', '/');
-  if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))) {
-    const std::string variable = std::string("QUELLBRAND_DRIVE_") + UpperAscii(path[0]);
-    const char* value = std::getenv(variable.c_str());
-    if (value != nullptr && *value != '\0') {
+  if (on_drive) {
+    if (value != nullptr) {
       path = std::string(value) + "/" + path.substr(2);
     } else {
       path = path.substr(

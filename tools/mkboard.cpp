@@ -114,7 +114,8 @@ int main(int argc, char** argv) {
     }
   }
   const std::string generate = "--generate";
-  const bool generating = argc >= 2 && std::string(argv[1]).rfind(generate, 0) == 0;
+  const bool generating =
+      argc >= 2 && (std::string(argv[1]) == generate || std::string(argv[1]).rfind(generate + "=", 0) == 0);
   const bool options_apart = generating && std::string(argv[1]) == generate && argc == 4;
   // An option other than --generate is no description file.
   const bool unknown_option = argc >= 2 && argv[1][0] == '-' && argv[1][1] != '\0' && !generating;
@@ -125,15 +126,24 @@ int main(int argc, char** argv) {
   }
   const std::string first = argv[1];
   const std::string directory = argv[argc - 1];
+  // A bad generator option is a bad command line, like an unknown option.
+  qb::board::GeneratorOptions generator;
+  Storage storage;
+  try {
+    if (options_apart) {
+      generator = ParseGeneratorOptions(argv[2], storage);
+    } else if (first.rfind(generate + "=", 0) == 0) {
+      generator = ParseGeneratorOptions(first.substr(generate.size() + 1), storage);
+    }
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "quellbrand-mkboard: %s\n", error.what());
+    std::fputs("Try 'quellbrand-mkboard --help'.\n", stderr);
+    return 2;
+  }
   try {
     qb::board::BoardPlan plan;
-    Storage storage;
-    if (options_apart) {
-      plan = qb::board::GenerateBoard(ParseGeneratorOptions(argv[2], storage));
-    } else if (first == generate) {
-      plan = qb::board::GenerateBoard({});
-    } else if (first.rfind(generate + "=", 0) == 0) {
-      plan = qb::board::GenerateBoard(ParseGeneratorOptions(first.substr(generate.size() + 1), storage));
+    if (generating) {
+      plan = qb::board::GenerateBoard(generator);
     } else {
       plan = qb::board::ParseBoardDescription(ReadDescription(first));
     }

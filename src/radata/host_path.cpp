@@ -6,6 +6,7 @@
 #include "platform/file_ops.h"
 #include "platform/native_path.h"
 #include "text/text.h"
+#include "text/visible_text.h"
 
 namespace qb {
 
@@ -13,6 +14,10 @@ namespace {
 
 bool IsAsciiLetter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+bool IsPathDelimiter(char c) {
+  return kPathDelimiters.find(c) != std::string_view::npos;
 }
 
 bool EqualIgnoringAsciiCase(const std::string& a, const std::string& b) {
@@ -42,16 +47,17 @@ std::string DriveRoot(char letter, const DriveTable& drives, const char* const* 
 }
 
 std::string HostPath(const std::string& dos_path, const char* const* environment, const DriveTable& drives) {
-  if (kDosPathsAreNative) return dos_path;
   std::string path = dos_path;
-  std::replace(path.begin(), path.end(), '\\', '/');
+  if (!kDosPathsAreNative) std::replace(path.begin(), path.end(), '\\', '/');
   if (path.size() >= 2 && path[1] == ':' && IsAsciiLetter(path[0])) {
     std::string root = DriveRoot(path[0], drives, environment);
     if (!root.empty()) {
-      const std::string_view rest = std::string_view(path).substr(2);
-      const bool rest_delimited = !rest.empty() && rest.front() == '/';
-      if (root.back() != '/' && !rest_delimited) root.push_back('/');
-      root.append(root.back() == '/' && rest_delimited ? rest.substr(1) : rest);
+      std::string_view rest = std::string_view(path).substr(2);
+      const bool rest_delimited = !rest.empty() && IsPathDelimiter(rest.front());
+      const bool root_delimited = IsPathDelimiter(root.back());
+      if (!root_delimited && !rest_delimited) root.push_back(kPathDelimiter);
+      if (root_delimited && rest_delimited) rest.remove_prefix(1);
+      root.append(rest);
       path = std::move(root);
     }
   }
@@ -62,6 +68,18 @@ std::optional<char> UnmappedDrive(std::string_view built_path) {
   if (kDosPathsAreNative || built_path.size() < 2 || built_path[1] != ':' || !IsAsciiLetter(built_path[0]))
     return std::nullopt;
   return static_cast<char>(UpperChar(static_cast<unsigned char>(built_path[0])));
+}
+
+std::string UnmappedDriveHint(char drive, const DriveTable& drives) {
+  const char upper = static_cast<char>(UpperChar(static_cast<unsigned char>(drive)));
+  const std::string letter(1, upper);
+  const std::string variable = "QUELLBRAND_DRIVE_" + letter;
+  const std::string option = "--drive=" + letter + "=DIR";
+  const std::string unmapped = "drive " + letter + ": is not mapped";
+  if (drives.ConfFile.empty()) return unmapped + "; use " + option + ", --dosbox-conf=FILE or " + variable;
+  const char lower = static_cast<char>(LowerAscii(drive));
+  return unmapped + ": " + VisibleText(drives.ConfFile) + " mounts no " + letter + ":; add 'mount " + lower +
+         " DIR' to its [autoexec] section, or use " + option + " or " + variable;
 }
 
 std::string HostDirectory(std::string_view path) {

@@ -18,6 +18,9 @@ class FileOps;
 // the variable QUELLBRAND_DRIVE_X.
 struct DriveTable {
   std::array<std::string, 26> Roots;  // A to Z
+  // The --dosbox-conf file the mounts were read from, as given; empty when
+  // none was, so that the hint at an unmapped drive names what was tried.
+  std::string ConfFile;
 
   // The slot of `letter` (either case), or null for anything but a letter.
   std::string* Slot(char letter);
@@ -28,17 +31,22 @@ struct DriveTable {
 // QUELLBRAND_DRIVE_X (X upper case); empty when neither maps it.
 std::string DriveRoot(char letter, const DriveTable& drives, const char* const* environment);
 
-// Reads '\' as '/' and replaces a leading drive "X:" by DriveRoot when that
-// is not empty, with a '/' between the root and the rest when neither
-// supplies one. On Windows the DOS path is the system's own and is kept as it
-// is.
+// Replaces a leading drive "X:" by DriveRoot when that is not empty, with a
+// delimiter between the root and the rest when neither supplies one. On Linux
+// a '\' is read as '/'; on Windows the path is the system's own, so a drive
+// that nothing maps is the host's drive of that letter and the delimiters are
+// kept as they stand.
 std::string HostPath(const std::string& dos_path, const char* const* environment,
                      const DriveTable& drives = {});
 
 // The drive letter (upper case) that a path built by HostPath still begins
-// with, which means that nothing mapped it; none on Windows, where drive
-// letters are the system's own.
+// with, which means that nothing mapped it; none on Windows, where such a
+// drive is the system's own.
 std::optional<char> UnmappedDrive(std::string_view built_path);
+// The hint at a drive that nothing mapped: "drive X: is not mapped" and the
+// ways not yet tried; when the --dosbox-conf file was given and mounts no
+// such drive, it names the file and the line the file lacks.
+std::string UnmappedDriveHint(char drive, const DriveTable& drives);
 // WithTrailingDelimiter with this system's delimiter: '/' on Linux, '\' on
 // Windows ("C:\RA" gives "C:\RA\", "C:" stays "C:").
 std::string HostDirectory(std::string_view path);

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/native_path.h"
+
 namespace qb {
 
 namespace {
@@ -58,9 +60,22 @@ bool TakesValue(const std::string& option) {
   return std::find(std::begin(kValued), std::end(kValued), option) != std::end(kValued);
 }
 
+bool IsDelimiter(char c) {
+  return kPathDelimiters.find(c) != std::string_view::npos;
+}
+
+// Absolute on this system: "/srv/dos/c"; on Windows also "D:\DOSBox\C" and
+// "\\server\share" (a path from the root of the current drive, "\DOSBox",
+// is left as it stands too).
+bool IsAbsolute(const std::string& path) {
+  if (IsDelimiter(path.front())) return true;
+  return kDosPathsAreNative && path.size() >= 2 && path[1] == ':';
+}
+
 bool IsImageName(std::string_view path) {
   const std::size_t dot = path.rfind('.');
-  if (dot == std::string_view::npos || path.find('/', dot) != std::string_view::npos) return false;
+  if (dot == std::string_view::npos || path.find_first_of(kPathDelimiters, dot) != std::string_view::npos)
+    return false;
   static constexpr std::string_view kImages[] = {".iso", ".cue", ".bin", ".img", ".ima",
                                                  ".vhd", ".mdf", ".ccd", ".chd"};
   const std::string extension = Lower(path.substr(dot));
@@ -103,13 +118,13 @@ bool ReadMount(std::string_view line, Mount& mount) {
 }
 
 std::string HostDirectoryOf(const std::string& path, std::string_view directory, std::string_view home) {
-  if (path == "~" || path.rfind("~/", 0) == 0) {
+  if (path == "~" || (path.size() >= 2 && path[0] == '~' && IsDelimiter(path[1]))) {
     if (home.empty()) return {};
     return std::string(home) + path.substr(1);
   }
-  if (path.front() == '/' || directory.empty()) return path;
+  if (IsAbsolute(path) || directory.empty()) return path;
   std::string joined(directory);
-  if (joined.back() != '/') joined.push_back('/');
+  if (!IsDelimiter(joined.back())) joined.push_back(kPathDelimiter);
   return joined + path;
 }
 

@@ -11,7 +11,8 @@ namespace qb {
 
 // The `mount` lines of the [autoexec] section of configuration `text`:
 // "mount c /srv/dos/c", "MOUNT C \"/srv/dos/my c\"", "@mount d ~/dos -t dir",
-// options before or after the path. A relative path lies below `directory`
+// options before or after the path, on Windows its paths Windows' own
+// ("mount c D:\DOSBox\C"). A relative path lies below `directory`
 // (the file's own; empty: the current one), and "~" stands for `home`. Lines
 // that give no directory to read (imgmount, mount -u, overlays, CD-ROM
 // images) are passed over, and so is a later mount of a drive already

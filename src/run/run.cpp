@@ -6,6 +6,9 @@
 #include <optional>
 #include <stdexcept>
 
+#include "board/board_snapshot.h"
+#include "board/phase_log.h"
+#include "board/scan_run.h"
 #include "dupelist/dupe_list.h"
 #include "dupelist/list_forms.h"
 #include "dupelist/machine_lists.h"
@@ -15,14 +18,11 @@
 #include "run/options.h"
 #include "run/run_state.h"
 #include "run/summary.h"
-#include "scan/board_snapshot.h"
-#include "scan/phase_log.h"
-#include "scan/scan.h"
-#include "scan/scan_run.h"
 #include "screen/screen_platform.h"
 #include "screen/status_display.h"
 #include "text/program_texts.h"
 #include "text/visible_text.h"
+#include "walk/walk_areas.h"
 
 namespace qb {
 
@@ -105,9 +105,7 @@ RunEnd OutOfMemory(std::string_view doing, OutOfMemoryReport& report) {
 // opened began with and that nothing mapped.
 void WriteDriveHints(const RaFiles& board, std::FILE* out) {
   for (char drive : board.UnmappedDrives)
-    std::fprintf(
-        out, "%s: drive %c: is not mapped; use --drive=%c=DIR, --dosbox-conf=FILE or QUELLBRAND_DRIVE_%c\n",
-        kProgramName.data(), drive, drive, drive);
+    std::fprintf(out, "%s: %s\n", kProgramName.data(), UnmappedDriveHint(drive, board.Drives).c_str());
   std::fflush(out);
 }
 

@@ -76,13 +76,30 @@ TEST(BoardTool, GeneratesABoardStoredTheDosWay) {
   EXPECT_EQ(run.exit_status, 0) << run.standard_error;
   EXPECT_NE(run.standard_output.find(" scanned, 0 skipped, "), std::string::npos) << run.standard_output;
   EXPECT_NE(qb::board::ReadFile(dir / "VESTORN.LST").find("Duplicates Found"), std::string::npos);
+}
 
-  // Bad storage options are the tool's errors.
-  for (const char* bad : {"case=mixed", "areas=2,case="}) {
-    const ProcessResult refused = Mkboard({"--generate", bad, dir / "other"}, dir.Path());
-    EXPECT_EQ(refused.exit_status, 1) << bad;
-    EXPECT_EQ(refused.standard_error.rfind("quellbrand-mkboard: ", 0), 0u) << refused.standard_error;
+// A generator option the tool cannot take is a bad command line (status 2),
+// given apart or joined to --generate; nothing is written.
+TEST(BoardTool, BadGeneratorOptionsAreABadCommandLine) {
+  TempDir dir;
+  for (const char* bad : {"areas=0", "areas=x", "areas=65536", "foo=1", "names=", "dupes=2", "seed=-",
+                          "case=mixed", "areas=2,case=", "areas"}) {
+    for (const bool joined : {false, true}) {
+      SCOPED_TRACE(std::string(bad) + (joined ? " joined" : " apart"));
+      const std::vector<std::string> arguments =
+          joined ? std::vector<std::string>{std::string("--generate=") + bad, dir / "board"}
+                 : std::vector<std::string>{"--generate", bad, dir / "board"};
+      const ProcessResult refused = Mkboard(arguments, dir.Path());
+      EXPECT_EQ(refused.exit_status, 2);
+      EXPECT_EQ(refused.standard_error.rfind("quellbrand-mkboard: ", 0), 0u) << refused.standard_error;
+      EXPECT_NE(refused.standard_error.find("Try 'quellbrand-mkboard --help'."), std::string::npos);
+      EXPECT_FALSE(qb::testing::FileExists(dir / "board"));
+    }
   }
+  // An option that only begins like --generate is no option of the tool's.
+  EXPECT_EQ(Mkboard({"--generated", dir / "board"}, dir.Path()).exit_status, 2);
+  // A description that cannot be read stays the tool's own error.
+  EXPECT_EQ(Mkboard({dir / "missing.txt", dir / "board"}, dir.Path()).exit_status, 1);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Paths on Windows are the system's own: backslashes, drive letters and UNC
-// names as the board has them, no drive mapping, letter case left to the
-// system, and the board's code page 437 bytes opening the names they stand for.
+// names as the board has them, a drive that nothing maps the system's own,
+// letter case left to the system, and the board's code page 437 bytes opening
+// the names they stand for.
 #include <windows.h>
 
 #include <filesystem>
@@ -19,7 +20,7 @@ namespace qb::testing {
 namespace {
 
 TEST(WindowsPaths, AreTakenAsTheBoardHasThem) {
-  const char* environment[] = {"QUELLBRAND_DRIVE_C=/srv/c", nullptr};
+  const char* environment[] = {"QUELLBRAND_DRIVE_E=E:\\emu", nullptr};
   const struct {
     const char* dos;
     const char* directory;  // HostDirectory of it
@@ -32,6 +33,41 @@ TEST(WindowsPaths, AreTakenAsTheBoardHasThem) {
   for (const auto& c : cases) {
     EXPECT_EQ(HostPath(c.dos, environment), c.dos);  // no drive is mapped
     EXPECT_EQ(HostDirectory(c.dos), c.directory) << c.dos;
+    EXPECT_FALSE(UnmappedDrive(c.dos)) << c.dos;  // a drive is the system's own
+  }
+}
+
+// A board in DOSBox on Windows: its CONFIG.RA says C:\RA\FILES while DOSBox's
+// C: is D:\DOSBox\C. The drives map as on Linux, the option's table before
+// the variable, with one delimiter between the root and the rest.
+TEST(WindowsPaths, DrivesMapToHostDirectories) {
+  const char* environment[] = {"QUELLBRAND_DRIVE_C=E:\\wrong", "QUELLBRAND_DRIVE_E=E:\\emu\\e\\",
+                               "QUELLBRAND_DRIVE_G=", nullptr};
+  DriveTable drives;
+  *drives.Slot('c') = "D:\\DOSBox\\C";
+  *drives.Slot('D') = "\\\\server\\dos\\";
+  *drives.Slot('f') = "F:/emu/f";
+  const struct {
+    const char* dos;
+    const char* host;
+  } cases[] = {
+      {"C:\\RA", "D:\\DOSBox\\C\\RA"},
+      {"c:\\RA\\FILES\\", "D:\\DOSBox\\C\\RA\\FILES\\"},
+      {"C:RA", "D:\\DOSBox\\C\\RA"},
+      {"C:", "D:\\DOSBox\\C\\"},
+      {"C:/RA", "D:\\DOSBox\\C/RA"},
+      {"D:\\RA", "\\\\server\\dos\\RA"},
+      {"E:\\RA", "E:\\emu\\e\\RA"},
+      {"f:\\RA", "F:/emu/f\\RA"},
+      {"G:\\RA", "G:\\RA"},  // an empty variable maps nothing
+      {"H:\\RA", "H:\\RA"},
+      {"\\\\server\\share\\RA", "\\\\server\\share\\RA"},
+      {"RA\\C:", "RA\\C:"},
+  };
+  for (const auto& c : cases) {
+    const std::string host = HostPath(c.dos, environment, drives);
+    EXPECT_EQ(host, c.host) << c.dos;
+    EXPECT_FALSE(UnmappedDrive(host)) << c.dos;
   }
 }
 
@@ -65,7 +101,7 @@ TEST_F(WindowsBoardTest, PathsAreBuiltWithBackslashes) {
   board::WriteBoard(plan, dir / "RA");
   for (const std::string& ra : {dir / "RA", dir / "RA" + "\\"}) {
     SCOPED_TRACE(ra);
-    SetEnvironment({"RA=" + ra, "QUELLBRAND_DRIVE_C=" + dir.Path()});
+    SetEnvironment({"RA=" + ra});
     LoadRaPaths(state);
     EXPECT_EQ(state.RaPath, dir / "RA" + "\\");
     EXPECT_EQ(state.IdxPath, dir / "FILES" + "\\Idx\\");

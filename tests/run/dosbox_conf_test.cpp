@@ -7,6 +7,9 @@
 
 #include <string>
 
+#include "platform/native_path.h"
+#include "radata/host_path.h"
+
 namespace {
 
 TEST(DosboxConf, TakesTheDirectoryMountsOfAutoexec) {
@@ -51,6 +54,54 @@ TEST(DosboxConf, HomeAndDirectoryMayBeUnknown) {
   const qb::DriveTable drives = qb::DosboxMounts("[autoexec]\nmount c ~/c\nmount d dos/d\n", "", "");
   EXPECT_EQ(*drives.Slot('c'), "");       // no home: nothing to map to
   EXPECT_EQ(*drives.Slot('d'), "dos/d");  // a file in the current directory
+}
+
+// On Windows the mount lines give Windows paths, drive and UNC paths being
+// absolute, a relative one lying below the file's folder; on Linux those are
+// relative names like any other.
+TEST(DosboxConf, MountsTheSystemsOwnPaths) {
+  const char* text =
+      "[autoexec]\r\nmount c D:\\DOSBox\\C\r\nmount d \"\\\\server\\dos d\" -t dir\r\nmount e dos\\e\r\n"
+      "mount f ~\\f\r\nmount g d:\\discs\\disc.ISO -t iso\r\n";
+  const qb::DriveTable drives = qb::DosboxMounts(text, "C:\\emu\\", "C:\\Users\\sysop");
+  if (qb::kDosPathsAreNative) {
+    EXPECT_EQ(*drives.Slot('c'), "D:\\DOSBox\\C");
+    EXPECT_EQ(*drives.Slot('d'), "\\\\server\\dos d");
+    EXPECT_EQ(*drives.Slot('e'), "C:\\emu\\dos\\e");
+    EXPECT_EQ(*drives.Slot('f'), "C:\\Users\\sysop\\f");
+    EXPECT_EQ(*drives.Slot('g'), "");
+  } else {
+    EXPECT_EQ(*drives.Slot('c'), "C:\\emu\\/D:\\DOSBox\\C");
+    EXPECT_EQ(*drives.Slot('f'), "C:\\emu\\/~\\f");
+  }
+}
+
+// The hint at a drive that nothing maps offers what was not tried: a given
+// --dosbox-conf file is named with the line it lacks, in the drive's letter
+// case as a mount line has it; a file name's control bytes are shown as
+// escapes.
+TEST(DosboxConf, HintNamesTheFileThatMountsNoSuchDrive) {
+  const struct {
+    char drive;
+    const char* conf_file;
+    const char* hint;
+  } cases[] = {
+      {'C', "", "drive C: is not mapped; use --drive=C=DIR, --dosbox-conf=FILE or QUELLBRAND_DRIVE_C"},
+      {'d', "", "drive D: is not mapped; use --drive=D=DIR, --dosbox-conf=FILE or QUELLBRAND_DRIVE_D"},
+      {'C', "/srv/dos/dosbox.conf",
+       "drive C: is not mapped: /srv/dos/dosbox.conf mounts no C:; add 'mount c DIR' to its [autoexec] "
+       "section, "
+       "or use --drive=C=DIR or QUELLBRAND_DRIVE_C"},
+      {'e', "dos\x1B.conf",
+       "drive E: is not mapped: dos\\x1B.conf mounts no E:; add 'mount e DIR' to its [autoexec] section, or "
+       "use "
+       "--drive=E=DIR or QUELLBRAND_DRIVE_E"},
+  };
+  for (const auto& c : cases) {
+    qb::DriveTable drives;
+    drives.ConfFile = c.conf_file;
+    EXPECT_EQ(qb::UnmappedDriveHint(c.drive, drives), c.hint) << c.conf_file;
+  }
 }
 
 }  // namespace

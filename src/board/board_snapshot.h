@@ -1,0 +1,110 @@
+// One consistent picture of the board for a whole run: FILES.RA and the index
+// of every area in use, each read once. The board may be live, so everything a
+// walk needs is taken from here, including where and how reading a file ended
+// in a failure; the walk raises each recorded end at the moment its own reads
+// would have met it, never before. LoadBoard (board_load.h) builds it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "board/name_table.h"
+#include "board/unwritten_vector.h"
+#include "platform/run_end.h"
+
+namespace qb {
+
+class TaskTeam;
+
+inline constexpr std::uint32_t kNoName = UINT32_MAX;
+inline constexpr std::uint32_t kNoArea = UINT32_MAX;
+inline constexpr std::uint32_t kNoHolding = UINT32_MAX;
+
+// An entry whose comparable name another area holds too: the only kind that
+// can match. Found by FinishBoard.
+struct SharedEntry {
+  std::uint32_t position;     // in the index
+  std::uint32_t name;         // the stored name's id
+  std::uint32_t own_holding;  // the index's area's holding of the comparable name, in BoardSnapshot::holdings
+  std::uint32_t end_holding;  // the name's closing holding
+  // In a walk of every area: an earlier area lists the stored name, so that
+  // this entry's matches change nothing, not even the tally.
+  bool listed_elsewhere;
+};
+
+struct IndexSnapshot {
+  bool loaded = false;  // false: the index was never asked for
+  bool opened = false;
+  // The stored name of every whole record, in index order: four bytes a
+  // record, the empty name for an empty entry.
+  std::vector<std::uint32_t> names;
+  std::uint32_t named = 0;          // entries with a name
+  std::vector<SharedEntry> shared;  // in index order
+  std::optional<RunEnd> read_end;   // met reading the record after `names`
+  std::optional<RunEnd> close_end;  // met closing the file
+
+  std::uint32_t Records() const { return static_cast<std::uint32_t>(names.size()); }
+  // LoadNameTable of this area ends the run.
+  bool FailsAsTable() const { return !opened || read_end || close_end; }
+};
+
+// One area holding a name: the area, and how many of the name's occurrences
+// lie in the areas before it. A name's holdings come by ascending area and are
+// closed by {kNoArea, all its occurrences}, so a run's count is the next
+// run's `before` less its own.
+struct Holding {
+  std::uint32_t area;
+  std::uint32_t before;
+};
+
+struct BoardSnapshot {
+  // The whole records of FILES.RA; area k + 1 at [k]; an empty name is an
+  // unused slot.
+  std::vector<std::string> area_names;
+  std::optional<RunEnd> area_read_end;   // met reading the record after them
+  std::optional<RunEnd> area_close_end;  // met closing FILES.RA
+  // /S naming a record beyond the whole ones: what reading it gives.
+  std::optional<RunEnd> single_area_end;
+  std::vector<std::uint32_t> areas_in_use;  // ascending
+  std::vector<IndexSnapshot> indexes;       // by area - 1, beside area_names
+  // By area - 1: 1 when LoadNameTable of the area ends the run. Read for every
+  // pairing, so kept apart from the larger IndexSnapshot.
+  std::vector<std::uint8_t> table_ends;
+
+  // Every name by its id, dense from 0, comparable forms included. The ids
+  // are the loader's own: they may differ from one number of threads to
+  // another, and no output depends on them.
+  NameTable names;
+  std::uint32_t empty_name = names.Intern("");
+  // Where /NOEXT, --ignore-case or --exclude may change a name's comparable
+  // form (NeedsComparableForms), by stored-name id: the id of that form, or
+  // kNoName for a name never compared (excluded) and for an id that is only a
+  // comparable form. Otherwise a name is its own comparable form.
+  std::vector<std::uint32_t> comparable_of;
+  // By comparable id: the holdings of that name at [holding_starts[id],
+  // holding_starts[id + 1]), for names held by two areas or more; none for any
+  // other.
+  UnwrittenVector<std::uint32_t> holding_starts;  // plus the end
+  UnwrittenVector<Holding> holdings;
+  // The stored names that a walk of every area lists, a line each.
+  std::uint64_t listed_names = 0;
+
+  // The comparable id of stored name `name`; kNoName for the empty name.
+  std::uint32_t Comparable(std::uint32_t name) const {
+    if (name == empty_name) return kNoName;
+    return comparable_of.empty() ? name : comparable_of[name];
+  }
+  const IndexSnapshot& Index(std::uint32_t area) const { return indexes[area - 1]; }
+  std::string_view AreaName(std::uint32_t area) const { return area_names[area - 1]; }
+};
+
+// Fills the holdings, the shared entries and table_ends once every index is in,
+// on the team's threads. Stops early, leaving them unfinished, at
+// StopRequested().
+void FinishBoard(BoardSnapshot& board, TaskTeam& team);
+void FinishBoard(BoardSnapshot& board);
+
+}  // namespace qb

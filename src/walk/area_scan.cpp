@@ -1,0 +1,203 @@
+#include "walk/area_scan.h"
+
+#include <algorithm>
+
+#include "dupelist/dupe_list.h"
+#include "radata/ra_files.h"
+#include "screen/screen_platform.h"
+#include "screen/status_display.h"
+#include "walk/scan_polls.h"
+
+namespace qb {
+
+namespace {
+
+std::size_t PositionInUse(const BoardSnapshot& board, std::uint32_t area) {
+  const std::vector<std::uint32_t>& in_use = board.areas_in_use;
+  return static_cast<std::size_t>(std::lower_bound(in_use.begin(), in_use.end(), area) - in_use.begin());
+}
+
+// Brings the screen, and the list's tally with it, to the loop's state at `point`.
+void ShowLoopState(ScanContext& context, LoopPoint point) {
+  context.state.List.DupCount = context.replay.ShowLoopState(context.count->entries, point);
+}
+
+// The loop's state at the end of the last pairing begun.
+void ShowScanSoFar(ScanContext& context) {
+  const IndexSnapshot& own = context.board.Index(context.area);
+  if (own.names.empty()) return;
+  ShowLoopState(context, {context.last_partner, own.Records() - 1});
+}
+
+[[noreturn]] void RaiseRecorded(ScanContext& context, const RunEnd& end) {
+  ShowScanSoFar(context);
+  context.replay.Flush();
+  throw RunEnd(end);
+}
+
+void RaiseIfRecorded(ScanContext& context, const std::optional<RunEnd>& end) {
+  if (end) RaiseRecorded(context, *end);
+}
+
+[[noreturn]] void RaiseTableEnd(ScanContext& context, std::uint32_t area) {
+  const IndexSnapshot& index = context.board.Index(area);
+  if (!index.opened) {
+    ShowScanSoFar(context);
+    context.replay.Flush();
+    ReportCannotOpen(context.state.BoardFiles, IndexFilePath(context.state.BoardFiles, area));
+    EndRun(EndKind::CannotOpen, kCannotOpenStatus);
+  }
+  RaiseRecorded(context, index.read_end ? *index.read_end : *index.close_end);
+}
+
+// The matches of steps [from, to) entered in the list: all of an area's at
+// once with the lines the counting made, else one step after another.
+void EnterSteps(ScanContext& context, std::size_t from, std::size_t to) {
+  DupeList& list = context.state.List;
+  AreaCount& count = *context.count;
+  if (from == to) return;
+  const bool whole = from == 0 && to == count.steps.size();
+  std::size_t k = whole ? to - 1 : from;
+  try {
+    if (whole) AppendLines(list, count.lines, count.matches, count.by_line);
+    for (; !whole && k < to; ++k) {
+      const CountedStep& step = count.steps[k];
+      std::uint32_t& line = context.lines[step.entry];
+      if (line == kNotCounted)
+        line = RecordMatches(list, context.board.names.Name(count.entries[step.entry].name), context.area,
+                             step.partner, step.matches);
+      else
+        RecordMatchesOnLine(list, line, step.partner, step.matches);
+    }
+  } catch (RunEnd&) {
+    // A failed write-out of the list ends the run with the screen as shown so far.
+    ShowLoopState(context, {count.steps[k].partner, count.steps[k].position});
+    context.replay.Flush();
+    throw;
+  }
+}
+
+// A key poll that shows: the screen is brought up to date, a list due to be
+// written out is, and a waiting key is read.
+void PollThatShows(ScanContext& context, LoopPoint point) {
+  ShowLoopState(context, point);
+  context.replay.Flush();
+  WriteListOutWhenDue(context.state.List);
+  CheckAbortKey(context.state.Platform, context.state.List.DupCount);
+}
+
+// The pairings with the partners at areas_in_use[from, to) and their key
+// polls (scan_polls.h), in the loop's order. Of the polls only those that
+// show (a frame, a key, a signal) can be told apart, so all of them are
+// counted at once and the steps are entered just before a poll that shows,
+// or at the end.
+void MakePairings(ScanContext& context, std::size_t from, std::size_t to) {
+  const std::vector<std::uint32_t>& in_use = context.board.areas_in_use;
+  const std::uint32_t single = context.state.Settings.SingleArea;
+  const std::uint32_t records = context.board.Index(context.area).Records();
+  const std::vector<CountedStep>& steps = context.count->steps;
+  const bool whole = to == in_use.size();
+  // The steps of these partners (they come by partner), and their pairings'
+  // polls beyond one each.
+  const std::size_t step_count =
+      whole ? steps.size()
+            : static_cast<std::size_t>(
+                  std::partition_point(steps.begin(), steps.end(),
+                                       [&](const CountedStep& step) { return step.partner < in_use[to]; }) -
+                  steps.begin());
+  const std::span<const CountedStep> these_steps(steps.data(), step_count);
+  ScanPolls polls(std::span<const std::uint32_t>(in_use).subspan(from, to - from), single, records,
+                  these_steps, whole ? context.count->extra_polls : PollsBeyondOneAPairing(these_steps));
+  const std::uint64_t poll_count = records == 0 ? 0 : polls.Count();
+
+  ScreenPlatform& platform = context.state.Platform;
+  std::uint64_t polled = 0;
+  std::size_t entered = 0;
+  while (polled < poll_count) {
+    polled += platform.PollQuietly(poll_count - polled);
+    if (polled == poll_count) break;
+    // Poll `polled` shows: the list as the loop has it by then, then the poll.
+    const ScanPoll& poll = polls.At(polled);
+    context.last_partner = poll.point.partner;
+    EnterSteps(context, entered, poll.steps_before);
+    entered = poll.steps_before;
+    PollThatShows(context, poll.point);
+    ++polled;
+  }
+  EnterSteps(context, entered, step_count);
+  for (std::size_t k = to; k > from; --k)
+    if (in_use[k - 1] != single) {
+      context.last_partner = in_use[k - 1];
+      break;
+    }
+}
+
+}  // namespace
+
+ScanContext::ScanContext(ScanRun& run_state, const BoardSnapshot& snapshot)
+    : state(run_state), board(snapshot), replay(snapshot, run_state.Platform) {
+  const std::vector<std::uint32_t>& in_use = board.areas_in_use;
+  for (std::size_t k = 0; k < in_use.size(); ++k)
+    if (board.table_ends[in_use[k] - 1] && in_use[k] != state.Settings.SingleArea)
+      failing_tables.push_back(k);
+}
+
+ScanStop WhereScanStops(const BoardSnapshot& board, std::span<const std::size_t> failing_tables,
+                        std::uint32_t single, std::uint32_t area, std::size_t first) {
+  const std::vector<std::uint32_t>& in_use = board.areas_in_use;
+  ScanStop stop{in_use.size(), ScanStop::Failure::None};
+  // The own index is first read to its end in the first pairing.
+  const std::size_t first_partner = first < in_use.size() && in_use[first] == single ? first + 1 : first;
+  if (board.Index(area).read_end && first_partner < in_use.size())
+    stop = {first_partner + 1, ScanStop::Failure::OwnIndexRead};
+  // A partner's table is loaded before its pairing's comparisons.
+  const auto failing = std::lower_bound(failing_tables.begin(), failing_tables.end(), first);
+  if (failing != failing_tables.end() && *failing < stop.end)
+    stop = {*failing, ScanStop::Failure::PartnerTable};
+  return stop;
+}
+
+void ScanArea(ScanContext& context, std::uint32_t area, AreaCount& count) {
+  ScanRun& state = context.state;
+  const BoardSnapshot& board = context.board;
+  const IndexSnapshot& own = board.Index(area);
+  if (!own.opened) {
+    context.replay.Flush();
+    ReportCannotOpen(state.BoardFiles, IndexFilePath(state.BoardFiles, area));
+    NoteSkippedArea(state.List.Machine, area, IndexFilePath(state.BoardFiles, area));
+    return;
+  }
+
+  const std::uint32_t single = state.Settings.SingleArea;
+  const std::vector<std::uint32_t>& in_use = board.areas_in_use;
+  // The partners: with /S every area in use (the scanned one passed over), else those after it.
+  const std::size_t first = single != 0 ? 0 : PositionInUse(board, area) + 1;
+  context.area = area;
+  context.last_partner = 0;
+  context.replay.BeginScan(area, first, state.List.DupCount);
+  context.count = &count;
+  context.lines.assign(count.entries.size(), kNotCounted);
+
+  const ScanStop stop = WhereScanStops(board, context.failing_tables, single, area, first);
+  if (first < stop.end) MakePairings(context, first, stop.end);
+  switch (stop.failure) {
+    case ScanStop::Failure::None:
+      break;
+    case ScanStop::Failure::PartnerTable:
+      RaiseTableEnd(context, in_use[stop.end]);
+    case ScanStop::Failure::OwnIndexRead:
+      RaiseRecorded(context, *own.read_end);
+  }
+  // The loop's state at the end, as counted beforehand when the scan went through.
+  if (stop.end == in_use.size() && !own.names.empty())
+    state.List.DupCount =
+        context.replay.ShowProgress(count.at_end, {context.last_partner, own.Records() - 1});
+
+  // The scan's reader of FILES.RA reads on to its end and is closed, then the
+  // own index is closed.
+  RaiseIfRecorded(context, board.area_read_end);
+  RaiseIfRecorded(context, board.area_close_end);
+  RaiseIfRecorded(context, own.close_end);
+}
+
+}  // namespace qb

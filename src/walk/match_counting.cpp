@@ -1,0 +1,198 @@
+#include "walk/match_counting.h"
+
+#include <algorithm>
+#include <bit>
+#include <utility>
+
+#include "dupelist/dupe_list.h"
+#include "dupelist/list_line.h"
+
+namespace qb {
+
+namespace {
+
+constexpr std::uint32_t kNoEntry = UINT32_MAX;
+
+// The first partner's holding at or after `holding`, or kNoHolding.
+std::uint32_t PartnerFrom(const ScanEntry& entry, std::uint32_t holding) {
+  if (holding == entry.own_holding) ++holding;
+  return holding < entry.end_holding ? holding : kNoHolding;
+}
+
+void Queue(const BoardSnapshot& board, CountingRoom& room, std::uint32_t entry, std::uint32_t holding) {
+  if (holding == kNoHolding) return;
+  const std::uint32_t partner = board.holdings[holding].area;
+  room.queued[entry].next_holding = holding;
+  room.queued[entry].queued_before = room.queue_heads[partner];
+  if (room.queue_heads[partner] == kNoEntry) room.waiting.Add(partner);
+  room.queue_heads[partner] = entry;
+}
+
+// The entries queued for the lowest partner, in index order; they leave its queue.
+std::uint32_t TakeQueued(CountingRoom& room) {
+  const std::uint32_t partner = room.waiting.TakeLowest();
+  room.taken.clear();
+  for (std::uint32_t entry = std::exchange(room.queue_heads[partner], kNoEntry); entry != kNoEntry;
+       entry = room.queued[entry].queued_before)
+    room.taken.push_back(entry);
+  std::sort(room.taken.begin(), room.taken.end());
+  return partner;
+}
+
+// Entries of one stored name share their line: each entry's line among the
+// area's new lines, numbered by first entry.
+void NumberLines(const std::vector<ScanEntry>& entries, CountingRoom& room) {
+  room.names.clear();
+  for (std::uint32_t k = 0; k < entries.size(); ++k)
+    room.names.push_back(std::uint64_t{entries[k].name} << 32 | k);
+  std::sort(room.names.begin(), room.names.end());
+  std::uint32_t first = kNoEntry;
+  for (std::size_t k = 0; k < room.names.size(); ++k) {
+    const auto entry = static_cast<std::uint32_t>(room.names[k]);
+    if (k == 0 || room.names[k] >> 32 != room.names[k - 1] >> 32) first = entry;
+    room.queued[entry].line = first;
+  }
+  room.line_of.assign(entries.size(), kNoEntry);
+}
+
+// The last partner of a scan of `area` that meets no failure, or 0.
+std::uint32_t LastPartner(const BoardSnapshot& board, std::uint32_t area, bool single_area) {
+  const std::vector<std::uint32_t>& in_use = board.areas_in_use;
+  // The areas in use after `area`, or with /S every other one.
+  if (in_use.back() != area) return in_use.back();
+  return single_area && in_use.size() > 1 ? in_use[in_use.size() - 2] : 0;
+}
+
+}  // namespace
+
+std::uint64_t PollsBeyondOneAPairing(std::span<const CountedStep> steps) {
+  std::uint64_t polls = 0;
+  for (std::size_t k = 0; k < steps.size(); ++k) {
+    const bool first_of_pairing = k == 0 || steps[k - 1].partner != steps[k].partner;
+    // A pairing's polls: one before its first step unless that is entry 0,
+    // then one after each step; less the one every pairing makes.
+    polls += first_of_pairing ? (steps[k].position > 0 ? 1 : 0) : 1;
+  }
+  return polls;
+}
+
+LoopProgress ProgressBy(const BoardSnapshot& board, std::span<const ScanEntry> entries, LoopPoint point) {
+  const Holding* const holdings = board.holdings.data();
+  LoopProgress progress;
+  for (const ScanEntry& entry : entries) {
+    // The first partner's holding not yet compared by the point: past the
+    // last one at once when that has been (as at the end of a scan), else
+    // searched for.
+    const std::uint32_t last_area = holdings[entry.end_holding - 1].area;
+    std::uint32_t at = entry.end_holding;
+    if (last_area > point.partner || (last_area == point.partner && entry.position > point.entry)) {
+      at = static_cast<std::uint32_t>(
+          std::lower_bound(holdings + entry.first_partner, holdings + entry.end_holding, point.partner,
+                           [](const Holding& h, std::uint32_t area) { return h.area < area; }) -
+          holdings);
+      if (holdings[at].area == point.partner && entry.position <= point.entry) ++at;
+    }
+    // The partners' holdings before `at` have matched.
+    if (at <= entry.first_partner) continue;
+    std::int64_t matches = holdings[at].before - holdings[entry.first_partner].before;
+    const std::uint32_t own = entry.own_holding;
+    if (own > entry.first_partner && own < at) matches -= holdings[own + 1].before - holdings[own].before;
+    std::uint32_t last = at - 1;
+    if (last == own) --last;
+    if (!entry.listed_elsewhere) progress.matches += matches;
+    const LoopPoint last_match{holdings[last].area, entry.position};
+    if (matches != 0 && last_match > progress.last_match) {
+      progress.last_match = last_match;
+      progress.last_counts = !entry.listed_elsewhere;
+    }
+  }
+  return progress;
+}
+
+AreaSet::AreaSet(std::size_t areas) : bits_(areas / 64 + 1), words_(bits_.size() / 64 + 1) {}
+
+void AreaSet::Add(std::uint32_t area) {
+  const std::size_t word = area / 64;
+  bits_[word] |= std::uint64_t{1} << (area % 64);
+  words_[word / 64] |= std::uint64_t{1} << (word % 64);
+  lowest_word_ = std::min(lowest_word_, word / 64);
+  ++size_;
+}
+
+std::uint32_t AreaSet::TakeLowest() {
+  while (words_[lowest_word_] == 0) ++lowest_word_;
+  const std::size_t word =
+      lowest_word_ * 64 + static_cast<std::size_t>(std::countr_zero(words_[lowest_word_]));
+  const auto area =
+      static_cast<std::uint32_t>(word * 64 + static_cast<std::size_t>(std::countr_zero(bits_[word])));
+  bits_[word] &= bits_[word] - 1;
+  if (bits_[word] == 0) words_[lowest_word_] &= words_[lowest_word_] - 1;
+  --size_;
+  return area;
+}
+
+CountingRoom::CountingRoom(const BoardSnapshot& board)
+    : queue_heads(board.area_names.size() + 1, kNoEntry), waiting(board.area_names.size() + 1) {}
+
+void CountArea(const BoardSnapshot& board, std::uint32_t area, bool single_area, bool every_match,
+               CountingRoom& room, AreaCount& count) {
+  count.entries.clear();
+  count.steps.clear();
+  count.lines.clear();
+  count.by_line.clear();
+  count.matches = 0;
+  count.at_end = {};
+  for (const SharedEntry& shared : board.Index(area).shared) {
+    // With /S every holding but the own one is a partner's; else the later ones.
+    const std::uint32_t from =
+        single_area ? board.holding_starts[board.Comparable(shared.name)] : shared.own_holding + 1;
+    ScanEntry entry{shared.position, shared.name,        shared.own_holding,
+                    kNoHolding,      shared.end_holding, !single_area && shared.listed_elsewhere};
+    entry.first_partner = PartnerFrom(entry, from);
+    // Held by earlier areas only: no partner holds it.
+    if (entry.first_partner != kNoHolding) count.entries.push_back(entry);
+  }
+  // The names of the lines to be made, fetched while the lines are numbered.
+  for (const ScanEntry& entry : count.entries)
+    if (!entry.listed_elsewhere) board.names.FetchStart(entry.name);
+  room.queued.resize(count.entries.size());
+  NumberLines(count.entries, room);
+  for (std::uint32_t k = 0; k < count.entries.size(); ++k)
+    if (!count.entries[k].listed_elsewhere) {
+      board.names.FetchBytes(count.entries[k].name);
+      Queue(board, room, k, count.entries[k].first_partner);
+    }
+
+  while (!room.waiting.Empty()) {
+    const std::uint32_t partner = TakeQueued(room);
+    for (const std::uint32_t k : room.taken) {
+      const ScanEntry& entry = count.entries[k];
+      CountingRoom::Queued& queued = room.queued[k];
+      const std::uint32_t matches =
+          board.holdings[queued.next_holding + 1].before - board.holdings[queued.next_holding].before;
+      count.steps.push_back({partner, k, entry.position, matches});
+      count.matches += matches;
+      // The line's first match makes it; every match after that takes a
+      // field while one fits whole.
+      std::uint32_t& line_of = room.line_of[queued.line];
+      std::uint64_t more = matches;
+      if (line_of == kNoEntry) {
+        line_of = static_cast<std::uint32_t>(count.lines.size());
+        count.lines.push_back(NewListLine(board.names.Name(entry.name), area, partner));
+        --more;
+      }
+      if (every_match) count.by_line.push_back({line_of, partner, matches});
+      ListLine& line = count.lines[line_of];
+      AddFields(line, partner, more);
+      if (every_match || FieldsThatFit(line.width, partner, 1) == 1)
+        Queue(board, room, k, PartnerFrom(entry, queued.next_holding + 1));
+    }
+  }
+  count.extra_polls = PollsBeyondOneAPairing(count.steps);
+  const IndexSnapshot& own = board.Index(area);
+  if (!own.names.empty())
+    count.at_end =
+        ProgressBy(board, count.entries, {LastPartner(board, area, single_area), own.Records() - 1});
+}
+
+}  // namespace qb

@@ -1,0 +1,122 @@
+// The counting half of a scan: which of the scanned area's entries is queued
+// for which partner, how many matches one step adds, and when a line is full.
+// It reads only the snapshot, so that the areas of a walk are counted on
+// several threads at once; the walk then enters the steps in the list, in
+// area order, on the main thread (area_scan.h). The screen's half is
+// screen_replay.h.
+#pragma once
+
+#include <compare>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "board/board_snapshot.h"
+#include "dupelist/list_line.h"
+
+namespace qb {
+
+// A shared entry of the scanned area that some partner holds too.
+struct ScanEntry {
+  std::uint32_t position;       // in the scanned area's index
+  std::uint32_t name;           // the stored name's id
+  std::uint32_t own_holding;    // the scanned area's holding of its comparable name
+  std::uint32_t first_partner;  // the holding of its first partner
+  std::uint32_t end_holding;    // the name's closing holding
+  bool listed_elsewhere;        // its matches change nothing, not even the tally
+};
+
+// A point of the step-by-step loop: just after the comparisons of entry
+// `entry` with partner `partner`, before its key poll.
+struct LoopPoint {
+  std::uint32_t partner = 0;  // 0: before the first pairing
+  std::uint32_t entry = 0;
+  bool operator==(const LoopPoint&) const = default;
+  auto operator<=>(const LoopPoint&) const = default;
+};
+
+// What the loop has counted of a scan by a point: the matches that count
+// (those of entries not listed elsewhere), and its last match of any entry.
+struct LoopProgress {
+  std::int64_t matches = 0;
+  LoopPoint last_match;      // partner 0: none yet
+  bool last_counts = false;  // the last match is one of those that count
+};
+LoopProgress ProgressBy(const BoardSnapshot& board, std::span<const ScanEntry> entries, LoopPoint point);
+
+// The matches of one entry with one partner, entered in the list as one step.
+struct CountedStep {
+  std::uint32_t partner;   // the partner's area
+  std::uint32_t entry;     // in AreaCount::entries
+  std::uint32_t position;  // the entry's, in the scanned area's index
+  std::uint32_t matches;
+};
+
+// A scan of one area, counted.
+struct AreaCount {
+  std::vector<ScanEntry> entries;  // in index order
+  std::vector<CountedStep> steps;  // in the loop's order: by partner, then by entry
+  std::uint64_t extra_polls = 0;   // PollsBeyondOneAPairing(steps)
+  LoopProgress at_end;             // at the end of the scan's last pairing
+  // The list lines the steps make, in the order they make them, with all
+  // their fields, and the matches of all the steps: what the list takes at
+  // once when nothing comes between the steps.
+  std::vector<ListLine> lines;
+  std::int64_t matches = 0;
+  // With every match (the JSON and CSV forms): each step's matches by its
+  // line among `lines`, in the order of the steps.
+  std::vector<LineMatches> by_line;
+};
+
+// A pairing without steps makes one key poll, one with steps one after each
+// stretch of entries up to a step and one after its last entry: the polls of
+// the pairings of `steps` (a scan's, or the first of them) beyond one each.
+std::uint64_t PollsBeyondOneAPairing(std::span<const CountedStep> steps);
+
+// A set of areas that gives up its lowest: a bit an area, and a bit for each
+// word of them that has one set, so that the lowest is two word scans away.
+class AreaSet {
+ public:
+  explicit AreaSet(std::size_t areas);
+
+  bool Empty() const { return size_ == 0; }
+  // `area` must not be in the set yet.
+  void Add(std::uint32_t area);
+  // Takes the lowest area out; the set must not be empty.
+  std::uint32_t TakeLowest();
+
+ private:
+  std::vector<std::uint64_t> bits_;
+  std::vector<std::uint64_t> words_;  // bit k of words_[w]: bits_[64 w + k] has a bit set
+  std::size_t lowest_word_ = 0;       // no word of words_ before it has a bit set
+  std::size_t size_ = 0;
+};
+
+// What one counting thread keeps from area to area.
+struct CountingRoom {
+  explicit CountingRoom(const BoardSnapshot& board);
+
+  std::vector<std::uint32_t> queue_heads;  // by partner area: the entry queued last for it
+  AreaSet waiting;                         // the partners with entries queued
+  std::vector<std::uint32_t> taken;        // the entries of the pairing under way
+  struct Queued {
+    std::uint32_t next_holding;   // the holding of the partner whose matches come next
+    std::uint32_t queued_before;  // the entry queued for that partner before it
+    std::uint32_t line;           // its line among the area's new lines
+  };
+  std::vector<Queued> queued;          // by entry
+  std::vector<std::uint32_t> line_of;  // by an entry that is first of its name: its line in AreaCount::lines
+  std::vector<std::uint64_t> names;    // scratch: stored name and entry, to find an area's lines
+};
+
+// Counts the scan of area `area`, which is in use and whose index opened:
+// every step that changes the list, in the step-by-step loop's order. With
+// /S (`single_area`) its partners are every other area in use, else those
+// after it. With `every_match` (the JSON and CSV forms keep every match's
+// area) an entry's matches with every partner are steps; else only those
+// that its line takes.
+void CountArea(const BoardSnapshot& board, std::uint32_t area, bool single_area, bool every_match,
+               CountingRoom& room, AreaCount& count);
+
+}  // namespace qb

@@ -1,0 +1,56 @@
+// The screen's half of a scan: the step-by-step loop writes the current file,
+// the checking area and the tally for every entry of every pairing, and the
+// counting half (match_counting.h) makes only the steps that match. When the
+// screen can be seen (a frame, a key poll, a console line, an end), this
+// works out what the loop would have written by then and gives the display
+// those writes that still show.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "board/board_snapshot.h"
+#include "walk/match_counting.h"
+#include "walk/scan_display.h"
+
+namespace qb {
+
+class ScreenPlatform;
+
+class ScreenReplay {
+ public:
+  ScreenReplay(const BoardSnapshot& board, ScreenPlatform& platform);
+
+  // A scan of `area` begins, its first partner at areas_in_use[first_partner_index]
+  // and the list's tally at `tally`.
+  void BeginScan(std::uint32_t area, std::size_t first_partner_index, std::int64_t tally);
+  // Gives the display what the loop has written by `point` since it was last
+  // brought up to date, as far as it still shows, and gives the loop's tally
+  // at `point`. `entries` are the scan's.
+  std::int64_t ShowLoopState(std::span<const ScanEntry> entries, LoopPoint point) {
+    return ShowProgress(ProgressBy(board_, entries, point), point);
+  }
+  // The same with the loop's progress by `point` worked out beforehand.
+  std::int64_t ShowProgress(const LoopProgress& progress, LoopPoint point);
+  // Makes the display's held-back writes.
+  void Flush() { display_.Flush(); }
+
+ private:
+  void FeedCheckingAreas(std::uint32_t up_to);
+
+  const BoardSnapshot& board_;
+  ScanDisplay display_;
+  // The positions in areas_in_use of the areas whose names are wider than the
+  // status field, so that they run on into the rows below.
+  std::vector<std::size_t> wide_partners_;
+  std::uint32_t area_ = 0;
+  std::int64_t tally_at_start_ = 0;
+  // The display has been given the checking areas of the partners before
+  // areas_in_use[fed_index_], and the tally before the match at tally_fed_.
+  std::size_t fed_index_ = 0;
+  LoopPoint tally_fed_;
+};
+
+}  // namespace qb

@@ -1,0 +1,160 @@
+// The walk over the board: loaded once, then its areas a chunk at a time,
+// each chunk counted on the team's threads while the main thread enters the
+// one before it in the list (match_counting.h, area_scan.h).
+#include "walk/walk_areas.h"
+
+#include <algorithm>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "board/board_load.h"
+#include "board/board_snapshot.h"
+#include "board/phase_log.h"
+#include "board/scan_run.h"
+#include "dupelist/dupe_list.h"
+#include "platform/exit_memory.h"
+#include "platform/tasks.h"
+#include "radata/ra_files.h"
+#include "screen/status_display.h"
+#include "walk/area_scan.h"
+#include "walk/match_counting.h"
+
+namespace qb {
+
+namespace {
+
+// The areas counted at once, before their steps are entered: enough to share
+// out over the threads (some thousands of shared entries each), few enough
+// that their counts stay small beside the board, and in the cache where the
+// threads are few.
+constexpr std::size_t kAreasAChunk = 256;
+constexpr std::size_t kEntriesAThread = std::size_t{1} << 12;
+constexpr std::size_t kEntriesAChunk = std::size_t{1} << 16;
+
+// The counts of one chunk of areas, areas[first, end).
+struct CountedChunk {
+  std::size_t first = 0;
+  std::size_t end = 0;
+  std::vector<AreaCount> counts;  // by area - first; kept from chunk to chunk, so is their room
+};
+
+// The chunk of `areas` that begins at `first`.
+std::size_t ChunkEnd(const BoardSnapshot& board, std::span<const std::uint32_t> areas, std::size_t first,
+                     unsigned threads) {
+  const std::size_t most_entries = std::min(kEntriesAChunk, kEntriesAThread * threads);
+  std::size_t end = first;
+  for (std::size_t entries = 0; end < areas.size() && end - first < kAreasAChunk && entries < most_entries;)
+    entries += board.Index(areas[end++]).shared.size();
+  return end;
+}
+
+// Scans `areas` in turn, a chunk of them at a time. While this thread enters
+// the steps of one chunk's scans, the team's other threads count the next
+// one; this thread then counts what is left of it with them.
+void ScanAreas(ScanContext& context, std::span<const std::uint32_t> areas, TaskTeam& team) {
+  ScanRun& state = context.state;
+  const BoardSnapshot& board = context.board;
+  const bool single_area = state.Settings.SingleArea != 0;
+  const bool every_match = state.List.Machine.Enabled();
+  std::vector<CountingRoom> rooms(team.Threads(), CountingRoom(board));
+  CountedChunk chunks[2];
+  const auto count_task = [&](CountedChunk* chunk) -> Task {
+    chunk->counts.resize(std::max(chunk->counts.size(), chunk->end - chunk->first));
+    return [&board, &rooms, areas, single_area, every_match, chunk](std::size_t k, unsigned worker) {
+      // An area whose index did not open is skipped: nothing to count.
+      const std::uint32_t area = areas[chunk->first + k];
+      if (board.Index(area).opened)
+        CountArea(board, area, single_area, every_match, rooms[worker], chunk->counts[k]);
+    };
+  };
+  CountedChunk* chunk = &chunks[0];
+  CountedChunk* next = &chunks[1];
+  chunk->end = ChunkEnd(board, areas, 0, team.Threads());
+  if (chunk->end == 0) return;
+  Task task = count_task(chunk);
+  // Declared after what its tasks use, so that it waits for them first.
+  TasksAhead ahead(team);
+  ahead.Start(chunk->end, task);
+  for (;;) {
+    ahead.Join();
+    next->first = chunk->end;
+    next->end = ChunkEnd(board, areas, next->first, team.Threads());
+    if (next->first < next->end) {
+      task = count_task(next);
+      ahead.Start(next->end - next->first, task);
+    }
+    for (std::size_t k = chunk->first; k < chunk->end; ++k) {
+      context.replay.Flush();
+      ShowAreaLabel(state.Platform, areas[k], board.AreaName(areas[k]));
+      ScanArea(context, areas[k], chunk->counts[k - chunk->first]);
+    }
+    if (next->first == next->end) return;
+    std::swap(chunk, next);
+  }
+}
+
+// Room in the list for the lines a walk makes, so that it is never copied as
+// it grows; only a hint.
+void ReserveLines(DupeList& list, std::uint64_t lines) {
+  try {
+    list.Lines.reserve(list.Lines.size() + static_cast<std::size_t>(lines));
+  } catch (const std::exception&) {
+  }
+}
+
+}  // namespace
+
+void WalkSnapshot(ScanRun& state, const BoardSnapshot& board, TaskTeam& team) {
+  ScanContext context(state, board);
+  ScreenReplay& display = context.replay;
+  if (const std::uint32_t single = state.Settings.SingleArea; single != 0) {
+    // The walk's reader reads just this one record.
+    if (single > board.area_names.size()) {
+      display.Flush();
+      throw RunEnd(board.area_read_end ? *board.area_read_end : *board.single_area_end);
+    }
+    if (!board.AreaName(single).empty()) ScanAreas(context, std::span<const std::uint32_t>(&single, 1), team);
+  } else {
+    ReserveLines(state.List, board.listed_names);
+    ScanAreas(context, board.areas_in_use, team);
+    // The walk's reader meets a failed read after the last whole record.
+    if (board.area_read_end) {
+      display.Flush();
+      throw RunEnd(*board.area_read_end);
+    }
+  }
+  display.Flush();
+  if (board.area_close_end) throw RunEnd(*board.area_close_end);
+}
+
+void WalkSnapshot(ScanRun& state, const BoardSnapshot& board) {
+  TaskTeam alone(1);
+  WalkSnapshot(state, board, alone);
+}
+
+void WalkAreas(ScanRun& state, std::optional<TaskTeam>& team) {
+  if (state.Doing) *state.Doing = "reading the board";
+  auto board = std::make_unique<BoardSnapshot>(LoadBoard(state, team));
+  if (state.BoardRead) state.BoardRead(*board);
+  if (state.Doing) *state.Doing = "scanning the areas";
+  // However the walk ends, the snapshot is left for the end of the process.
+  try {
+    WalkSnapshot(state, *board, *team);
+  } catch (...) {
+    KeepUntilExit(std::move(board));
+    throw;
+  }
+  KeepUntilExit(std::move(board));
+  if (state.Phases) state.Phases->End("walk");
+}
+
+void WalkAreas(ScanRun& state) {
+  std::optional<TaskTeam> team;
+  WalkAreas(state, team);
+}
+
+}  // namespace qb
