@@ -8,6 +8,7 @@
 #include "dupelist/json_list.h"
 #include "dupelist/list_writer.h"
 #include "dupelist/machine_lists.h"
+#include "platform/hold_point.h"
 #include "platform/run_end.h"
 #include "platform/signals.h"
 
@@ -101,6 +102,10 @@ Step FinalStep(const DupeList& list, RunEnd& end, std::span<FinalForm> forms) {
       WriteThrough(*list.Files, form.file, form.produce);
       whole_through = true;
     }
+    // A test build may hold the run here, with the new files complete
+    // beside the old ones.
+    for (FinalForm& form : forms)
+      if (form.prepared) HoldPoint("replace", form.file.name);
     {
       const SignalEndsHeld held;
       // Once a form has gone out whole, the end it told stands.

@@ -8,6 +8,7 @@
 #include "dupelist/list_line.h"
 #include "platform/file_descriptor.h"
 #include "platform/file_ops.h"
+#include "platform/hold_point.h"
 #include "platform/native_path.h"
 #include "platform/run_end.h"
 #include "platform/signals.h"
@@ -236,6 +237,8 @@ void PreparedFile::SyncDirectory() {
 void ReplaceOutputFile(FileOps& files, const OutputFile& file, const OutputProducer& produce) {
   const SignalEndsHeld held;
   PreparedFile prepared(files, file, produce);
+  // A test build may hold the run here, with the new file complete beside the old.
+  HoldPoint("replace", file.name);
   prepared.Rename();
   prepared.SyncDirectory();
 }
