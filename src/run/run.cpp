@@ -68,6 +68,9 @@ struct RunRecord {
   board.Environment = state.Environment;
   board.Drives = state.Drives;
   board.ConsoleWrite = [&platform](std::string_view text) { platform.ConsoleWrite(text); };
+  board.IndexNotRead = [&list](const UnreadIndex& unread) {
+    NoteUnreadArea(list.Machine, unread.area, unread.path, unread.reason);
+  };
   LoadRaPaths(board);
   doing = "writing VESTORN.LST";
   WriteListHeader(list);
@@ -169,8 +172,9 @@ int RunProgram(RunState& state, const RunHost& host, const std::vector<std::stri
       record.counts.AreasSkipped = board.CannotOpenLines;
       if (end.kind == EndKind::CannotOpen && record.counts.AreasSkipped > 0) --record.counts.AreasSkipped;
       // Without --summary, --since still says when nothing was compared.
-      const std::string summary = state.Summary ? SummaryText(host.List, record.counts, end, state.Earlier)
-                                                : SinceText(state.Earlier, record.counts, end);
+      const std::string summary =
+          state.Summary ? SummaryText(host.List, record.counts, end, board.UnreadIndexes, state.Earlier)
+                        : SinceText(state.Earlier, record.counts, end);
       std::fwrite(summary.data(), 1, summary.size(), report_out);
     } catch (const std::bad_alloc&) {
     }
