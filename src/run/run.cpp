@@ -112,6 +112,16 @@ void WriteDriveHints(const RaFiles& board, std::FILE* out) {
   std::fflush(out);
 }
 
+// Once the terminal is given back: a status screen that the terminal cut.
+void WriteClippedScreenNote(ScreenPlatform& platform, std::FILE* out) {
+  const std::optional<TerminalSize> size = platform.Backend().ClippedSize();
+  if (!size) return;
+  std::fprintf(out,
+               "%s: the terminal is %d x %d; the status screen needs %d x %d, so part of it is not shown\n",
+               kProgramName.data(), size->columns, size->rows, kScreenColumns, kScreenRows);
+  std::fflush(out);
+}
+
 }  // namespace
 
 int RunProgram(RunState& state, const RunHost& host, const std::vector<std::string>& arguments,
@@ -181,6 +191,7 @@ int RunProgram(RunState& state, const RunHost& host, const std::vector<std::stri
   }
   std::fflush(report_out);
   WriteDriveHints(board, hint_out);
+  WriteClippedScreenNote(host.Platform, hint_out);
   phases.End("end");
   phases.Print(stderr);
   return end.status;
