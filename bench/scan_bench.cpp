@@ -14,19 +14,19 @@
 #include <vector>
 
 #include "bench_boards.h"
+#include "board/board_load.h"
+#include "board/board_snapshot.h"
+#include "board/name_pool.h"
+#include "board/scan_run.h"
 #include "board_plan.h"
 #include "dupelist/dupe_list.h"
 #include "file_helpers.h"
 #include "platform/file_ops.h"
 #include "platform/tasks.h"
 #include "radata/ra_files.h"
-#include "scan/area_scan.h"
-#include "scan/board_load.h"
-#include "scan/board_snapshot.h"
-#include "scan/name_pool.h"
-#include "scan/scan.h"
-#include "scan/scan_run.h"
 #include "screen/screen_platform.h"
+#include "walk/area_scan.h"
+#include "walk/walk_areas.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-# cmake -DLAYER=scan -DALLOWED=scan,radata,... -DOS_SEAM=OFF -DFOLDER=src/scan -DSTAMP=file -P check_layer.cmake
+# cmake -DLAYER=walk -DALLOWED=walk,board,radata,... -DOS_SEAM=OFF -DFOLDER=src/walk -DSTAMP=file -P check_layer.cmake
 # Fails when a file of FOLDER includes a project header from a folder that is
 # not in ALLOWED, or a system header (<x.h>; the C++ library's own headers
 # have no .h) outside a -unix or -win32 file, unless the folder is the OS seam.

@@ -6,7 +6,7 @@
 # those files changes.
 #
 # The layers, each above those it links (src/CMakeLists.txt):
-#   run > scan > screen, dupelist, radata
+#   run > walk > board > screen, dupelist, radata
 #   screen > terminal > platform, text
 #   dupelist, radata > platform, text
 function(quellbrand_check_layer name links os_seam)

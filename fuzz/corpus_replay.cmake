@@ -14,4 +14,4 @@ endforeach()
 # The seed generator is built here too, so it keeps compiling.
 add_executable(make_run_seeds ${fuzz_dir}/make_run_seeds.cpp)
 target_include_directories(make_run_seeds PRIVATE ${fuzz_dir})
-target_link_libraries(make_run_seeds PRIVATE quellbrand_board)
+target_link_libraries(make_run_seeds PRIVATE quellbrand_board_writer)

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "board/board_load.h"
 #include "dupelist/dupe_list.h"
 #include "platform/exit_memory.h"
 #include "platform/file_ops.h"
@@ -12,7 +13,6 @@
 #include "run/long_options.h"
 #include "run/run.h"
 #include "run/run_state.h"
-#include "scan/board_load.h"
 #include "screen/screen_platform.h"
 #include "text/program_texts.h"
 #include "text/text.h"

@@ -1,6 +1,6 @@
 #include "run/options.h"
 
-#include "scan/scan_run.h"
+#include "board/scan_run.h"
 #include "text/text.h"
 
 namespace qb {

@@ -6,6 +6,9 @@
 #include <optional>
 #include <stdexcept>
 
+#include "board/board_snapshot.h"
+#include "board/phase_log.h"
+#include "board/scan_run.h"
 #include "dupelist/dupe_list.h"
 #include "dupelist/list_forms.h"
 #include "dupelist/machine_lists.h"
@@ -15,14 +18,11 @@
 #include "run/options.h"
 #include "run/run_state.h"
 #include "run/summary.h"
-#include "scan/board_snapshot.h"
-#include "scan/phase_log.h"
-#include "scan/scan.h"
-#include "scan/scan_run.h"
 #include "screen/screen_platform.h"
 #include "screen/status_display.h"
 #include "text/program_texts.h"
 #include "text/visible_text.h"
+#include "walk/walk_areas.h"
 
 namespace qb {
 

@@ -4,11 +4,11 @@
 
 #include <memory>
 
+#include "board/scan_run.h"
 #include "dupelist/earlier_names.h"
 #include "dupelist/list_writer.h"
 #include "dupelist/machine_lists.h"
 #include "radata/host_path.h"
-#include "scan/scan_run.h"
 
 namespace qb {
 

@@ -3,11 +3,11 @@
 #include <string_view>
 #include <vector>
 
+#include "board/board_snapshot.h"
+#include "board/scan_run.h"
 #include "dupelist/dupe_list.h"
 #include "dupelist/earlier_names.h"
 #include "platform/run_end.h"
-#include "scan/board_snapshot.h"
-#include "scan/scan_run.h"
 #include "text/program_texts.h"
 #include "text/visible_text.h"
 

@@ -6,9 +6,9 @@
 #include <stdexcept>
 #include <utility>
 
+#include "board/board_snapshot.h"
 #include "platform/signals.h"
 #include "platform/tasks.h"
-#include "scan/board_snapshot.h"
 
 namespace qb {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "scan/board_snapshot.h"
+#include "board/board_snapshot.h"
 
 namespace qb {
 

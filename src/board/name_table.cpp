@@ -1,4 +1,4 @@
-#include "scan/name_table.h"
+#include "board/name_table.h"
 
 #include <stdexcept>
 #include <utility>

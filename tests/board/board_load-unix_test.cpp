@@ -16,15 +16,15 @@
 #include <string_view>
 #include <vector>
 
+#include "board/board_load.h"
+#include "board/board_snapshot.h"
+#include "board/scan_run.h"
 #include "board_plan.h"
 #include "file_helpers.h"
+#include "in_process_run.h"
 #include "platform/run_end.h"
 #include "platform/signals.h"
 #include "platform/tasks.h"
-#include "scan/board_load.h"
-#include "scan/board_snapshot.h"
-#include "scan/scan_run.h"
-#include "scan_fixture.h"
 
 namespace qb::testing {
 namespace {
@@ -207,7 +207,7 @@ TEST(BoardLoad, LoadThreadsFollowTheBoardAndTheProcessors) {
       {"QUELLBRAND_THREADS=1", 1000, 15, 1},
       {"QUELLBRAND_THREADS=4", 1, 1, 4},
       {"QUELLBRAND_THREADS=64", 5, 15, 64},
-      {"QUELLBRAND_THREADS=65", 5, 15, 1},  // more than 64: the default
+      {"QUELLBRAND_THREADS=65", 5, 15, 1},     // more than 64: the default
       {"QUELLBRAND_THREADS=0", 1000, 15, 15},  // not a number of threads: the default
       {"QUELLBRAND_THREADS=x", 1000, 15, 15},
       {"QUELLBRAND_THREADS=", 1000, 15, 15},

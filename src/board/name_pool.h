@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "scan/unwritten_vector.h"
+#include "board/unwritten_vector.h"
 
 namespace qb {
 

@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "board/name_table.h"
+#include "board/unwritten_vector.h"
 #include "platform/run_end.h"
-#include "scan/name_table.h"
-#include "scan/unwritten_vector.h"
 
 namespace qb {
 

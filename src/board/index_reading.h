@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
+#include "board/board_snapshot.h"
 #include "platform/signals.h"
 #include "radata/record_file.h"
 #include "radata/record_runs.h"
-#include "scan/board_snapshot.h"
 
 namespace qb {
 

@@ -1,7 +1,7 @@
 // The walk over the board: loaded once, then its areas a chunk at a time,
 // each chunk counted on the team's threads while the main thread enters the
 // one before it in the list (match_counting.h, area_scan.h).
-#include "scan/scan.h"
+#include "walk/walk_areas.h"
 
 #include <algorithm>
 #include <exception>
@@ -11,17 +11,17 @@
 #include <utility>
 #include <vector>
 
+#include "board/board_load.h"
+#include "board/board_snapshot.h"
+#include "board/phase_log.h"
+#include "board/scan_run.h"
 #include "dupelist/dupe_list.h"
 #include "platform/exit_memory.h"
 #include "platform/tasks.h"
 #include "radata/ra_files.h"
-#include "scan/area_scan.h"
-#include "scan/board_load.h"
-#include "scan/board_snapshot.h"
-#include "scan/match_counting.h"
-#include "scan/phase_log.h"
-#include "scan/scan_run.h"
 #include "screen/status_display.h"
+#include "walk/area_scan.h"
+#include "walk/match_counting.h"
 
 namespace qb {
 

@@ -12,8 +12,8 @@
 #include <span>
 #include <vector>
 
+#include "board/board_snapshot.h"
 #include "dupelist/list_line.h"
-#include "scan/board_snapshot.h"
 
 namespace qb {
 

@@ -1,4 +1,4 @@
-#include "scan/screen_replay.h"
+#include "walk/screen_replay.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 // The scan of one area against its partners, over a board snapshot. Its
 // contract is the step-by-step loop that ModelScan in
-// tests/scan/scan_model_test.cpp spells out: for each partner, each entry of
+// tests/walk/scan_model_test.cpp spells out: for each partner, each entry of
 // the area shown and compared with every entry of the partner's index, each
 // match shown and entered in the list, then a key poll. The scan has that
 // loop's effect, list, tally, screen and all, while it visits only the
@@ -53,10 +53,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "scan/board_snapshot.h"
-#include "scan/match_counting.h"
-#include "scan/scan_run.h"
-#include "scan/screen_replay.h"
+#include "board/board_snapshot.h"
+#include "board/scan_run.h"
+#include "walk/match_counting.h"
+#include "walk/screen_replay.h"
 
 namespace qb {
 

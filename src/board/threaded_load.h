@@ -19,8 +19,8 @@
 #include <string_view>
 #include <vector>
 
-#include "scan/board_snapshot.h"
-#include "scan/name_pool.h"
+#include "board/board_snapshot.h"
+#include "board/name_pool.h"
 
 namespace qb {
 

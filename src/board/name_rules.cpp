@@ -1,4 +1,4 @@
-#include "scan/name_rules.h"
+#include "board/name_rules.h"
 
 #include <algorithm>
 #include <utility>

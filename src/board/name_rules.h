@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "scan/scan_run.h"
+#include "board/scan_run.h"
 #include "text/wildcard.h"
 
 namespace qb {

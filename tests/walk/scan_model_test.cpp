@@ -14,20 +14,20 @@
 #include <string>
 #include <vector>
 
+#include "board/board_load.h"
+#include "board/board_snapshot.h"
+#include "board/scan_run.h"
 #include "board_plan.h"
 #include "dupelist/dupe_list.h"
 #include "file_helpers.h"
+#include "in_process_run.h"
 #include "platform/signal_flags.h"
 #include "platform/signals.h"
 #include "platform/tasks.h"
 #include "radata/ra_files.h"
-#include "scan/board_load.h"
-#include "scan/board_snapshot.h"
-#include "scan/scan.h"
-#include "scan/scan_run.h"
-#include "scan_fixture.h"
 #include "screen/screen_platform.h"
 #include "screen/status_display.h"
+#include "walk/walk_areas.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "board/scan_run.h"
 #include "dupelist/dupe_list.h"
 #include "faulty_file_ops.h"
 #include "file_helpers.h"
@@ -17,7 +18,6 @@
 #include "process.h"
 #include "radata/ra_files.h"
 #include "recording_backend.h"
-#include "scan/scan_run.h"
 #include "screen/screen_platform.h"
 
 namespace qb::testing {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "scan/name_pool.h"
+#include "board/name_pool.h"
 
 namespace qb {
 

@@ -1,17 +1,17 @@
-#include "scan/threaded_load.h"
+#include "board/threaded_load.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <stdexcept>
 
+#include "board/index_reading.h"
+#include "board/name_rules.h"
+#include "board/scan_run.h"
 #include "platform/file_ops.h"
 #include "platform/signals.h"
 #include "platform/tasks.h"
 #include "radata/ra_files.h"
 #include "radata/records.h"
-#include "scan/index_reading.h"
-#include "scan/name_rules.h"
-#include "scan/scan_run.h"
 
 namespace qb {
 

@@ -1,7 +1,7 @@
 // The board's name table: pools put one after another number their names
 // pool after pool, empty pools included, and a table of one pool grows name by
 // name.
-#include "scan/name_table.h"
+#include "board/name_table.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "scan/board_load.h"
+#include "board/board_load.h"
 
 #include <algorithm>
 #include <charconv>
@@ -6,15 +6,15 @@
 #include <utility>
 #include <vector>
 
+#include "board/name_rules.h"
+#include "board/phase_log.h"
+#include "board/scan_run.h"
+#include "board/threaded_load.h"
 #include "platform/signals.h"
 #include "platform/tasks.h"
 #include "radata/ra_files.h"
 #include "radata/record_file.h"
 #include "radata/record_runs.h"
-#include "scan/name_rules.h"
-#include "scan/phase_log.h"
-#include "scan/scan_run.h"
-#include "scan/threaded_load.h"
 #include "screen/screen_platform.h"
 #include "text/text.h"
 

@@ -6,8 +6,8 @@
 
 #include "board_plan.h"
 #include "file_helpers.h"
-#include "scan/scan.h"
-#include "scan_fixture.h"
+#include "in_process_run.h"
+#include "walk/walk_areas.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "scan/match_counting.h"
+#include "walk/match_counting.h"
 
 namespace {
 
@@ -17,8 +17,7 @@ TEST(AreaSet, GivesUpItsAreasLowestFirst) {
   AreaSet set(kAreas + 1);
   EXPECT_TRUE(set.Empty());
   // Either side of a word (64 areas) and of a summary word (4,096 areas).
-  for (const std::uint32_t area : {kAreas, 4096u, 63u, 0u, 4095u, 64u, 8191u, 1u, 8192u})
-    set.Add(area);
+  for (const std::uint32_t area : {kAreas, 4096u, 63u, 0u, 4095u, 64u, 8191u, 1u, 8192u}) set.Add(area);
   std::vector<std::uint32_t> taken;
   for (int k = 0; k < 4; ++k) taken.push_back(set.TakeLowest());
   EXPECT_EQ(taken, (std::vector<std::uint32_t>{0, 1, 63, 64}));

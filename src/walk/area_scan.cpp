@@ -1,4 +1,4 @@
-#include "scan/area_scan.h"
+#include "walk/area_scan.h"
 
 #include <algorithm>
 

@@ -11,9 +11,9 @@
 #include <span>
 #include <vector>
 
-#include "scan/board_snapshot.h"
-#include "scan/match_counting.h"
-#include "scan/scan_display.h"
+#include "board/board_snapshot.h"
+#include "walk/match_counting.h"
+#include "walk/scan_display.h"
 
 namespace qb {
 

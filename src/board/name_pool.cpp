@@ -1,4 +1,4 @@
-#include "scan/name_pool.h"
+#include "board/name_pool.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "scan/match_counting.h"
+#include "walk/match_counting.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,4 +1,4 @@
-#include "scan/scan_display.h"
+#include "walk/scan_display.h"
 
 namespace qb {
 
