@@ -3,13 +3,17 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 
 #include "dupelist/earlier_names.h"
 #include "dupelist/list_writer.h"
 #include "dupelist/output_place.h"
+#include "platform/bounded_read.h"
 #include "platform/file_ops.h"
 #include "platform/native_path.h"
 #include "platform/option_parser.h"
+#include "platform/signals.h"
 #include "run/dosbox_conf.h"
 #include "run/earlier_list.h"
 #include "run/run_state.h"
@@ -22,6 +26,11 @@
 namespace qb {
 
 namespace {
+
+// The code of running out of memory, as the DOS runtime numbered heap overflow.
+constexpr int kOutOfMemory = 203;
+// The report line when there was no memory left to name the file either.
+constexpr std::string_view kOutOfMemoryReport = "Runtime error 203 at reading the command line.";
 
 enum OptionCode : int {
   kHelp = 'h',
@@ -217,8 +226,9 @@ std::string TakeOption(int code, const std::string& value, LongOptions& options)
 
 }  // namespace
 
-CommandLine TakeLongOptions(const std::vector<std::string>& arguments) {
-  CommandLine result;
+namespace {
+
+void SortArguments(const std::vector<std::string>& arguments, CommandLine& result) {
   // getopt_long keeps its place in globals; optind = 0 starts it afresh.
   std::vector<std::string> forms;
   forms.reserve(arguments.size() + 1);
@@ -244,14 +254,14 @@ CommandLine TakeLongOptions(const std::vector<std::string>& arguments) {
     }
     if (code == '?' || code == ':') {
       result.error = OptionError(original(optind - 1));
-      return result;
+      return;
     }
     // A value given as the next argument is that argument, as it was.
     std::string value;
     if (optarg != nullptr)
       value = optarg == argv[static_cast<std::size_t>(optind - 1)] ? original(optind - 1) : optarg;
     result.error = TakeOption(code, value, result.options);
-    if (!result.error.empty() || result.options.help || result.options.version) return result;
+    if (!result.error.empty() || result.options.help || result.options.version) return;
   }
   // What follows "--".
   for (int index = optind; index < argc; ++index) result.dos_arguments.push_back(original(index));
@@ -261,6 +271,20 @@ CommandLine TakeLongOptions(const std::vector<std::string>& arguments) {
     result.error = "--json and --csv cannot both go to standard output";
   else if (options.since && !options.summary && !options.json)
     result.error = "--since needs --summary or --json to show what changed";
+}
+
+}  // namespace
+
+CommandLine TakeLongOptions(const std::vector<std::string>& arguments) {
+  // Made without the heap: the short names of its outputs fit their strings.
+  CommandLine result;
+  try {
+    SortArguments(arguments, result);
+  } catch (const std::bad_alloc&) {
+    result.status = kOutOfMemory;
+  } catch (const std::length_error&) {
+    result.status = kOutOfMemory;
+  }
   return result;
 }
 
@@ -296,31 +320,37 @@ void AddPatterns(std::string_view text, std::vector<std::string>& patterns) {
   }
 }
 
-// The whole of the file an option names into `text`; the error, or an empty
-// text.
+std::string SizeText(std::size_t bytes) {
+  return bytes % (1u << 20) == 0 ? std::to_string(bytes >> 20) + " MiB" : std::to_string(bytes) + " bytes";
+}
+
+// A read that a signal ended: the run ends before it starts, as the signal
+// would end it.
+struct ReadStopped {};
+
+// The whole of the file an option names into `text`, `bound` bytes at most;
+// the error, or an empty text.
 std::string ReadOptionFile(FileOps& files, const std::string& option, const std::string& path,
-                           std::string& text) {
-  const std::string cannot = option + ": cannot read " + Quoted(path) + ": ";
-  const int fd = files.OpenAt(AT_FDCWD, path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY, 0);
-  if (fd < 0) return cannot + SystemError(errno);
-  char buffer[16384];
-  while (true) {
-    const ssize_t got = files.Read(fd, buffer, sizeof buffer);
-    if (got < 0) {
-      const int error = errno;
-      files.Close(fd);
-      return cannot + SystemError(error);
-    }
-    if (got == 0) break;
-    text.append(buffer, static_cast<std::size_t>(got));
+                           std::size_t bound, std::string& text) {
+  const BoundedRead read = ReadBounded(files, path, bound, text);
+  switch (read.outcome) {
+    case ReadOutcome::Read:
+      return {};
+    case ReadOutcome::Failed:
+      return option + ": cannot read " + Quoted(path) + ": " + SystemError(read.error);
+    case ReadOutcome::TooLarge:
+      return option + ": " + Quoted(path) + " is larger than " + SizeText(bound);
+    case ReadOutcome::NoWriter:
+      return option + ": cannot read " + Quoted(path) + ": Is a FIFO that no process writes";
+    case ReadOutcome::Stopped:
+      break;
   }
-  files.Close(fd);
-  return {};
+  throw ReadStopped{};
 }
 
 std::string ReadPatternFile(FileOps& files, const std::string& path, std::vector<std::string>& patterns) {
   std::string text;
-  std::string error = ReadOptionFile(files, "--exclude-from", path, text);
+  std::string error = ReadOptionFile(files, "--exclude-from", path, kPatternFileBound, text);
   if (error.empty()) AddPatterns(text, patterns);
   return error;
 }
@@ -328,7 +358,7 @@ std::string ReadPatternFile(FileOps& files, const std::string& path, std::vector
 std::string ReadDosboxConf(FileOps& files, const std::string& path, const char* const* environment,
                            DriveTable& drives) {
   std::string text;
-  std::string error = ReadOptionFile(files, "--dosbox-conf", path, text);
+  std::string error = ReadOptionFile(files, "--dosbox-conf", path, kDosboxConfBound, text);
   if (!error.empty()) return error;
   const std::size_t slash = path.find_last_of(kPathDelimiters);
   const std::string directory = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
@@ -339,22 +369,23 @@ std::string ReadDosboxConf(FileOps& files, const std::string& path, const char* 
 std::string ReadSinceList(FileOps& files, const std::string& path,
                           std::shared_ptr<const EarlierNames>& earlier) {
   std::string text;
-  std::string error = ReadOptionFile(files, "--since", path, text);
+  std::string error = ReadOptionFile(files, "--since", path, kSinceListBound, text);
   if (!error.empty()) return error;
   auto names = std::make_shared<EarlierNames>();
   error = ReadEarlierList(text, *names);
-  // The parser's reason may quote bytes of the file.
   if (!error.empty())
-    return "--since: " + Quoted(path) + " is no JSON list of " + std::string(kProgramName) + ": " +
-           VisibleText(error);
+    return "--since: " + Quoted(path) + " is no JSON list of " + std::string(kProgramName) + ": " + error;
   earlier = std::move(names);
   return {};
 }
 
 }  // namespace
 
-void ReadOptionFiles(FileOps& files, CommandLine& command_line, const char* const* environment) {
-  if (EndsBeforeRun(command_line)) return;
+namespace {
+
+// The checks and reads of ReadOptionFiles; `reading` names the file being read.
+void CheckAndReadOptionFiles(FileOps& files, CommandLine& command_line, const char* const* environment,
+                             const std::string*& reading) {
   LongOptions& options = command_line.options;
   OutputPlaces& outputs = command_line.outputs;
   outputs.checked = true;
@@ -391,22 +422,77 @@ void ReadOptionFiles(FileOps& files, CommandLine& command_line, const char* cons
   check("--csv", options.csv, outputs.csv, "--csv");
   for (const std::string& path : options.exclude_files) {
     if (!command_line.error.empty()) return;
+    reading = &path;
     command_line.error = ReadPatternFile(files, path, options.excludes);
   }
-  if (command_line.error.empty() && options.dosbox_conf)
+  if (command_line.error.empty() && options.dosbox_conf) {
+    reading = &*options.dosbox_conf;
     command_line.error = ReadDosboxConf(files, *options.dosbox_conf, environment, options.conf_drives);
-  if (command_line.error.empty() && options.since)
+  }
+  if (command_line.error.empty() && options.since) {
+    reading = &*options.since;
     command_line.error = ReadSinceList(files, *options.since, options.earlier);
+  }
+}
+
+// The run ends before it starts with code 203; the report line names `file`
+// when there is room for it.
+void EndForMemory(CommandLine& command_line, const std::string* file) {
+  command_line.status = kOutOfMemory;
+  command_line.report.clear();
+  if (file == nullptr) return;
+  try {
+    command_line.report = "Runtime error 203 at reading " + *file + ".";
+  } catch (const std::bad_alloc&) {
+    command_line.report.clear();
+  }
+}
+
+}  // namespace
+
+void ReadOptionFiles(FileOps& files, CommandLine& command_line, const char* const* environment) {
+  if (EndsBeforeRun(command_line)) return;
+  const std::string* reading = nullptr;
+  try {
+    CheckAndReadOptionFiles(files, command_line, environment, reading);
+  } catch (const ReadStopped&) {
+    command_line.status = BreakPending() ? 255 : 128 + TerminationPending();
+  } catch (const std::bad_alloc&) {
+    EndForMemory(command_line, reading);
+  } catch (const std::length_error&) {
+    EndForMemory(command_line, reading);
+  }
 }
 
 bool EndsBeforeRun(const CommandLine& command_line) {
-  return !command_line.error.empty() || command_line.options.help || command_line.options.version;
+  return !command_line.error.empty() || command_line.status != 0 || command_line.options.help ||
+         command_line.options.version;
 }
 
 int AnswerCommandLine(const CommandLine& command_line, std::FILE* out, std::FILE* err) {
+  if (command_line.status != 0 && command_line.status != kOutOfMemory) return command_line.status;
+  std::FILE* report_out = ListsToStandardOutput(command_line.options) ? err : out;
+  // The one place where what a message repeats from the command line, the
+  // environment or a file is made safe for a terminal.
+  std::string shown;
+  try {
+    if (command_line.status == kOutOfMemory)
+      shown =
+          command_line.report.empty() ? std::string(kOutOfMemoryReport) : VisibleText(command_line.report);
+    else if (!command_line.error.empty())
+      shown = VisibleText(command_line.error);
+  } catch (const std::bad_alloc&) {
+    std::fprintf(report_out, "%s\n", kOutOfMemoryReport.data());
+    std::fflush(report_out);
+    return kOutOfMemory;
+  }
+  if (command_line.status == kOutOfMemory) {
+    std::fprintf(report_out, "%s\n", shown.c_str());
+    std::fflush(report_out);
+    return kOutOfMemory;
+  }
   if (!command_line.error.empty()) {
-    std::fprintf(err, "%s: %s\nTry '%s --help'.\n", kProgramName.data(), command_line.error.c_str(),
-                 kProgramName.data());
+    std::fprintf(err, "%s: %s\nTry '%s --help'.\n", kProgramName.data(), shown.c_str(), kProgramName.data());
     std::fflush(err);
     return 2;
   }

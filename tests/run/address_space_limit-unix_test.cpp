@@ -41,5 +41,26 @@ TEST(OutOfMemory, AddressSpaceLimitGivesTheReportLine) {
 #endif
 }
 
+// An option file that the limit leaves no room for, read before anything of
+// the run: the report line names it.
+TEST(OutOfMemory, AddressSpaceLimitWhileReadingAnOptionFile) {
+#ifdef QB_UNDER_ASAN
+  GTEST_SKIP() << "the sanitizers need far more address space than the limit";
+#else
+  board::TempDir run_dir;
+  for (const char* option : {"--since", "--exclude-from"}) {
+    SCOPED_TRACE(option);
+    const ProcessResult result =
+        RunProgramBinary("/bin/sh",
+                         {"-c", "ulimit -v 60000 && exec \"$0\" \"$@\"", QUELLBRAND_BINARY, "--summary",
+                          std::string(option) + "=/dev/zero"},
+                         run_dir.Path(), {"PATH=/usr/bin:/bin"});
+    EXPECT_EQ(result.exit_status, 203) << result.standard_output << result.standard_error;
+    EXPECT_EQ(result.standard_output, "Runtime error 203 at reading /dev/zero.\n");
+    EXPECT_EQ(result.standard_error, "");
+  }
+#endif
+}
+
 }  // namespace
 }  // namespace qb::testing

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "captured_stream.h"
 #include "options_summary.h"
 #include "platform/file_ops.h"
 #include "platform/native_path.h"
@@ -195,6 +196,48 @@ TEST(LongOptions, DrivesFromTheOptionsBeforeThoseOfTheFile) {
   EXPECT_EQ(*state.Drives.Slot('D'), dir / "emu/dos/d");
   EXPECT_EQ(*state.Drives.Slot('E'), dir / "home/e");
   EXPECT_EQ(*state.Drives.Slot('F'), "");
+}
+
+// A value that would retitle the terminal and forge a line of its own: every
+// message that repeats it shows its control bytes as escapes.
+TEST(LongOptions, MessagesEscapeTheValuesTheyRepeat) {
+  TempDir dir;
+  const std::string forged = "\x1B]0;X\x07\nquellbrand: FORGED\r\x9B";
+  const std::string missing = dir / ("no" + forged + "/file");
+  std::vector<std::vector<std::string>> cases = {
+      {"--list=" + missing},
+      {"--json=" + missing},
+      {"--csv=" + missing},
+      {"--exclude-from=" + missing},
+      {"--dosbox-conf=" + missing},
+      {"--summary", "--since=" + missing},
+      {"--skip-area=1," + forged},
+      {"--drive=" + forged},
+      {"--" + forged},
+      {"--list=a", "--json=a" + forged, "--csv=a" + forged},
+  };
+#ifndef _WIN32
+  // The reason a list is refused quotes what the parser last read.
+  const std::string bad = dir / ("bad" + forged + ".json");
+  qb::board::WriteFile(bad, "\x9B\x1B");
+  cases.push_back({"--summary", "--since=" + bad});
+#endif
+  for (const auto& arguments : cases) {
+    SCOPED_TRACE(Describe(arguments));
+    CommandLine got = TakeLongOptions(arguments);
+    qb::ReadOptionFiles(qb::SystemFileOps(), got);
+    ASSERT_NE(got.error, "");
+    qb::testing::CapturedStream out, err;
+    EXPECT_EQ(qb::AnswerCommandLine(got, out.Stream(), err.Stream()), 2);
+    std::string shown;
+    err.ReadInto(shown);
+    EXPECT_NE(shown.find("\\x1B"), std::string::npos) << shown;
+    // The message's own two line ends, and no other control byte.
+    std::size_t controls = 0;
+    for (unsigned char c : shown) controls += c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0) ? 1 : 0;
+    EXPECT_EQ(controls, 2u) << shown;
+    EXPECT_EQ(shown.find("\nquellbrand: FORGED"), std::string::npos) << shown;
+  }
 }
 
 TEST(LongOptions, AppliedToTheRunState) {

@@ -11,9 +11,12 @@
 #include <string>
 
 #include "board_plan.h"
+#include "captured_stream.h"
 #include "file_helpers.h"
 #include "list_check.h"
+#include "platform/file_ops.h"
 #include "program_run.h"
+#include "run/long_options.h"
 #include "sanitizers.h"
 
 namespace {
@@ -93,6 +96,62 @@ TEST(OutOfMemory, AnyFailedAllocationEndsTheRunWith203) {
     ParsedList list;
     ASSERT_EQ(ParseList(outcome.list, list), "") << outcome.list;
     EXPECT_EQ(IsEarlierStateOf(list, clean_list), "");
+  }
+  EXPECT_GT(failed, 0);
+}
+
+// The command line and the files its options name are read before the run:
+// memory that runs out there ends it with 203 too, never with an exception
+// or an error of the command line.
+TEST(OutOfMemory, AnyFailedAllocationOfTheOptionReadersEndsWith203) {
+#ifdef QB_UNDER_ASAN
+  GTEST_SKIP() << "the sanitizers keep their own allocator";
+#endif
+  board::TempDir dir;
+  board::WriteFile(dir / "patterns", "# old ones\n*.BAK\nREADME.*\n");
+  board::WriteFile(dir / "dosbox.conf", "[autoexec]\nmount c /srv/dos/c\nmount d dos\n");
+  board::WriteFile(dir / "old.json",
+                   "{\"program\":\"quellbrand\",\"duplicates\":[{\"name\":\"A.ZIP\"},{\"name\":\"B.ZIP\"}]}");
+  const std::vector<std::string> arguments = {"/S2",
+                                              "--list=" + dir / "out.lst",
+                                              "--json=" + dir / "out.json",
+                                              "--csv=-",
+                                              "--summary",
+                                              "--exclude=X",
+                                              "--exclude-from=" + dir / "patterns",
+                                              "--dosbox-conf=" + dir / "dosbox.conf",
+                                              "--since=" + dir / "old.json",
+                                              "--skip-area=3,4"};
+  const auto read = [&](long fail_at, std::string& answer) {
+    CapturedStream out, err;
+    allocations_made = 0;
+    allocations_left = fail_at;
+    CommandLine command_line = TakeLongOptions(arguments);
+    ReadOptionFiles(SystemFileOps(), command_line);
+    int status = 0;
+    if (EndsBeforeRun(command_line)) status = AnswerCommandLine(command_line, out.Stream(), err.Stream());
+    allocations_left = -1;
+    std::string error;
+    err.ReadInto(error);
+    out.ReadInto(answer);
+    answer += error;
+    return status;
+  };
+  std::string answer;
+  ASSERT_EQ(read(-1, answer), 0) << answer;
+  const long total = allocations_made;
+  int failed = 0;
+  for (long n = 0; n < total; ++n) {
+    SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(total));
+    const int status = read(n, answer);
+    if (status == 0) {
+      EXPECT_EQ(answer, "");
+      continue;
+    }
+    ++failed;
+    EXPECT_EQ(status, 203) << answer;
+    EXPECT_EQ(answer.rfind("Runtime error 203 at reading ", 0), 0u) << answer;
+    EXPECT_EQ(answer.substr(answer.size() - 2), ".\n") << answer;
   }
   EXPECT_GT(failed, 0);
 }
