@@ -396,7 +396,8 @@ void CheckAndReadOptionFiles(FileOps& files, CommandLine& command_line, const ch
                          std::string_view shown) {
     if (!command_line.error.empty() || !path) return;
     OutputPlace place;
-    if (*path == "-") {
+    if (*path == "-" ||
+        (!option.empty() && option != "--list" && DescriptorNamed(*path) == kStandardOutput)) {
       if (command_line.standard_output_closed) command_line.error = option + ": standard output is closed";
       place.name = DescriptorPlaceName(kStandardOutput);
     } else {
@@ -419,9 +420,12 @@ void CheckAndReadOptionFiles(FileOps& files, CommandLine& command_line, const ch
   // A JSON or CSV list that names standard output (/dev/stdout, /dev/fd/1)
   // goes there as "-" does: once the terminal is given back, with the report
   // line on standard error.
-  for (std::optional<std::string>* path : {&options.json, &options.csv})
-    if (*path && **path != "-" && DescriptorNamed(**path) == kStandardOutput) **path = "-";
-  if (options.json == "-" && options.csv == "-") {
+  const auto names_standard_output = [](const std::optional<std::string>& path) {
+    return path && (*path == "-" || DescriptorNamed(*path) == kStandardOutput);
+  };
+  const bool json_standard = names_standard_output(options.json);
+  const bool csv_standard = names_standard_output(options.csv);
+  if (json_standard && csv_standard) {
     command_line.error = "--json and --csv cannot both go to standard output";
     return;
   }
@@ -432,6 +436,9 @@ void CheckAndReadOptionFiles(FileOps& files, CommandLine& command_line, const ch
   }
   check("--json", options.json, outputs.json, "--json");
   check("--csv", options.csv, outputs.csv, "--csv");
+  if (!command_line.error.empty()) return;
+  if (json_standard) options.json = "-";
+  if (csv_standard) options.csv = "-";
   for (const std::string& path : options.exclude_files) {
     if (!command_line.error.empty()) return;
     reading = &path;
