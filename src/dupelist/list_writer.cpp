@@ -8,6 +8,7 @@
 #include "dupelist/list_line.h"
 #include "platform/file_descriptor.h"
 #include "platform/file_ops.h"
+#include "platform/hold_point.h"
 #include "platform/native_path.h"
 #include "platform/run_end.h"
 #include "platform/signals.h"
@@ -216,6 +217,8 @@ void ReplaceOutputFile(FileOps& files, const OutputFile& file, const OutputProdu
   if (files.FSync(fd) != 0) Fail("flushing", file.temp_name);
   if (!temp.HoldLock()) Fail("closing", file.temp_name);
   if (temp.File().Close() != 0) Fail("closing", file.temp_name);
+  // A test build may hold the run here, with the new file complete beside the old.
+  HoldPoint("replace", file.name);
   // renameat replaces a link in the output's place instead of writing through it.
   if (files.RenameAt(dir.Fd(), temp_name, dir.Fd(), file.name.c_str()) != 0) Fail("renaming", file.temp_name);
   temp.Renamed();

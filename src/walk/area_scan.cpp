@@ -6,6 +6,7 @@
 #include "radata/ra_files.h"
 #include "screen/screen_platform.h"
 #include "screen/status_display.h"
+#include "walk/scan_polls.h"
 
 namespace qb {
 
@@ -76,113 +77,60 @@ void EnterSteps(ScanContext& context, std::size_t from, std::size_t to) {
   }
 }
 
+// A key poll that shows: the screen is brought up to date, a list due to be
+// written out is, and a waiting key is read.
+void PollThatShows(ScanContext& context, LoopPoint point) {
+  ShowLoopState(context, point);
+  context.replay.Flush();
+  WriteListOutWhenDue(context.state.List);
+  CheckAbortKey(context.state.Platform, context.state.List.DupCount);
+}
+
 // The pairings with the partners at areas_in_use[from, to) and their key
-// polls, in the loop's order: a pairing without steps polls once, after the
-// own index's last entry; one with steps polls after each stretch of entries
-// up to a step and after its last entry. Of the polls only those that show
-// (a frame, a key, a signal) can be told apart, so all of them are counted at
-// once and the steps are entered just before a poll that shows, or at the
-// end.
-class Pairings {
- public:
-  Pairings(ScanContext& context, std::size_t from, std::size_t to)
-      : context_(context),
-        in_use_(context.board.areas_in_use),
-        from_(from),
-        to_(to),
-        single_(context.state.Settings.SingleArea),
-        records_(context.board.Index(context.area).Records()) {
-    const std::vector<CountedStep>& steps = context.count->steps;
-    const bool whole = to == in_use_.size();
-    // The steps of these partners (they come by partner), and their pairings'
-    // polls beyond one each.
-    steps_ = whole ? steps.size()
-                   : static_cast<std::size_t>(std::partition_point(steps.begin(), steps.end(),
-                                                                   [&](const CountedStep& step) {
-                                                                     return step.partner < in_use_[to];
-                                                                   }) -
-                                              steps.begin());
-    const std::uint64_t extra =
-        whole ? context.count->extra_polls : PollsBeyondOneAPairing(std::span(steps.data(), steps_));
-    std::uint64_t pairings = to - from;
-    const std::size_t single_at = single_ != 0 ? PositionInUse(context.board, single_) : to;
-    if (single_at >= from && single_at < to) --pairings;
-    polls_ = records_ == 0 ? 0 : pairings + extra;
-  }
+// polls (scan_polls.h), in the loop's order. Of the polls only those that
+// show (a frame, a key, a signal) can be told apart, so all of them are
+// counted at once and the steps are entered just before a poll that shows,
+// or at the end.
+void MakePairings(ScanContext& context, std::size_t from, std::size_t to) {
+  const std::vector<std::uint32_t>& in_use = context.board.areas_in_use;
+  const std::uint32_t single = context.state.Settings.SingleArea;
+  const std::uint32_t records = context.board.Index(context.area).Records();
+  const std::vector<CountedStep>& steps = context.count->steps;
+  const bool whole = to == in_use.size();
+  // The steps of these partners (they come by partner), and their pairings'
+  // polls beyond one each.
+  const std::size_t step_count =
+      whole ? steps.size()
+            : static_cast<std::size_t>(
+                  std::partition_point(steps.begin(), steps.end(),
+                                       [&](const CountedStep& step) { return step.partner < in_use[to]; }) -
+                  steps.begin());
+  const std::span<const CountedStep> these_steps(steps.data(), step_count);
+  ScanPolls polls(std::span<const std::uint32_t>(in_use).subspan(from, to - from), single, records,
+                  these_steps, whole ? context.count->extra_polls : PollsBeyondOneAPairing(these_steps));
+  const std::uint64_t poll_count = records == 0 ? 0 : polls.Count();
 
-  void Make() {
-    ScreenPlatform& platform = context_.state.Platform;
-    std::uint64_t polled = 0;
-    std::size_t entered = 0;
-    while (polled < polls_) {
-      polled += platform.PollQuietly(polls_ - polled);
-      if (polled == polls_) break;
-      // Poll `polled` shows: the list as the loop has it by then, then the poll.
-      const Poll poll = PollAt(polled);
-      context_.last_partner = poll.point.partner;
-      EnterSteps(context_, entered, poll.steps_before);
-      entered = poll.steps_before;
-      PollThatShows(poll.point);
-      ++polled;
+  ScreenPlatform& platform = context.state.Platform;
+  std::uint64_t polled = 0;
+  std::size_t entered = 0;
+  while (polled < poll_count) {
+    polled += platform.PollQuietly(poll_count - polled);
+    if (polled == poll_count) break;
+    // Poll `polled` shows: the list as the loop has it by then, then the poll.
+    const ScanPoll& poll = polls.At(polled);
+    context.last_partner = poll.point.partner;
+    EnterSteps(context, entered, poll.steps_before);
+    entered = poll.steps_before;
+    PollThatShows(context, poll.point);
+    ++polled;
+  }
+  EnterSteps(context, entered, step_count);
+  for (std::size_t k = to; k > from; --k)
+    if (in_use[k - 1] != single) {
+      context.last_partner = in_use[k - 1];
+      break;
     }
-    EnterSteps(context_, entered, steps_);
-    for (std::size_t k = to_; k > from_; --k)
-      if (in_use_[k - 1] != single_) {
-        context_.last_partner = in_use_[k - 1];
-        break;
-      }
-  }
-
- private:
-  struct Poll {
-    LoopPoint point;
-    std::size_t steps_before;
-  };
-
-  // A key poll that shows: the screen is brought up to date, a list due
-  // to be written out is, and a waiting key is read.
-  void PollThatShows(LoopPoint point) {
-    ShowLoopState(context_, point);
-    context_.replay.Flush();
-    WriteListOutWhenDue(context_.state.List);
-    CheckAbortKey(context_.state.Platform, context_.state.List.DupCount);
-  }
-
-  // Where poll `n` (from 0) of these pairings comes.
-  Poll PollAt(std::uint64_t n) const {
-    const std::vector<CountedStep>& steps = context_.count->steps;
-    std::size_t step = 0;
-    for (std::size_t at = from_; at < to_; ++at) {
-      const std::uint32_t partner = in_use_[at];
-      if (partner == single_) continue;
-      if (step == steps_ || steps[step].partner != partner) {
-        // A pairing without steps.
-        if (n == 0) return {{partner, records_ - 1}, step};
-        --n;
-        continue;
-      }
-      if (steps[step].position > 0) {
-        if (n == 0) return {{partner, steps[step].position - 1}, step};
-        --n;
-      }
-      for (; step < steps_ && steps[step].partner == partner; ++step) {
-        const bool last = step + 1 == steps_ || steps[step + 1].partner != partner;
-        if (n == 0) return {{partner, last ? records_ - 1 : steps[step + 1].position - 1}, step + 1};
-        --n;
-      }
-    }
-    return {{in_use_[to_ - 1], records_ - 1}, steps_};
-  }
-
-  ScanContext& context_;
-  const std::vector<std::uint32_t>& in_use_;
-  std::size_t from_;
-  std::size_t to_;
-  std::uint32_t single_;
-  std::uint32_t records_;
-  std::size_t steps_ = 0;    // the steps of these pairings: steps[0, steps_)
-  std::uint64_t polls_ = 0;  // their key polls
-};
+}
 
 }  // namespace
 
@@ -192,6 +140,21 @@ ScanContext::ScanContext(ScanRun& run_state, const BoardSnapshot& snapshot)
   for (std::size_t k = 0; k < in_use.size(); ++k)
     if (board.table_ends[in_use[k] - 1] && in_use[k] != state.Settings.SingleArea)
       failing_tables.push_back(k);
+}
+
+ScanStop WhereScanStops(const BoardSnapshot& board, std::span<const std::size_t> failing_tables,
+                        std::uint32_t single, std::uint32_t area, std::size_t first) {
+  const std::vector<std::uint32_t>& in_use = board.areas_in_use;
+  ScanStop stop{in_use.size(), ScanStop::Failure::None};
+  // The own index is first read to its end in the first pairing.
+  const std::size_t first_partner = first < in_use.size() && in_use[first] == single ? first + 1 : first;
+  if (board.Index(area).read_end && first_partner < in_use.size())
+    stop = {first_partner + 1, ScanStop::Failure::OwnIndexRead};
+  // A partner's table is loaded before its pairing's comparisons.
+  const auto failing = std::lower_bound(failing_tables.begin(), failing_tables.end(), first);
+  if (failing != failing_tables.end() && *failing < stop.end)
+    stop = {*failing, ScanStop::Failure::PartnerTable};
+  return stop;
 }
 
 void ScanArea(ScanContext& context, std::uint32_t area, AreaCount& count) {
@@ -215,22 +178,18 @@ void ScanArea(ScanContext& context, std::uint32_t area, AreaCount& count) {
   context.count = &count;
   context.lines.assign(count.entries.size(), kNotCounted);
 
-  // The pairings up to the first whose table ends the run; the own index is
-  // first read to its end in the first pairing, so a failed read of it ends
-  // the scan after that one.
-  std::size_t end = in_use.size();
-  if (own.read_end) {
-    const std::size_t first_partner = first < end && in_use[first] == single ? first + 1 : first;
-    end = std::min(end, first_partner + 1);
+  const ScanStop stop = WhereScanStops(board, context.failing_tables, single, area, first);
+  if (first < stop.end) MakePairings(context, first, stop.end);
+  switch (stop.failure) {
+    case ScanStop::Failure::None:
+      break;
+    case ScanStop::Failure::PartnerTable:
+      RaiseTableEnd(context, in_use[stop.end]);
+    case ScanStop::Failure::OwnIndexRead:
+      RaiseRecorded(context, *own.read_end);
   }
-  const auto failing = std::lower_bound(context.failing_tables.begin(), context.failing_tables.end(), first);
-  const bool table_fails = failing != context.failing_tables.end() && *failing < end;
-  if (table_fails) end = *failing;
-  if (first < end) Pairings(context, first, end).Make();
-  if (table_fails) RaiseTableEnd(context, in_use[end]);
-  if (context.last_partner != 0) RaiseIfRecorded(context, own.read_end);
   // The loop's state at the end, as counted beforehand when the scan went through.
-  if (end == in_use.size() && !own.names.empty())
+  if (stop.end == in_use.size() && !own.names.empty())
     state.List.DupCount =
         context.replay.ShowProgress(count.at_end, {context.last_partner, own.Records() - 1});
 

@@ -83,7 +83,7 @@ TEST(ScanOrder, MatchesComeByPartnerThenCurrentEntryThenTableEntry) {
        true,
        {Line("FOO.ZIP", {1, 2}), Line("FOO", {1, 2})},
        2},
-      // The worked example atop src/scan/area_scan.h.
+      // The worked example atop src/walk/walk_areas.h.
       {"the walk's worked example",
        Board({Area("1", {"A.ZIP", "B.ZIP"}), Area("2", {"B.ZIP", "B.ZIP"}), Area("3", {"A.ZIP", "B.ZIP"})}),
        0,

@@ -1,0 +1,38 @@
+#include "walk/scan_polls.h"
+
+#include <algorithm>
+
+namespace qb {
+
+ScanPolls::ScanPolls(std::span<const std::uint32_t> partners, std::uint32_t single, std::uint32_t records,
+                     std::span<const CountedStep> steps, std::uint64_t extra_polls)
+    : partners_(partners), single_(single), records_(records), steps_(steps) {
+  // One a pairing, and those beyond one.
+  count_ = partners.size() + extra_polls;
+  if (single != 0 && std::binary_search(partners.begin(), partners.end(), single)) --count_;
+}
+
+void ScanPolls::BuildNextPairing() {
+  pairing_first_ += pairing_.size();
+  pairing_.clear();
+  while (partners_[next_partner_] == single_) ++next_partner_;
+  const std::uint32_t partner = partners_[next_partner_++];
+  std::size_t step = next_step_;
+  if (step == steps_.size() || steps_[step].partner != partner) {
+    pairing_.push_back({{partner, records_ - 1}, step});
+    return;
+  }
+  if (steps_[step].position > 0) pairing_.push_back({{partner, steps_[step].position - 1}, step});
+  for (; step < steps_.size() && steps_[step].partner == partner; ++step) {
+    const bool last = step + 1 == steps_.size() || steps_[step + 1].partner != partner;
+    pairing_.push_back({{partner, last ? records_ - 1 : steps_[step + 1].position - 1}, step + 1});
+  }
+  next_step_ = step;
+}
+
+const ScanPoll& ScanPolls::At(std::uint64_t n) {
+  while (n >= pairing_first_ + pairing_.size()) BuildNextPairing();
+  return pairing_[n - pairing_first_];
+}
+
+}  // namespace qb

@@ -1,0 +1,57 @@
+// The key polls a scan makes, in the loop's order. The loop polls after every
+// entry of every pairing; between two steps the polls differ only in the
+// current entry, which is shown whenever a poll shows anyway, so the walk
+// makes one poll for each stretch of entries between steps: a pairing without
+// steps polls once, after the own index's last entry; one with steps polls
+// after the entries before its first step (if any), then after each step's
+// stretch up to the next step or the last entry.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "walk/match_counting.h"
+
+namespace qb {
+
+// A key poll: where it comes in the loop, and how many of the scan's steps
+// come before it.
+struct ScanPoll {
+  LoopPoint point;
+  std::size_t steps_before = 0;
+  bool operator==(const ScanPoll&) const = default;
+};
+
+// The polls of the pairings with `partners` (ascending; `single`, the /S
+// area, passed over) of a scan whose own index holds `records` entries (at
+// least one), `steps` being those pairings' steps and `extra_polls`
+// PollsBeyondOneAPairing(steps). Each pairing's polls are built once, when
+// the walk first asks for one of them, so a scan's polls are asked for in
+// ascending order.
+class ScanPolls {
+ public:
+  ScanPolls(std::span<const std::uint32_t> partners, std::uint32_t single, std::uint32_t records,
+            std::span<const CountedStep> steps, std::uint64_t extra_polls);
+
+  // All of them.
+  std::uint64_t Count() const { return count_; }
+  // Poll `n` (from 0, below Count()); `n` never less than the one asked before.
+  const ScanPoll& At(std::uint64_t n);
+
+ private:
+  void BuildNextPairing();
+
+  std::span<const std::uint32_t> partners_;
+  std::uint32_t single_;
+  std::uint32_t records_;
+  std::span<const CountedStep> steps_;
+  std::uint64_t count_ = 0;
+  std::size_t next_partner_ = 0;     // partners_[next_partner_] has no polls built yet
+  std::size_t next_step_ = 0;        // steps_[next_step_] is the first of the pairings not built
+  std::vector<ScanPoll> pairing_;    // the polls of the pairing built last
+  std::uint64_t pairing_first_ = 0;  // the number of pairing_[0] among all polls
+};
+
+}  // namespace qb
