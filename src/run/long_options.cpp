@@ -70,6 +70,13 @@ constexpr option kOptions[] = {
     {nullptr, 0, nullptr, 0},
 };
 
+// The list is written out again and again as the run goes on, so it has no
+// "-"; a pipe takes it once, at the end.
+constexpr std::string_view kListToStandardOutput =
+    kDosPathsAreNative ? "--list: the list cannot go to standard output; use --json=- or --csv=-"
+                       : "--list: the list cannot go to standard output; use --list=/dev/stdout into a pipe, "
+                         "or --json=- or --csv=-";
+
 // Put together piece by piece: g++ 12 warns falsely (-Wrestrict) of a short
 // literal + a temporary string when optimising.
 std::string Quoted(std::string_view text) {
@@ -173,7 +180,7 @@ std::string TakeOption(int code, const std::string& value, LongOptions& options)
       options.version = true;
       break;
     case kList:
-      if (value == "-") return "--list: the list cannot go to standard output";
+      if (value == "-") return std::string(kListToStandardOutput);
       options.list = value;
       break;
     case kJson:
@@ -368,16 +375,21 @@ std::string ReadDosboxConf(FileOps& files, const std::string& path, const char* 
   return {};
 }
 
-std::string ReadSinceList(FileOps& files, const std::string& path,
-                          std::shared_ptr<const EarlierNames>& earlier) {
+std::string ReadSinceList(FileOps& files, const std::string& path, SinceList& earlier) {
+  // No list yet: the first night, compared with nothing.
+  struct stat status;
+  if (files.StatAt(AT_FDCWD, path.c_str(), &status, true) != 0 && errno == ENOENT) {
+    earlier = FirstNight(path);
+    return {};
+  }
   std::string text;
   std::string error = ReadOptionFile(files, "--since", path, kSinceListBound, text);
   if (!error.empty()) return error;
-  auto names = std::make_shared<EarlierNames>();
-  error = ReadEarlierList(text, *names);
+  EarlierDocument document;
+  error = ReadEarlierList(text, document);
   if (!error.empty())
     return "--since: " + Quoted(path) + " is no JSON list of " + std::string(kProgramName) + ": " + error;
-  earlier = std::move(names);
+  earlier = CompareWith(path, std::move(document));
   return {};
 }
 

@@ -43,7 +43,7 @@ void PrepareList(const RunState& state, const RunHost& host) {
   lists.IgnoreExtensions = state.Scan.IgnoreExtensions;
   lists.IgnoreCase = state.Scan.IgnoreCase;
   lists.SingleArea = state.Scan.SingleArea;
-  lists.Earlier = state.Earlier.get();
+  lists.Earlier = state.Earlier.names.get();
 }
 
 // What a run keeps for what it prints after its end.
@@ -76,6 +76,7 @@ struct RunRecord {
   if (state.Summary)
     scan.BoardRead = [&](const BoardSnapshot& snapshot) { record.counts = CountBoard(state.Scan, snapshot); };
   WalkAreas(scan, team);
+  record.counts.Walked = true;
   list.Team = team ? &*team : nullptr;
   CheckAbortKeyAtWalkEnd(platform, list.DupCount);
   doing = "writing VESTORN.LST";
@@ -162,12 +163,14 @@ int RunProgram(RunState& state, const RunHost& host, const std::vector<std::stri
   }
   // A line end of the host's text files: LF alone, on Windows too.
   if (memory_report.length > 0 || !end.report.empty()) std::fputs("\n", report_out);
-  if (state.Summary && host.List.Created && memory_report.length == 0) {
+  if (host.List.Created && memory_report.length == 0) {
     try {
       // Each "Cannot Open " line skipped an area, but the one that ended the run.
       record.counts.AreasSkipped = board.CannotOpenLines;
       if (end.kind == EndKind::CannotOpen && record.counts.AreasSkipped > 0) --record.counts.AreasSkipped;
-      const std::string summary = SummaryText(host.List, record.counts, end, state.Earlier.get());
+      // Without --summary, --since still says when nothing was compared.
+      const std::string summary = state.Summary ? SummaryText(host.List, record.counts, end, state.Earlier)
+                                                : SinceText(state.Earlier, record.counts, end);
       std::fwrite(summary.data(), 1, summary.size(), report_out);
     } catch (const std::bad_alloc&) {
     }

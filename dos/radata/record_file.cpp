@@ -1,0 +1,70 @@
+#include "radata/record_file.h"
+
+#include "run/run_end.h"
+#include "runtime/dos.h"
+
+bool RecordFile::Open(Bytes path, u16 record_size) {
+  path_.Clear();
+  path_.Append(path);
+  record_size_ = record_size;
+  position_ = 0;
+  buffer_start_ = 0;
+  buffer_length_ = 0;
+  const dos::Result opened = dos::Open(path_.Name(), dos::kReadOnlyDenyNone);
+  if (!opened) return false;
+  handle_ = opened.value;
+  return true;
+}
+
+void RecordFile::NextRecord(u8* record) {
+  const u16 size = record_size_;
+  const bool buffered = position_ >= buffer_start_ && position_ + size <= buffer_start_ + buffer_length_;
+  if (buffered) {
+    memcpy(record, buffer_ + (position_ - buffer_start_), size);
+    position_ += size;
+    return;
+  }
+  // A record larger than the buffer (CONFIG.RA's) is read straight into place.
+  u8* into = size > kBufferSize ? record : buffer_;
+  const u16 room = size > kBufferSize ? size : static_cast<u16>(kBufferSize / size * size);
+  u32 moved_to = 0;
+  buffer_start_ = position_;
+  buffer_length_ = 0;
+  if (const u16 error = dos::Seek(handle_, position_, 0, moved_to); error != 0)
+    FailFileOperation(error, "reading", path_.View());
+  u16 got = 0;
+  while (got < size) {
+    const dos::Result read = dos::Read(handle_, into + got, static_cast<u16>(room - got));
+    if (!read) FailFileOperation(read.error, "reading", path_.View());
+    if (read.value == 0) break;
+    got = static_cast<u16>(got + read.value);
+  }
+  if (got < size) FailFileOperation(kShortRead, "reading", path_.View());
+  if (into == buffer_) {
+    buffer_length_ = got;
+    memcpy(record, buffer_, size);
+  }
+  position_ += size;
+}
+
+u32 RecordFile::SizeNow() {
+  u32 size = 0;
+  if (const u16 error = dos::Seek(handle_, 0, 2, size); error != 0)
+    FailFileOperation(error, "positioning", path_.View());
+  return size;
+}
+
+bool RecordFile::AtEnd() {
+  // Unread bytes in the buffer prove the file goes on.
+  if (position_ >= buffer_start_ && position_ < buffer_start_ + buffer_length_) return false;
+  return position_ >= SizeNow();
+}
+
+u32 RecordFile::RecordsNow() {
+  return SizeNow() / record_size_;
+}
+
+void RecordFile::CloseRecords() {
+  buffer_length_ = 0;
+  if (const u16 error = dos::Close(handle_); error != 0) FailFileOperation(error, "closing", path_.View());
+}

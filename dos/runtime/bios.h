@@ -1,0 +1,34 @@
+// The BIOS services of the screen and the keyboard: video memory, the
+// hardware cursor, the beep and the keyboard buffer (int 10h, int 16h).
+#pragma once
+
+#include "runtime/types.h"
+
+namespace bios {
+
+inline constexpr int kColumns = 80;
+inline constexpr int kRows = 25;
+inline constexpr u16 kScreenBytes = kColumns * kRows * 2;
+
+// The segment of the text screen: B000h on a monochrome adapter, else B800h.
+u16 VideoSegment();
+// Cell (row, column), 0-based, as character and attribute.
+void PutCell(u16 segment, u16 cell, u8 character, u8 attribute);
+u16 GetCell(u16 segment, u16 cell);  // attribute << 8 | character
+// Fills cells [first, first + count) with one character and attribute.
+void FillCells(u16 segment, u16 first, u16 count, u8 character, u8 attribute);
+// Copies cells [from, from + count) to [to, ...), to below from.
+void MoveCellsDown(u16 segment, u16 to, u16 from, u16 count);
+// Copies `count` bytes of video memory from its start into `to`.
+void ReadScreen(u16 segment, void* to, u16 count);
+
+// The cursor of page 0, 0-based.
+void SetCursor(int row, int column);
+void GetCursor(int& row, int& column);
+void Beep();
+
+// int 16h: whether a key is waiting (its code in `key`), and taking one.
+bool KeyReady(u16& key);
+u16 TakeKey();
+
+}  // namespace bios
