@@ -17,6 +17,9 @@ install(TARGETS quellbrand RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(TARGET quellbrand-mkboard)
   install(TARGETS quellbrand-mkboard RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
+# The DOS program, for the sysop to copy to the board's own drive; there
+# wherever dos/ could build it.
+install(FILES ${PROJECT_BINARY_DIR}/dos/QBRAND.COM DESTINATION ${CMAKE_INSTALL_DATADIR}/quellbrand OPTIONAL)
 
 # The man pages name the manual's directory as /usr/share/doc/quellbrand, the
 # Debian package's; an install elsewhere gets the directory of its own prefix,
@@ -45,7 +48,7 @@ install(CODE "
 # The manual and every file it links to, where its links expect them.
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/tools/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR}/tools)
-install(FILES ${PROJECT_SOURCE_DIR}/docs/screen.png DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+install(FILES ${PROJECT_SOURCE_DIR}/docs/screen.png ${PROJECT_SOURCE_DIR}/docs/screen-dos.png DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 # The licence in Debian's machine-readable form, where Debian looks for it.
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The release notes, where Debian looks for a native package's changelog:

@@ -13,7 +13,7 @@ DupeList the_list;
 //   16 first area, 20 name hash, 24 width (its text's length), 26 name length, 27 name.
 constexpr u16 kLineHeader = 27;
 // The text of the fields goes in chunks: 0 next chunk, 4 bytes used, 5 text.
-constexpr u16 kChunkSize = 32;
+constexpr u16 kChunkSize = 24;  // three fields of six
 constexpr u16 kChunkText = kChunkSize - 5;
 
 constexpr u16 kMaxListLine = 255;

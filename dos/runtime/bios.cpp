@@ -21,6 +21,16 @@ void PutCell(u16 segment, u16 cell, u8 character, u8 attribute) {
                : "memory");
 }
 
+void PutCells(u16 segment, u16 first, const u16* words, u16 count) {
+  u32 offset = static_cast<u32>(first) * 2;
+  u32 n = count;
+  const u16* from = words;
+  asm volatile("pushw %%es\n\tmovw %w3, %%es\n\trep movsw\n\tpopw %%es"
+               : "+D"(offset), "+S"(from), "+c"(n)
+               : "r"(segment)
+               : "memory");
+}
+
 u16 GetCell(u16 segment, u16 cell) {
   u16 word;
   const u32 offset = static_cast<u32>(cell) * 2;
@@ -88,6 +98,14 @@ bool KeyReady(u16& key) {
   asm volatile("int $0x16" : "+a"(ax), "=@ccz"(none) : : "cc");
   key = ax;
   return !none;
+}
+
+bool KeyBufferHoldsKeys() {
+  u32 head_and_tail;
+  // 0040:001A, the head, and 0040:001C, the tail, of the keyboard buffer.
+  asm volatile("pushw %%es\n\tmovw $0x40, %w0\n\tmovw %w0, %%es\n\tmovl %%es:0x1A, %0\n\tpopw %%es"
+               : "=r"(head_and_tail));
+  return (head_and_tail & 0xFFFF) != (head_and_tail >> 16);
 }
 
 u16 TakeKey() {

@@ -14,6 +14,8 @@ inline constexpr u16 kScreenBytes = kColumns * kRows * 2;
 u16 VideoSegment();
 // Cell (row, column), 0-based, as character and attribute.
 void PutCell(u16 segment, u16 cell, u8 character, u8 attribute);
+// Cells [first, first + count) from `words` (attribute << 8 | character).
+void PutCells(u16 segment, u16 first, const u16* words, u16 count);
 u16 GetCell(u16 segment, u16 cell);  // attribute << 8 | character
 // Fills cells [first, first + count) with one character and attribute.
 void FillCells(u16 segment, u16 first, u16 count, u8 character, u8 attribute);
@@ -30,5 +32,8 @@ void Beep();
 // int 16h: whether a key is waiting (its code in `key`), and taking one.
 bool KeyReady(u16& key);
 u16 TakeKey();
+// Whether the BIOS keyboard buffer holds a key: its head and tail differ.
+// Cheaper than int 16h, for a poll at every index entry.
+bool KeyBufferHoldsKeys();
 
 }  // namespace bios

@@ -27,10 +27,15 @@ void* memset(void* to, int value, usize count) {
 }
 
 int memcmp(const void* a, const void* b, usize count) {
-  const auto* x = static_cast<const unsigned char*>(a);
-  const auto* y = static_cast<const unsigned char*>(b);
-  for (usize k = 0; k < count; ++k)
-    if (x[k] != y[k]) return x[k] < y[k] ? -1 : 1;
-  return 0;
+  if (count == 0) return 0;
+  const void* x = a;
+  const void* y = b;
+  bool equal;
+  asm volatile("repe cmpsb" : "+S"(x), "+D"(y), "+c"(count), "=@ccz"(equal) : : "memory", "cc");
+  if (equal) return 0;
+  // The pointers stand one past the first bytes that differ.
+  const u8 p = static_cast<const u8*>(x)[-1];
+  const u8 q = static_cast<const u8*>(y)[-1];
+  return p < q ? -1 : 1;
 }
 }

@@ -8,7 +8,7 @@
 namespace {
 
 // The slots: the far address of a name's entry, 0 for a free slot; at most
-// half of them are used. An entry: 0 count, 4 hash, 8 length, 9 the name.
+// three quarters of them are used. An entry: 0 count, 4 hash, 8 length, 9 the name.
 constexpr u16 kEntryHeader = 9;
 
 FarAddress slots = 0;
@@ -19,7 +19,7 @@ RecordFile index_file;
 
 u32 SlotCountFor(u32 records) {
   u32 count = 16;
-  while (count < records * 2 + 2) count *= 2;
+  while (count / 4 * 3 < records + 1) count *= 2;
   return count;
 }
 
@@ -52,8 +52,8 @@ u32 LoadNameTable(u32 area, bool ignore_extensions) {
     EndRun(EndKind::CannotOpen, kCannotOpenStatus);
   }
   EndStep();
-  // Slots for twice the entries the file holds now: a file that more than
-  // doubles while it is read ends the run as one too large would.
+  // Slots for the entries the file holds now: a file that grows past them
+  // while it is read ends the run as one too large would.
   const u32 slot_count = SlotCountFor(index_file.RecordsNow());
   slots = StepRoom(slot_count * 4);
   if (slots == 0) RunOutOfMemory();
@@ -75,7 +75,7 @@ u32 LoadNameTable(u32 area, bool ignore_extensions) {
       FarSetDword(entry, FarDword(entry) + 1);
       continue;
     }
-    if ((names_held + 1) * 2 > slot_count) RunOutOfMemory();
+    if (names_held + 1 > slot_count / 4 * 3) RunOutOfMemory();
     entry = StepRoom(kEntryHeader + comparable.size);
     if (entry == 0) RunOutOfMemory();
     char header[kEntryHeader];

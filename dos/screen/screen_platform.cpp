@@ -24,6 +24,19 @@ bool copy_console = false;
 // The scan code of an extended key, handed out by the next NextKey.
 int pending_scan = -1;
 
+struct HeldWrite {
+  bool held = false;
+  int row = 0;
+  int column = 0;
+  u8 attribute = 0;
+  u16 size = 0;  // of the text, without its fill
+  u16 width = 0;
+  char text[255];
+};
+HeldWrite held_writes[2];
+
+void MakeHeldWrite(HeldWrite& write);
+
 u16 CellOf(int row, int column) {
   return static_cast<u16>((row - 1) * kColumns + (column - 1));
 }
@@ -39,6 +52,31 @@ void LineFeed() {
   }
   bios::MoveCellsDown(video, 0, kColumns, kColumns * (kRows - 1));
   bios::FillCells(video, kColumns * (kRows - 1), kColumns, ' ', current_attribute);
+}
+
+// The cells of a text, character and attribute, go to video memory in one move.
+void PutText(Bytes text, int row, int column, u8 attribute) {
+  long cell = static_cast<long>(row - 1) * kColumns + (column - 1);
+  u16 skip = 0;
+  if (cell < 0) {
+    skip = static_cast<u16>(-cell < text.size ? -cell : text.size);
+    cell = 0;
+  }
+  u16 count = static_cast<u16>(text.size - skip);
+  if (cell + count > kColumns * kRows)
+    count = static_cast<u16>(cell < kColumns * kRows ? kColumns * kRows - cell : 0);
+  static u16 words[kColumns * kRows];
+  for (u16 k = 0; k < count; ++k)
+    words[k] = static_cast<u16>(attribute << 8 | static_cast<u8>(text[skip + k]));
+  bios::PutCells(video, static_cast<u16>(cell), words, count);
+}
+
+void MakeHeldWrite(HeldWrite& write) {
+  if (!write.held) return;
+  write.held = false;
+  u16 size = write.size;
+  while (size < write.width) write.text[size++] = ' ';
+  PutText(Bytes(write.text, size), write.row, write.column, write.attribute);
 }
 
 [[noreturn]] void BreakAction() {
@@ -73,13 +111,40 @@ void Start() {
 }
 
 void Finish() {
+  MakeHeldWrites();
   if (!started) return;
   started = false;
   dos::SetBreakChecking(break_checking_before);
   dos::SetInterruptVector(0x1B, break_vector_before);
 }
 
+void MakeHeldWrites() {
+  MakeHeldWrite(held_writes[0]);
+  MakeHeldWrite(held_writes[1]);
+}
+
+void WriteAtLater(int slot, Bytes text, u16 width, int row, int column, u8 attribute) {
+  HeldWrite& write = held_writes[slot];
+  const u16 size = text.size > 255 ? 255 : text.size;
+  const u16 filled = size > width ? size : width;
+  if (write.held && write.row == row && write.column == column && write.attribute == attribute &&
+      write.size == size && write.width == width && memcmp(write.text, text.data, size) == 0)
+    return;
+  // A later write covers the held one only where it is at least as long.
+  const u16 held_filled = write.size > write.width ? write.size : write.width;
+  if (write.held && (write.row != row || write.column != column || filled < held_filled))
+    MakeHeldWrite(write);
+  write.held = true;
+  write.row = row;
+  write.column = column;
+  write.attribute = attribute;
+  write.size = size;
+  write.width = width;
+  memcpy(write.text, text.data, size);
+}
+
 void ClearScreen() {
+  MakeHeldWrites();
   bios::FillCells(video, 0, kColumns * kRows, ' ', current_attribute);
   cursor_row = 1;
   cursor_column = 1;
@@ -104,16 +169,14 @@ void SetBackground(int colour) {
 }
 
 void ClearToLineEnd() {
+  MakeHeldWrites();
   bios::FillCells(video, CellOf(cursor_row, cursor_column), static_cast<u16>(kColumns - cursor_column + 1),
                   ' ', current_attribute);
 }
 
 void WriteAt(Bytes text, int row, int column, u8 attribute) {
-  long cell = static_cast<long>(row - 1) * kColumns + (column - 1);
-  for (u16 k = 0; k < text.size; ++k, ++cell) {
-    if (cell >= kColumns * kRows) break;
-    if (cell >= 0) bios::PutCell(video, static_cast<u16>(cell), static_cast<u8>(text[k]), attribute);
-  }
+  MakeHeldWrites();
+  PutText(text, row, column, attribute);
 }
 
 void WriteCentred(Bytes text, int row, u8 attribute) {
@@ -121,6 +184,7 @@ void WriteCentred(Bytes text, int row, u8 attribute) {
 }
 
 void ConsoleWrite(Bytes text) {
+  MakeHeldWrites();
   for (u16 k = 0; k < text.size; ++k) {
     switch (text[k]) {
       case '\r':
@@ -144,14 +208,17 @@ void ConsoleWrite(Bytes text) {
     }
   }
   ShowCursor();
-  if (copy_console) dos::Write(1, text.data, text.size);
+  // A line that holds only its line end is left out there, as a headless
+  // Linux run leaves it out, so that a clean run writes nothing.
+  bool holds_text = false;
+  for (u16 k = 0; k < text.size; ++k) holds_text = holds_text || (text[k] != '\r' && text[k] != '\n');
+  if (copy_console && holds_text) dos::Write(1, text.data, text.size);
   if (BreakNoted) BreakAction();
 }
 
 bool KeyWaiting() {
   if (BreakNoted || pending_scan >= 0) return true;
-  u16 key;
-  return bios::KeyReady(key);
+  return bios::KeyBufferHoldsKeys();
 }
 
 int NextKey() {
@@ -176,6 +243,7 @@ int NextKey() {
 }
 
 void DumpScreen() {
+  MakeHeldWrites();
   static char cells[bios::kScreenBytes + 2];
   bios::ReadScreen(video, cells, bios::kScreenBytes);
   cells[bios::kScreenBytes] = static_cast<char>(cursor_row - 1);

@@ -1,6 +1,7 @@
 #include "screen/status_display.h"
 
 #include "run/run_end.h"
+#include "runtime/dos.h"
 #include "screen/screen_platform.h"
 #include "text/text.h"
 
@@ -57,15 +58,11 @@ void ShowAreaLabel(u32 area, Bytes name) {
 }
 
 void ShowCurrentFile(Bytes name) {
-  TextBuffer<255> field;
-  field.AppendPadded(name, kValueFieldWidth);
-  screen::WriteAt(field.View(), kFileRow, kValueColumn, 0x0B);
+  screen::WriteAtLater(0, name, kValueFieldWidth, kFileRow, kValueColumn, 0x0B);
 }
 
 void ShowCheckingArea(Bytes name) {
-  TextBuffer<255> field;
-  field.AppendPadded(name, kValueFieldWidth);
-  screen::WriteAt(field.View(), kCheckingRow, kValueColumn, 0x0F);
+  screen::WriteAtLater(1, name, kValueFieldWidth, kCheckingRow, kValueColumn, 0x0F);
 }
 
 void ShowDupCount(i64 tally) {
@@ -73,6 +70,16 @@ void ShowDupCount(i64 tally) {
 }
 
 void CheckAbortKey(i64 tally) {
+  // Now and then the held value fields are shown, so that the screen moves.
+  static u16 polls = 0;
+  static u32 shown_at = 0;
+  if (++polls == 256) {
+    polls = 0;
+    if (const u32 now = dos::ClockTicks(); now != shown_at) {
+      shown_at = now;
+      screen::MakeHeldWrites();
+    }
+  }
   if (!screen::KeyWaiting()) return;
   if (screen::NextKey() != 27) return;
   // The screen's tally agrees with the list's at the end.

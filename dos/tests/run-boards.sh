@@ -180,9 +180,12 @@ for i in "${!dirs[@]}"; do
   codes=-
   [ "$key" != - ] && codes=$(key_codes "$key")
   problems=()
+  # The screen run reaches the drive through a link named C:, so that its
+  # paths (on the screen) are as long as the DOS build's.
+  ln -sfn "$drive" "$base/LINSCR/C:"
   (
     cd "$base/LINSCR" &&
-      RA="C:\\$dir" "$SCREEN_OF_RUN" "$base/DOSSCR/SCREEN.BIN" "$codes" --drive=C="$drive" "${words[@]}"
+      RA="C:\\$dir" "$SCREEN_OF_RUN" "$base/DOSSCR/SCREEN.BIN" "$codes" --drive=C=C: "${words[@]}"
   ) >"$base/screen-diff.txt" 2>&1 || problems+=("screen differs: $base/screen-diff.txt")
   if [ "$key" = - ]; then
     (
@@ -202,6 +205,7 @@ for i in "${!dirs[@]}"; do
   same_file "$base/DOSRUN/VESTORN.LST" "$linux/VESTORN.LST" || problems+=("lists differ")
   same_file "$base/DOSSCR/VESTORN.LST" "$base/DOSRUN/VESTORN.LST" || problems+=("QBTEST's list differs from QBRAND's")
   [ -e "$base/DOSRUN/VESTORN.\$\$\$" ] && problems+=("VESTORN.\$\$\$ left behind")
+  [ -e "$base/DOSRUN/SCREEN.BIN" ] && problems+=("QBRAND.COM wrote SCREEN.BIN")
   [ "$(rc_of "$base/DOSRUN/RC.TXT")" = "$(rc_of "$linux/RC.TXT")" ] ||
     problems+=("exit status DOS $(rc_of "$base/DOSRUN/RC.TXT"), Linux $(rc_of "$linux/RC.TXT")")
   [ "$(rc_of "$base/DOSSCR/RC.TXT")" = "$(rc_of "$base/DOSRUN/RC.TXT")" ] ||

@@ -80,7 +80,8 @@ struct RunRecord {
   list.Team = team ? &*team : nullptr;
   CheckAbortKeyAtWalkEnd(platform, list.DupCount);
   doing = "writing VESTORN.LST";
-  WriteListFooter(list);
+  // The footer is added by the last write-out (FinishListOutputs), once the
+  // end is known: a signal noted before it ends the run without one.
   // The final tally, before the closing line end moves the screen up.
   ShowDupCount(platform, list.DupCount);
   platform.ConsoleWrite("\r\n");
@@ -146,9 +147,16 @@ int RunProgram(RunState& state, const RunHost& host, const std::vector<std::stri
     }
   };
   host.List.Team = team ? &*team : nullptr;
-  write_out([&] { WriteListOut(host.List); });
-  write_out([&] { FinishMachineLists(host.List, end); });
+  const EndKind before_outputs = end.kind;
+  write_out([&] { FinishListOutputs(host.List, end); });
   host.List.Team = nullptr;
+  // A break noted at the last write-out is echoed as any other.
+  if (end.kind == EndKind::Break && before_outputs != EndKind::Break) {
+    try {
+      host.Platform.ActOnSignals();
+    } catch (const RunEnd&) {
+    }
+  }
   phases.End("write");
 
   host.Platform.Finish(end.kind == EndKind::Normal);
