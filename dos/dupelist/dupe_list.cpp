@@ -8,17 +8,28 @@ namespace {
 
 DupeList the_list;
 
-// A line in far memory:
-//   0 next line, 4 next in its chain, 8 first field chunk, 12 last field chunk,
-//   16 first area, 20 name hash, 24 width (its text's length), 26 name length, 27 name.
-constexpr u16 kLineHeader = 27;
-// The text of the fields goes in chunks: 0 next chunk, 4 bytes used, 5 text.
-constexpr u16 kChunkSize = 24;  // three fields of six
-constexpr u16 kChunkText = kChunkSize - 5;
+// Every line begins alike: 0 name length (1 to 40), 1 its fields after the
+// first, 2 first area (16 bits), 4 next in its chain. A packed line then
+// holds its name at 8 and its areas, 16 bits each, after it. An open line
+// holds 8 its first overflow chunk, 12 its last, 16 its text's width, 18 its
+// name, and after the name room for kInlineFields areas. An overflow chunk
+// begins with 0 (so that a walk tells it from a line), 1 its areas, 2 the
+// next chunk, then room for kChunkFields areas.
+constexpr u16 kPackedHeader = 8;
+constexpr u16 kOpenHeader = 18;
+constexpr u16 kInlineFields = 4;
+constexpr u16 kChunkHeader = 6;
+constexpr u16 kChunkFields = 8;
+constexpr u16 kChunkSize = kChunkHeader + 2 * kChunkFields;
+
+// Chains from a table of fixed size: at the most lines memory holds they
+// are a few lines long.
+constexpr u32 kBucketCount = 4096;
 
 constexpr u16 kMaxListLine = 255;
 constexpr u16 kNameWidth = 12;
 constexpr u16 kAreaWidth = 6;
+constexpr u32 kMostArea = 0xFFFF;
 
 // A list changed since its last write-out reaches the disk after a second
 // (or five times the last write-out's cost, when that is longer).
@@ -27,66 +38,63 @@ constexpr u32 kWriteCostFactor = 5;
 // The clock is read every so many matches.
 constexpr u32 kMatchesAClockLook = 64;
 
-u16 FieldWidth(u32 area) {
-  u16 width = kAreaWidth;
-  for (u32 digits_from = 1000000; area >= digits_from; digits_from *= 10) {
-    ++width;
-    if (digits_from == 1000000000) break;
-  }
-  return width;
+FarAddress BucketOf(const DupeList& list, u32 hash) {
+  return list.Buckets + (hash & (kBucketCount - 1)) * 4;
 }
 
-void AppendFieldText(DupeList& list, FarAddress line, u32 area) {
-  char text[11];
-  const NumberDigits digits(static_cast<i64>(area));
-  const Bytes number = digits.View();
-  u16 size = 0;
-  for (u16 pad = number.size; pad < kAreaWidth; ++pad) text[size++] = ' ';
-  for (u16 k = 0; k < number.size; ++k) text[size++] = number[k];
-  FarAddress chunk = FarDword(line + 12);
-  u16 done = 0;
-  while (done < size) {
-    u8 used = chunk != 0 ? FarByte(chunk + 4) : kChunkText;
-    if (used == kChunkText) {
-      const FarAddress next = LastingRoom(kChunkSize);
-      if (next == 0) RunOutOfMemory();
-      FarSetDword(next, 0);
-      FarSetByte(next + 4, 0);
+u16 OpenLineSize(u8 name_length) {
+  return static_cast<u16>(kOpenHeader + name_length + 2 * kInlineFields);
+}
+u16 PackedLineSize(u8 name_length, u8 fields) {
+  return static_cast<u16>(kPackedHeader + name_length + 2 * (1 + fields));
+}
+
+FarAddress Room(u32 bytes) {
+  const FarAddress at = LastingRoom(bytes);
+  if (at == 0) RunOutOfMemory();
+  return at;
+}
+
+// The areas of an open line after its first, into `areas`; gives how many.
+u8 OpenLineAreas(FarAddress line, u16* areas) {
+  const u8 fields = FarByte(line + 1);
+  const u8 length = FarByte(line);
+  const u8 inline_fields = fields < kInlineFields ? fields : static_cast<u8>(kInlineFields);
+  FarRead(line + kOpenHeader + length, areas, static_cast<u16>(2 * inline_fields));
+  u16 taken = inline_fields;
+  for (FarAddress chunk = FarDword(line + 8); chunk != 0 && taken < fields; chunk = FarDword(chunk + 2)) {
+    const u8 in_chunk = FarByte(chunk + 1);
+    FarRead(chunk + kChunkHeader, areas + taken, static_cast<u16>(2 * in_chunk));
+    taken = static_cast<u16>(taken + in_chunk);
+  }
+  return fields;
+}
+
+void AddField(DupeList& list, FarAddress line, u16 area) {
+  const u8 fields = FarByte(line + 1);
+  if (fields < kInlineFields) {
+    FarSetWord(line + kOpenHeader + FarByte(line) + 2 * fields, area);
+  } else {
+    FarAddress chunk = FarDword(line + 12);
+    if (chunk == 0 || FarByte(chunk + 1) == kChunkFields) {
+      const FarAddress next = Room(kChunkSize);
+      FarSetByte(next, 0);
+      FarSetByte(next + 1, 0);
+      FarSetDword(next + 2, 0);
       if (chunk != 0) {
-        FarSetDword(chunk, next);
+        FarSetDword(chunk + 2, next);
       } else {
         FarSetDword(line + 8, next);
       }
       FarSetDword(line + 12, next);
       chunk = next;
-      used = 0;
+      list.End = next + kChunkSize;
     }
-    u16 piece = static_cast<u16>(size - done);
-    if (piece > kChunkText - used) piece = static_cast<u16>(kChunkText - used);
-    FarWrite(chunk + 5 + used, text + done, piece);
-    FarSetByte(chunk + 4, static_cast<u8>(used + piece));
-    done = static_cast<u16>(done + piece);
+    const u8 in_chunk = FarByte(chunk + 1);
+    FarSetWord(chunk + kChunkHeader + 2 * in_chunk, area);
+    FarSetByte(chunk + 1, static_cast<u8>(in_chunk + 1));
   }
-  (void)list;
-}
-
-// More chains as the list grows, so that they stay short; without the room
-// the chains just grow longer.
-void GrowBuckets(DupeList& list) {
-  const u32 count = list.BucketCount == 0 ? 1024 : list.BucketCount * 2;
-  const FarAddress buckets = LastingRoom(count * 4);
-  if (buckets == 0) {
-    if (list.BucketCount == 0) RunOutOfMemory();
-    return;
-  }
-  FarFill(buckets, 0, count * 4);
-  for (FarAddress line = list.FirstLine; line != 0; line = FarDword(line)) {
-    const FarAddress bucket = buckets + (FarDword(line + 20) & (count - 1)) * 4;
-    FarSetDword(line + 4, FarDword(bucket));
-    FarSetDword(bucket, line);
-  }
-  list.Buckets = buckets;
-  list.BucketCount = count;
+  FarSetByte(line + 1, static_cast<u8>(fields + 1));
 }
 
 void WriteOut(DupeList& list) {
@@ -111,6 +119,34 @@ void WriteOutWhenDue(DupeList& list, u32 matches) {
   if (now < list.LastWriteTick || now - list.LastWriteTick >= wait) WriteOut(list);
 }
 
+// The text of a line from its name, first area and other areas.
+class LineText {
+ public:
+  Bytes Of(const char* name, u8 length, u16 first_area, const u16* areas, u8 fields) {
+    size_ = 0;
+    for (u16 pad = length; pad < kNameWidth; ++pad) text_[size_++] = ' ';
+    // CR, LF and Ctrl-Z as '?', so that no name breaks the list apart.
+    for (u16 k = 0; k < length; ++k) {
+      const char c = name[k];
+      text_[size_++] = c == '\r' || c == '\n' || c == '\x1A' ? '?' : c;
+    }
+    AppendField(first_area);
+    for (u16 k = 0; k < fields; ++k) AppendField(areas[k]);
+    return {text_, size_};
+  }
+
+ private:
+  void AppendField(u16 area) {
+    const NumberDigits digits(static_cast<i64>(area));
+    const Bytes number = digits.View();
+    for (u16 pad = number.size; pad < kAreaWidth; ++pad) text_[size_++] = ' ';
+    for (u16 k = 0; k < number.size; ++k) text_[size_++] = number[k];
+  }
+
+  char text_[kMaxListLine + 1];
+  u16 size_ = 0;
+};
+
 }  // namespace
 
 DupeList& TheList() {
@@ -121,19 +157,25 @@ void WriteListHeader(DupeList& list) {
   list.DupCount = 0;
   list.Created = true;
   list.Dirty = true;
-  GrowBuckets(list);
+  list.Buckets = Room(kBucketCount * 4);
+  FarFill(list.Buckets, 0, kBucketCount * 4);
+  list.Packed = list.Buckets + kBucketCount * 4;
+  list.Open = list.Packed;
+  list.End = list.Packed;
   WriteOut(list);
 }
 
 Listed FindListed(DupeList& list, Bytes name, u32 hash) {
-  char stored[64];
-  for (FarAddress line = FarDword(list.Buckets + (hash & (list.BucketCount - 1)) * 4); line != 0;
-       line = FarDword(line + 4)) {
-    if (FarDword(line + 20) != hash) continue;
-    const u8 length = FarByte(line + 26);
-    if (length != name.size) continue;
-    FarRead(line + kLineHeader, stored, length);
-    if (memcmp(stored, name.data, length) == 0) return {line, FarDword(line + 16)};
+  char stored[kOpenHeader + 40];
+  for (FarAddress line = FarDword(BucketOf(list, hash)); line != 0; line = FarDword(line + 4)) {
+    const u16 header = line >= list.Open ? kOpenHeader : kPackedHeader;
+    FarRead(line, stored, static_cast<u16>(header + name.size));
+    if (static_cast<u8>(stored[0]) != name.size) continue;
+    if (memcmp(stored + header, name.data, name.size) == 0) {
+      u16 first_area;
+      memcpy(&first_area, stored + 2, 2);
+      return {line, first_area};
+    }
   }
   return {};
 }
@@ -145,52 +187,128 @@ void RecordMatches(DupeList& list, const Listed& listed, Bytes name, u32 hash, u
     WriteOutWhenDue(list, count);
     return;
   }
+  if (area > kMostArea || other_area > kMostArea) RunOutOfMemory();
   FarAddress line = listed.line;
-  u32 fields = count;
   if (line == 0) {
     // The line is whole before it is listed, so that running out of room
     // cannot leave a part of it on the list.
-    line = LastingRoom(kLineHeader + name.size);
-    if (line == 0) RunOutOfMemory();
-    FarSetDword(line, 0);
-    FarSetDword(line + 8, 0);
-    FarSetDword(line + 12, 0);
-    FarSetDword(line + 16, area);
-    FarSetDword(line + 20, hash);
-    const u16 name_width = name.size > kNameWidth ? name.size : kNameWidth;
-    FarSetWord(line + 24, static_cast<u16>(name_width + FieldWidth(area) + FieldWidth(other_area)));
-    FarSetByte(line + 26, static_cast<u8>(name.size));
-    FarWrite(line + kLineHeader, name.data, name.size);
-    AppendFieldText(list, line, area);
-    AppendFieldText(list, line, other_area);
-    const FarAddress bucket = list.Buckets + (hash & (list.BucketCount - 1)) * 4;
-    FarSetDword(line + 4, FarDword(bucket));
+    const u8 length = static_cast<u8>(name.size);
+    line = Room(OpenLineSize(length));
+    list.End = line + OpenLineSize(length);
+    char header[kOpenHeader];
+    header[0] = static_cast<char>(length);
+    header[1] = 0;
+    const u16 first = static_cast<u16>(area);
+    memcpy(header + 2, &first, 2);
+    const FarAddress bucket = BucketOf(list, hash);
+    const u32 next = FarDword(bucket);
+    memcpy(header + 4, &next, 4);
+    memset(header + 8, 0, 8);
+    const u16 width = static_cast<u16>((length > kNameWidth ? length : kNameWidth) + kAreaWidth);
+    memcpy(header + 16, &width, 2);
+    FarWrite(line, header, kOpenHeader);
+    FarWrite(line + kOpenHeader, name.data, length);
     FarSetDword(bucket, line);
-    if (list.LastLine != 0) {
-      FarSetDword(list.LastLine, line);
-    } else {
-      list.FirstLine = line;
-    }
-    list.LastLine = line;
-    ++list.Lines;
+    ++list.OpenLines;
     list.Dirty = true;
-    fields = count - 1;
-    if (list.Lines > list.BucketCount * 2) GrowBuckets(list);
   }
   // Every match counts, also those whose field no longer fits on the line.
   list.DupCount += count;
-  if (fields > 0) {
-    u16 width = FarWord(line + 24);
-    const u16 field = FieldWidth(other_area);
-    u32 room = width < kMaxListLine ? (kMaxListLine - width) / field : 0;
-    if (room > fields) room = fields;
-    for (u32 k = 0; k < room; ++k) AppendFieldText(list, line, other_area);
-    if (room > 0) {
-      FarSetWord(line + 24, static_cast<u16>(width + room * field));
-      list.Dirty = true;
-    }
+  u16 width = FarWord(line + 16);
+  u32 room = width < kMaxListLine ? (kMaxListLine - width) / kAreaWidth : 0;
+  if (room > count) room = count;
+  for (u32 k = 0; k < room; ++k) AddField(list, line, static_cast<u16>(other_area));
+  if (room > 0) {
+    FarSetWord(line + 16, static_cast<u16>(width + room * kAreaWidth));
+    list.Dirty = true;
   }
   WriteOutWhenDue(list, count);
+}
+
+void PackOpenLines(DupeList& list) {
+  if (list.OpenLines == 0) return;
+  // The open lines stand at the heads of their chains, before every packed
+  // line: they leave the chains first.
+  for (FarAddress bucket = list.Buckets; bucket < list.Buckets + kBucketCount * 4; bucket += 4) {
+    FarAddress head = FarDword(bucket);
+    const FarAddress was = head;
+    while (head >= list.Open) head = FarDword(head + 4);
+    if (head != was) FarSetDword(bucket, head);
+  }
+  // Packed in the room of the step (the partner's table is gone), then moved
+  // down over the open lines.
+  EndStep();
+  u32 size = 0;
+  for (FarAddress at = list.Open; at < list.End;) {
+    const u8 length = FarByte(at);
+    if (length == 0) {
+      at += kChunkSize;
+      continue;
+    }
+    size += PackedLineSize(length, FarByte(at + 1));
+    at += OpenLineSize(length);
+  }
+  const FarAddress packed = StepRoom(size);
+  if (packed == 0) RunOutOfMemory();
+  FarAddress to = packed;
+  char record[kPackedHeader + 40 + 2 * 41];
+  for (FarAddress at = list.Open; at < list.End;) {
+    const u8 length = FarByte(at);
+    if (length == 0) {
+      at += kChunkSize;
+      continue;
+    }
+    FarRead(at, record, 4);
+    u16* areas = reinterpret_cast<u16*>(record + kPackedHeader + length);
+    FarRead(at + 2, areas, 2);
+    const u8 fields = OpenLineAreas(at, areas + 1);
+    FarRead(at + kOpenHeader, record + kPackedHeader, length);
+    const u16 record_size = PackedLineSize(length, fields);
+    FarWrite(to, record, record_size);
+    to += record_size;
+    at += OpenLineSize(length);
+  }
+  FarCopy(list.Open, packed, size);
+  EndStep();
+  ReleaseLastingRoom(list.Open + size);
+  // Back into the chains, in the order they were made.
+  for (FarAddress at = list.Open; at < list.Open + size;) {
+    const u8 length = FarByte(at);
+    char name[40];
+    FarRead(at + kPackedHeader, name, length);
+    const FarAddress bucket = BucketOf(list, HashOf(Bytes(name, length)));
+    FarSetDword(at + 4, FarDword(bucket));
+    FarSetDword(bucket, at);
+    at += PackedLineSize(length, FarByte(at + 1));
+  }
+  list.Open += size;
+  list.End = list.Open;
+  list.OpenLines = 0;
+}
+
+void ForEachLineText(const DupeList& list, void (*line)(void* context, Bytes text), void* context) {
+  static LineText text;
+  char name[40];
+  u16 areas[42];
+  for (FarAddress at = list.Packed; at < list.Open;) {
+    const u8 length = FarByte(at);
+    const u8 fields = FarByte(at + 1);
+    FarRead(at + kPackedHeader, name, length);
+    FarRead(at + kPackedHeader + length, areas, static_cast<u16>(2 * (1 + fields)));
+    line(context, text.Of(name, length, areas[0], areas + 1, fields));
+    at += PackedLineSize(length, fields);
+  }
+  for (FarAddress at = list.Open; at < list.End;) {
+    const u8 length = FarByte(at);
+    if (length == 0) {
+      at += kChunkSize;
+      continue;
+    }
+    FarRead(at + kOpenHeader, name, length);
+    const u8 fields = OpenLineAreas(at, areas);
+    line(context, text.Of(name, length, FarWord(at + 2), areas, fields));
+    at += OpenLineSize(length);
+  }
 }
 
 void WriteListFooter(DupeList& list) {

@@ -1,8 +1,13 @@
-// The duplicate list VESTORN.LST. Its lines live in far memory, each with
-// its name, its first area and the text of its area fields, found by name
-// through a hash table; the text of the whole list is made only when it is
-// written out, through VESTORN.$$$: after the header, at most about once a
+// The duplicate list VESTORN.LST. Its lines live in far memory, found by name
+// through chains of a hash table, and their text is made only when the list
+// is written out, through VESTORN.$$$: after the header, at most about once a
 // second while matches come in, and at every end of the run.
+//
+// A line takes area fields only during the scan of its first area, so the
+// lines of the scan at hand are kept open, with room to grow, and at the end
+// of the scan they are packed: a packed line is its name and its areas as
+// 16-bit numbers, a third of its text. Area numbers beyond 65,535 do not fit
+// and end the run with code 203, as a board too large for memory does.
 #pragma once
 
 #include "run/run_end.h"
@@ -16,11 +21,11 @@ struct DupeList {
   bool Finished = false;
   bool Dirty = false;
   bool WriteFailed = false;  // a write-out failed: the run ends, nothing is retried
-  FarAddress FirstLine = 0;  // the lines in the order they were made
-  FarAddress LastLine = 0;
-  u32 Lines = 0;
-  FarAddress Buckets = 0;  // heads of the chains of lines by name hash
-  u32 BucketCount = 0;
+  FarAddress Buckets = 0;    // heads of the chains of lines by name hash
+  FarAddress Packed = 0;     // the packed lines, in the order they were made,
+  FarAddress Open = 0;       // up to here; then the open lines and their chunks,
+  FarAddress End = 0;        // up to here
+  u32 OpenLines = 0;
   u32 LastWriteTick = 0;
   u32 LastWriteCost = 0;  // in clock ticks
   u32 MatchesSinceClock = 0;
@@ -42,7 +47,13 @@ Listed FindListed(DupeList& list, Bytes name, u32 hash);
 // the name stands under another first area. `listed` is FindListed's answer.
 void RecordMatches(DupeList& list, const Listed& listed, Bytes name, u32 hash, u32 area, u32 other_area,
                    u32 count);
+// The scan of an area has ended: its lines are packed.
+void PackOpenLines(DupeList& list);
 void WriteListFooter(DupeList& list);
 // Writes the list out if it was created and changed, and no write-out failed
 // before; used at every end. Gives the failure, if any.
 FileFailure WriteListOut(DupeList& list);
+
+// The text of each line in turn, for the writer: `line(context, text)` per
+// line, without its line end.
+void ForEachLineText(const DupeList& list, void (*line)(void* context, Bytes text), void* context);

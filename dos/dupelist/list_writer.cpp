@@ -56,22 +56,9 @@ class BlockWriter {
 // Large for the stack: one, in static room.
 constinit BlockWriter writer;
 
-// One data line: the name right-aligned in 12 (CR, LF and Ctrl-Z as '?', so
-// that no name breaks the list apart), then the area fields.
-void WriteLine(BlockWriter& out, FarAddress line) {
-  char name[64];
-  const u8 length = FarByte(line + 26);
-  FarRead(line + 27, name, length);
-  for (u16 k = 0; k < length; ++k)
-    if (name[k] == '\r' || name[k] == '\n' || name[k] == '\x1A') name[k] = '?';
-  for (u16 pad = length; pad < 12; ++pad) out.Append(' ');
-  out.Append(Bytes(name, length));
-  char text[27];
-  for (FarAddress chunk = FarDword(line + 8); chunk != 0; chunk = FarDword(chunk)) {
-    const u8 used = FarByte(chunk + 4);
-    FarRead(chunk + 5, text, used);
-    out.Append(Bytes(text, used));
-  }
+void WriteLine(void* context, Bytes text) {
+  BlockWriter& out = *static_cast<BlockWriter*>(context);
+  out.Append(text);
   out.Append(kLineEnd);
 }
 
@@ -81,7 +68,7 @@ FileFailure WriteText(const DupeList& list, BlockWriter& out) {
     out.Append(line);
     out.Append(kLineEnd);
   }
-  for (FarAddress line = list.FirstLine; line != 0; line = FarDword(line)) WriteLine(out, line);
+  ForEachLineText(list, WriteLine, &out);
   if (list.Finished) {
     out.Append(kLineEnd);
     out.Append(NumberDigits(list.DupCount).View());

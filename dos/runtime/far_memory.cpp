@@ -139,6 +139,10 @@ FarAddress LastingRoom(u32 bytes) {
   return at;
 }
 
+void ReleaseLastingRoom(FarAddress at) {
+  if (at < bottom) bottom = at;
+}
+
 FarAddress StepRoom(u32 bytes) {
   if (bottom == 0 || bytes > top - bottom) return 0;
   top -= bytes;

@@ -29,6 +29,8 @@ u32 FarMemorySize();
 
 // Room from the bottom, kept for the run; 0 when there is none.
 FarAddress LastingRoom(u32 bytes);
+// Gives back the lasting room from `at` on.
+void ReleaseLastingRoom(FarAddress at);
 // Room from the top for the step at hand; 0 when there is none.
 FarAddress StepRoom(u32 bytes);
 // Gives back all the step's room.

@@ -24,25 +24,36 @@ RecordFile own_index;
 u8 area_record[kAreaRecordSize];
 u8 partner_record[kAreaRecordSize];
 
-// One entry of the scanned area against the loaded partner.
-void CompareEntry(const RunState& state, const u8* entry, u32 area, u32 partner, Bytes partner_name) {
+// One entry of the scanned area against the loaded partner. The keyboard is
+// polled where the Linux build polls, so that a key typed ahead ends both at
+// the same entry: before each entry whose matches count (after the one
+// before it) and after a pairing's last entry.
+void CompareEntry(const RunState& state, const u8* entry, u32 position, u32 area, u32 partner,
+                  Bytes partner_name) {
   DupeList& list = TheList();
   const Bytes name = IndexName(entry);
-  ShowCurrentFile(name);
-  ShowCheckingArea(partner_name);
+  u32 count = 0;
+  u32 hash = 0;
+  Listed listed;
+  bool counts = false;
   if (!name.empty()) {
     const Bytes comparable = ComparableName(name, state.IgnoreExtensions);
-    const u32 count = TableCount(comparable, HashOf(comparable));
+    count = TableCount(comparable, HashOf(comparable));
     if (count > 0) {
-      const u32 hash = HashOf(name);
-      const Listed listed = FindListed(list, name, hash);
-      // The tally shown is the one before the last of these matches is entered.
-      const bool counts = listed.line == 0 || listed.first_area == area;
-      ShowDupCount(counts ? list.DupCount + count - 1 : list.DupCount);
-      RecordMatches(list, listed, name, hash, area, partner, count);
+      hash = HashOf(name);
+      listed = FindListed(list, name, hash);
+      counts = listed.line == 0 || listed.first_area == area;
     }
   }
-  CheckAbortKey(list.DupCount);
+  if (counts && position > 0) CheckAbortKey(list.DupCount);
+  KeepScreenMoving();
+  ShowCurrentFile(name);
+  ShowCheckingArea(partner_name);
+  if (count > 0) {
+    // The tally shown is the one before the last of these matches is entered.
+    ShowDupCount(counts ? list.DupCount + count - 1 : list.DupCount);
+    RecordMatches(list, listed, name, hash, area, partner, count);
+  }
 }
 
 void ScanArea(const RunState& state, u32 area) {
@@ -63,13 +74,17 @@ void ScanArea(const RunState& state, u32 area) {
     if (partner_name.empty() || partner == state.SingleArea) continue;
     LoadNameTable(partner, state.IgnoreExtensions);
     own_index.GoToRecord(0);
+    u32 position = 0;
     while (!own_index.AtEnd()) {
       own_index.NextRecord(entry);
-      CompareEntry(state, entry, area, partner, partner_name);
+      CompareEntry(state, entry, position++, area, partner, partner_name);
     }
+    if (position > 0) CheckAbortKey(TheList().DupCount);
   }
   scan_reader.CloseRecords();
   own_index.CloseRecords();
+  // No later scan adds to this one's lines.
+  PackOpenLines(TheList());
 }
 
 }  // namespace

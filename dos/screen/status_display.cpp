@@ -69,17 +69,18 @@ void ShowDupCount(i64 tally) {
   screen::WriteAt(NumberDigits(tally).View(), kDupesRow, kValueColumn, 0x0C);
 }
 
-void CheckAbortKey(i64 tally) {
-  // Now and then the held value fields are shown, so that the screen moves.
-  static u16 polls = 0;
+void KeepScreenMoving() {
+  static u16 entries = 0;
   static u32 shown_at = 0;
-  if (++polls == 256) {
-    polls = 0;
-    if (const u32 now = dos::ClockTicks(); now != shown_at) {
-      shown_at = now;
-      screen::MakeHeldWrites();
-    }
+  if (++entries != 256) return;
+  entries = 0;
+  if (const u32 now = dos::ClockTicks(); now != shown_at) {
+    shown_at = now;
+    screen::MakeHeldWrites();
   }
+}
+
+void CheckAbortKey(i64 tally) {
   if (!screen::KeyWaiting()) return;
   if (screen::NextKey() != 27) return;
   // The screen's tally agrees with the list's at the end.

@@ -9,6 +9,9 @@ void ShowAreaLabel(u32 area, Bytes name);
 void ShowCurrentFile(Bytes name);
 void ShowCheckingArea(Bytes name);
 void ShowDupCount(i64 tally);
+// Called for every index entry: now and then the held value fields are
+// shown, so that the screen moves.
+void KeepScreenMoving();
 // Takes at most one waiting key; ESC ends the run with the final tally shown.
 void CheckAbortKey(i64 tally);
 // Every key still waiting when the walk ends, so that an ESC typed ahead counts.

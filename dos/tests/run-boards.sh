@@ -5,7 +5,7 @@
 # cell. Exits 77 (skipped) when DOSBox, or for a table that types keys Xvfb
 # and xdotool, is not installed.
 #
-#   run-boards.sh TABLE WORKDIR
+#   run-boards.sh TABLE WORKDIR [--beyond]
 #
 # A table line: DIR BOARD KEYS [SWITCH...]. DIR is the board's directory below
 # C:\ (8.3); BOARD a description in boards/ (stored with its indexes below
@@ -17,6 +17,9 @@ set -uo pipefail
 
 table=$1
 work=$2
+# With --beyond every board is too large for the DOS build (see below).
+beyond=false
+[ "${3:-}" = --beyond ] && beyond=true
 here=$(cd "$(dirname "$0")" && pwd)
 
 skip() { echo "skipped: $*"; exit 77; }
@@ -177,6 +180,36 @@ for i in "${!dirs[@]}"; do
   dir=${dirs[$i]} key=${keys[$i]}
   read -r -a words <<<"${switches[$i]}"
   base=$drive/$dir
+  if $beyond; then
+    # Beyond the DOS build's memory: 203 and its report line, and the list as
+    # last written, without a footer, each line the start of the Linux line.
+    (
+      cd "$base/LINUX" &&
+        RA="C:\\$dir" "$QUELLBRAND" --no-screen --drive=C="$drive" "${words[@]}" >OUT.TXT 2>ERR.TXT
+      echo $? >RC.TXT
+    )
+    problems=()
+    for run in DOSRUN DOSSCR; do
+      [ "$(rc_of "$base/$run/RC.TXT")" = 203 ] || problems+=("$run: exit status $(rc_of "$base/$run/RC.TXT"), not 203")
+    done
+    grep -Eqx 'Runtime error 203 at .+\.' <(dos_console "$base/DOSRUN/OUT.TXT") ||
+      problems+=("no report line of code 203: $(head -c 200 "$base/DOSRUN/OUT.TXT")")
+    [ "$(rc_of "$base/LINUX/RC.TXT")" = 0 ] || problems+=("the Linux build ended with $(rc_of "$base/LINUX/RC.TXT")")
+    awk '{ sub(/\r$/, "") }
+         NR == FNR { linux[FNR] = $0; next }
+         /Duplicates Found/ { print "the DOS list has a footer"; bad = 1 }
+         substr(linux[FNR], 1, length($0)) != $0 { print "DOS list line " FNR " is no start of the Linux line"; bad = 1; exit }
+         END { exit bad }' "$base/LINUX/VESTORN.LST" "$base/DOSRUN/VESTORN.LST" >"$base/list-check.txt" ||
+      problems+=("$(head -1 "$base/list-check.txt")")
+    if [ ${#problems[@]} -eq 0 ]; then
+      echo "ok    $dir (203, $(grep -c . "$base/DOSRUN/VESTORN.LST") list lines as far as it came)"
+    else
+      failed=1
+      echo "FAIL  $dir (${boards[$i]}, beyond the DOS build's memory)"
+      printf '      %s\n' "${problems[@]}"
+    fi
+    continue
+  fi
   codes=-
   [ "$key" != - ] && codes=$(key_codes "$key")
   problems=()

@@ -133,6 +133,14 @@ void WriteJsonList(const MachineLists& lists, const std::vector<ListLine>& lines
     out.Append(Json{{"number", skipped.number}, {"path", skipped.path}}.dump(-1, ' ', false,
                                                                              Json::error_handler_t::replace));
   }
+  out.Append("],\n\"not_read\":[");
+  first = true;
+  for (const UnreadArea& unread : lists.NotRead) {
+    out.Append(first ? "\n" : ",\n");
+    first = false;
+    out.Append(Json{{"number", unread.number}, {"path", unread.path}, {"reason", unread.reason}}.dump(
+        -1, ' ', false, Json::error_handler_t::replace));
+  }
 
   // --since: new and gone only for a list that is whole (the run finished and
   // read every area it was to scan). Any other carries the earlier names on

@@ -68,6 +68,9 @@ struct RunRecord {
   board.Environment = state.Environment;
   board.Drives = state.Drives;
   board.ConsoleWrite = [&platform](std::string_view text) { platform.ConsoleWrite(text); };
+  board.IndexNotRead = [&list](const UnreadIndex& unread) {
+    NoteUnreadArea(list.Machine, unread.area, unread.path, unread.reason);
+  };
   LoadRaPaths(board);
   doing = "writing VESTORN.LST";
   WriteListHeader(list);
@@ -107,6 +110,16 @@ RunEnd OutOfMemory(std::string_view doing, OutOfMemoryReport& report) {
 void WriteDriveHints(const RaFiles& board, std::FILE* out) {
   for (char drive : board.UnmappedDrives)
     std::fprintf(out, "%s: %s\n", kProgramName.data(), UnmappedDriveHint(drive, board.Drives).c_str());
+  std::fflush(out);
+}
+
+// Once the terminal is given back: a status screen that the terminal cut.
+void WriteClippedScreenNote(ScreenPlatform& platform, std::FILE* out) {
+  const std::optional<TerminalSize> size = platform.Backend().ClippedSize();
+  if (!size) return;
+  std::fprintf(out,
+               "%s: the terminal is %d x %d; the status screen needs %d x %d, so part of it is not shown\n",
+               kProgramName.data(), size->columns, size->rows, kScreenColumns, kScreenRows);
   std::fflush(out);
 }
 
@@ -177,14 +190,16 @@ int RunProgram(RunState& state, const RunHost& host, const std::vector<std::stri
       record.counts.AreasSkipped = board.CannotOpenLines;
       if (end.kind == EndKind::CannotOpen && record.counts.AreasSkipped > 0) --record.counts.AreasSkipped;
       // Without --summary, --since still says when nothing was compared.
-      const std::string summary = state.Summary ? SummaryText(host.List, record.counts, end, state.Earlier)
-                                                : SinceText(state.Earlier, record.counts, end);
+      const std::string summary =
+          state.Summary ? SummaryText(host.List, record.counts, end, board.UnreadIndexes, state.Earlier)
+                        : SinceText(state.Earlier, record.counts, end);
       std::fwrite(summary.data(), 1, summary.size(), report_out);
     } catch (const std::bad_alloc&) {
     }
   }
   std::fflush(report_out);
   WriteDriveHints(board, hint_out);
+  WriteClippedScreenNote(host.Platform, hint_out);
   phases.End("end");
   phases.Print(stderr);
   return end.status;

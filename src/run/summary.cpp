@@ -64,7 +64,7 @@ std::string SinceText(const SinceList& since, const BoardCounts& counts, const R
 }
 
 std::string SummaryText(const DupeList& list, const BoardCounts& counts, const RunEnd& end,
-                        const SinceList& since) {
+                        const std::vector<UnreadIndex>& unread, const SinceList& since) {
   // New and gone only between two lists that are whole; else one line says why not.
   const EarlierNames* earlier = ListIsWhole(counts, end) ? since.names.get() : nullptr;
   std::vector<std::size_t> fresh;
@@ -98,6 +98,16 @@ std::string SummaryText(const DupeList& list, const BoardCounts& counts, const R
   text += std::to_string(end.status);
   text += '\n';
 
+  // Why each area that could not be read was not: its "Cannot Open " line does not say.
+  for (const UnreadIndex& index : unread) {
+    text += "area ";
+    text += std::to_string(index.area);
+    text += " not read: ";
+    text += VisibleText(index.path);
+    text += ": ";
+    text += index.reason;
+    text += '\n';
+  }
   for (std::size_t line : fresh) {
     const ListLine& listed = list.Lines[line];
     text += "new ";

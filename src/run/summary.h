@@ -4,6 +4,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "radata/ra_files.h"
 
 namespace qb {
 
@@ -27,13 +30,14 @@ struct BoardCounts {
 // "Cannot Open " lines.
 BoardCounts CountBoard(const ScanSettings& settings, const BoardSnapshot& board);
 
-// The summary line and, with --since, a "new NAME AREA..." line for each
+// The summary line; an "area N not read: PATH: REASON" line for each index
+// that could not be opened; and, with --since, a "new NAME AREA..." line for each
 // name not listed then and a "gone NAME" line for each one listed then and
 // not now, each ended by a line feed; or, when the two lists cannot be
 // compared, SinceText. Names are shown as the JSON form lists them, with any
 // control byte made visible.
 std::string SummaryText(const DupeList& list, const BoardCounts& counts, const RunEnd& end,
-                        const SinceList& since);
+                        const std::vector<UnreadIndex>& unread, const SinceList& since);
 // With --since, the line that says why this run's list is not compared with
 // the earlier one (there is none, or one of the two is not whole: its run did
 // not finish or could not read an area); else empty.

@@ -126,6 +126,17 @@ struct WorkRun {
   std::string Read(const std::string& name) const { return qb::board::ReadFile(dir / name); }
 };
 
+// `text` with each "@N" (N a digit) made the path of area N's index in `run`'s
+// board.
+std::string WithIndexPaths(std::string text, const WorkRun& run) {
+  for (std::size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at)) {
+    const std::string path = run.dir / ("board/Idx/FDB" + text.substr(at + 1, 1) + ".Idx");
+    text.replace(at, 2, path);
+    at += path.size();
+  }
+  return text;
+}
+
 BoardPlan Board(std::vector<qb::board::AreaPlan> areas) {
   BoardPlan plan;
   plan.areas = std::move(areas);
@@ -165,7 +176,8 @@ TEST(NightlyRun, SummaryGivesTheNumbersOfTheRun) {
        1,
        "quellbrand: 1 duplicate, 1 name listed, 3 areas in use, 2 scanned, 1 skipped, 3 index entries "
        "read; "
-       "finished, exit status 1\n"},
+       "finished, exit status 1\n"
+       "area 1 not read: @1: No such file or directory\n"},
       // A partner's index is missing: the run stops at it.
       {Missing(Board({Area("Uploads", {"FOO.ZIP", "A.TXT"}), Area("Games", {"FOO.ZIP", "A.TXT"}),
                       Area("Gone", {"FOO.ZIP"}), qb::board::UnusedArea(), Area("Misc", {"FOO.ZIP"})}),
@@ -174,7 +186,8 @@ TEST(NightlyRun, SummaryGivesTheNumbersOfTheRun) {
        1,
        "quellbrand: 2 duplicates, 2 names listed, 4 areas in use, 4 to scan, 0 skipped, 5 index entries "
        "read; "
-       "stopped at a file it cannot open, exit status 1\n"},
+       "stopped at a file it cannot open, exit status 1\n"
+       "area 3 not read: @3: No such file or directory\n"},
       // No list is written when CONFIG.RA cannot be opened, and no summary either.
       {[] {
          BoardPlan plan = Board({Area("Uploads", {"FOO.ZIP"})});
@@ -195,7 +208,7 @@ TEST(NightlyRun, SummaryGivesTheNumbersOfTheRun) {
       EXPECT_EQ(Json::parse(result.standard_output)["tally"], 3);
       EXPECT_EQ(result.standard_error, cases[0].summary);
     } else {
-      EXPECT_EQ(result.standard_output, k.summary);
+      EXPECT_EQ(result.standard_output, WithIndexPaths(k.summary, run));
     }
   }
 }
@@ -292,7 +305,8 @@ TEST(NightlyRun, SinceComparesOnlyTwoWholeLists) {
   const std::string head_stopped =
       "quellbrand: 2 duplicates, 2 names listed, 3 areas in use, 3 to scan, 0 skipped, 4 index entries read";
   const std::string finished = "; finished, exit status 0\n";
-  const std::string stopped = "; stopped at a file it cannot open, exit status 1\n";
+  const std::string stopped =
+      "; stopped at a file it cannot open, exit status 1\narea 3 not read: @3: No such file or directory\n";
   const std::string none = "quellbrand: no comparison with 'old.json': ";
   enum Old { kWhole, kStopped, kMissing };
   const struct {
@@ -321,7 +335,7 @@ TEST(NightlyRun, SinceComparesOnlyTwoWholeLists) {
     const BoardPlan tonight = board({"KEEP.ZIP", "NEW.ZIP"}, k.tonight_whole);
     const ProcessResult result = run.Run(tonight, {"--summary", "--since=old.json", "--json=tonight.json"});
     EXPECT_EQ(result.exit_status, k.tonight_whole ? 0 : 1);
-    EXPECT_EQ(result.standard_output, k.printed);
+    EXPECT_EQ(result.standard_output, WithIndexPaths(k.printed, run));
     const Json json = Json::parse(run.Read("tonight.json"));
     EXPECT_EQ(json.contains("gone"), k.marks);
     for (const Json& duplicate : json["duplicates"]) EXPECT_EQ(duplicate.contains("new"), k.marks);

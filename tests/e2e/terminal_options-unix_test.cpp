@@ -107,4 +107,29 @@ TEST(TerminalOptions, DriveHintFollowsTheScreen) {
   EXPECT_EQ(pane.find(hint, pane.find(hint) + 1), std::string::npos) << pane;
 }
 
+// A terminal smaller than the screen cuts it; after the run one line says so
+// (here on the run's standard error, a file), and none when the screen fits.
+TEST(TerminalOptions, ATerminalTooSmallForTheScreenIsNamedAfterTheRun) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  for (const int rows : {20, 25}) {
+    SCOPED_TRACE(rows);
+    TempDir dir;
+    qb::board::BoardPlan plan;
+    plan.areas = {qb::board::Area("One", {"FOO.ZIP"}), qb::board::Area("Two", {"FOO.ZIP"})};
+    qb::board::WriteBoard(plan, dir / "ra");
+    TmuxPane tmux(dir.Path(), "run");
+    ASSERT_EQ(tmux.Start("cd " + dir.Path() + " && RA=" + (dir / "ra") + " " + QUELLBRAND_BINARY +
+                             " 2>err; echo $? > status.tmp && mv status.tmp status; sleep 120",
+                         rows),
+              0);
+    ASSERT_TRUE(WaitFor([&] { return qb::testing::FileExists(dir / "status"); }));
+    EXPECT_EQ(qb::board::ReadFile(dir / "status"), "0\n");
+    EXPECT_EQ(qb::board::ReadFile(dir / "err"),
+              rows == 25
+                  ? ""
+                  : "quellbrand: the terminal is 80 x 20; the status screen needs 80 x 25, so part of it is "
+                    "not shown\n");
+  }
+}
+
 }  // namespace
