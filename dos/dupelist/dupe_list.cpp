@@ -235,10 +235,14 @@ void PackOpenLines(DupeList& list) {
     while (head >= list.Open) head = FarDword(head + 4);
     if (head != was) FarSetDword(bucket, head);
   }
-  // Packed in the room of the step (the partner's table is gone), then moved
-  // down over the open lines.
+  // Each line packed is written where the packed lines before it end. That
+  // is over the open lines themselves when it never reaches past the open
+  // line it packs, whose overflow chunks, and those of the lines before, are
+  // read by then; otherwise the packed lines are made in the room of the
+  // step (the partner's table is gone) and then moved down.
   EndStep();
   u32 size = 0;
+  bool in_place = true;
   for (FarAddress at = list.Open; at < list.End;) {
     const u8 length = FarByte(at);
     if (length == 0) {
@@ -247,8 +251,9 @@ void PackOpenLines(DupeList& list) {
     }
     size += PackedLineSize(length, FarByte(at + 1));
     at += OpenLineSize(length);
+    if (list.Open + size > at) in_place = false;
   }
-  const FarAddress packed = StepRoom(size);
+  const FarAddress packed = in_place ? list.Open : StepRoom(size);
   if (packed == 0) RunOutOfMemory();
   FarAddress to = packed;
   char record[kPackedHeader + 40 + 2 * 41];
@@ -264,11 +269,11 @@ void PackOpenLines(DupeList& list) {
     const u8 fields = OpenLineAreas(at, areas + 1);
     FarRead(at + kOpenHeader, record + kPackedHeader, length);
     const u16 record_size = PackedLineSize(length, fields);
+    at += OpenLineSize(length);
     FarWrite(to, record, record_size);
     to += record_size;
-    at += OpenLineSize(length);
   }
-  FarCopy(list.Open, packed, size);
+  if (!in_place) FarCopy(list.Open, packed, size);
   EndStep();
   ReleaseLastingRoom(list.Open + size);
   // Back into the chains, in the order they were made.

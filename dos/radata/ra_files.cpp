@@ -6,9 +6,6 @@
 namespace {
 
 RaFiles board_files;
-// CONFIG.RA's record is read once, before anything else needs the room.
-u8 config_record[kConfigRecordSize];
-
 constexpr u16 kConfigFileDbOffset = 3089;
 
 // WithTrailingDelimiter as the DOS build delimits: '\' unless the text is
@@ -59,11 +56,13 @@ void LoadRaPaths(RaFiles& board) {
     ReportCannotOpen(board, config_path);
     EndRun(EndKind::CannotOpen, kCannotOpenStatus);
   }
-  config.NextRecord(config_record);
+  // Of the record only the file-database path is kept: its length byte and
+  // up to 255 characters.
+  u8 database_path[256];
+  config.NextRecordKeeping(kConfigFileDbOffset, sizeof database_path, database_path);
   config.CloseRecords();
 
-  const u8 length = config_record[kConfigFileDbOffset];
-  const Bytes database(reinterpret_cast<const char*>(config_record + kConfigFileDbOffset + 1), length);
+  const Bytes database(reinterpret_cast<const char*>(database_path + 1), database_path[0]);
   board.IdxPath.Clear();
   AppendDirectory(board.IdxPath, database);
   board.IdxPath.Append("Idx\\");

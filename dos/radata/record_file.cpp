@@ -24,9 +24,8 @@ void RecordFile::NextRecord(u8* record) {
     position_ += size;
     return;
   }
-  // A record larger than the buffer (CONFIG.RA's) is read straight into place.
-  u8* into = size > kBufferSize ? record : buffer_;
-  const u16 room = size > kBufferSize ? size : static_cast<u16>(kBufferSize / size * size);
+  u8* into = buffer_;
+  const u16 room = static_cast<u16>(kBufferSize / size * size);
   u32 moved_to = 0;
   buffer_start_ = position_;
   buffer_length_ = 0;
@@ -40,11 +39,32 @@ void RecordFile::NextRecord(u8* record) {
     got = static_cast<u16>(got + read.value);
   }
   if (got < size) FailFileOperation(kShortRead, "reading", path_.View());
-  if (into == buffer_) {
-    buffer_length_ = got;
-    memcpy(record, buffer_, size);
-  }
+  buffer_length_ = got;
+  memcpy(record, buffer_, size);
   position_ += size;
+}
+
+void RecordFile::NextRecordKeeping(u16 from, u16 count, u8* kept) {
+  u32 moved_to = 0;
+  buffer_length_ = 0;
+  if (const u16 error = dos::Seek(handle_, position_, 0, moved_to); error != 0)
+    FailFileOperation(error, "reading", path_.View());
+  // Through the buffer a piece at a time; a record that ends short is a short read.
+  u16 got = 0;
+  while (got < record_size_) {
+    u16 piece = static_cast<u16>(record_size_ - got);
+    if (piece > kBufferSize) piece = kBufferSize;
+    const dos::Result read = dos::Read(handle_, buffer_, piece);
+    if (!read) FailFileOperation(read.error, "reading", path_.View());
+    if (read.value == 0) break;
+    for (u16 k = 0; k < read.value; ++k) {
+      const u16 at = static_cast<u16>(got + k);
+      if (at >= from && at < from + count) kept[at - from] = buffer_[k];
+    }
+    got = static_cast<u16>(got + read.value);
+  }
+  if (got < record_size_) FailFileOperation(kShortRead, "reading", path_.View());
+  position_ += record_size_;
 }
 
 u32 RecordFile::SizeNow() {

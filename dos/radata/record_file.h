@@ -17,6 +17,9 @@ class RecordFile {
   // The whole record at the position into `record`; a short read ends the run
   // with code 100, a refused one with DOS's number.
   void NextRecord(u8* record);
+  // The same for a record larger than the buffer, of which only the bytes
+  // [from, from + count) are kept, into `kept`.
+  void NextRecordKeeping(u16 from, u16 count, u8* kept);
   void GoToRecord(u32 record_number) { position_ = record_number * record_size_; }
   bool AtEnd();
   u32 RecordIndex() const { return position_ / record_size_; }

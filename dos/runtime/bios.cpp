@@ -62,9 +62,9 @@ void MoveCellsDown(u16 segment, u16 to, u16 from, u16 count) {
       : "memory");
 }
 
-void ReadScreen(u16 segment, void* to, u16 count) {
-  u32 source = 0;
-  u32 n = count;
+void ReadCells(u16 segment, u16 first, void* to, u16 count) {
+  u32 source = static_cast<u32>(first) * 2;
+  u32 n = static_cast<u32>(count) * 2;
   void* d = to;
   asm volatile("pushw %%ds\n\tmovw %w3, %%ds\n\trep movsb\n\tpopw %%ds"
                : "+S"(source), "+D"(d), "+c"(n)

@@ -21,8 +21,8 @@ u16 GetCell(u16 segment, u16 cell);  // attribute << 8 | character
 void FillCells(u16 segment, u16 first, u16 count, u8 character, u8 attribute);
 // Copies cells [from, from + count) to [to, ...), to below from.
 void MoveCellsDown(u16 segment, u16 to, u16 from, u16 count);
-// Copies `count` bytes of video memory from its start into `to`.
-void ReadScreen(u16 segment, void* to, u16 count);
+// Copies cells [first, first + count), character and attribute, into `to`.
+void ReadCells(u16 segment, u16 first, void* to, u16 count);
 
 // The cursor of page 0, 0-based.
 void SetCursor(int row, int column);

@@ -242,16 +242,21 @@ int NextKey() {
   return character;
 }
 
+#ifdef QUELLBRAND_SCREEN_DUMP
 void DumpScreen() {
   MakeHeldWrites();
-  static char cells[bios::kScreenBytes + 2];
-  bios::ReadScreen(video, cells, bios::kScreenBytes);
-  cells[bios::kScreenBytes] = static_cast<char>(cursor_row - 1);
-  cells[bios::kScreenBytes + 1] = static_cast<char>(cursor_column - 1);
   const dos::Result file = dos::Create("SCREEN.BIN");
   if (!file) return;
-  dos::Write(file.value, cells, sizeof cells);
+  // A row at a time, through a buffer of one row.
+  char cells[2 * kColumns];
+  for (int row = 0; row < kRows; ++row) {
+    bios::ReadCells(video, static_cast<u16>(row * kColumns), cells, kColumns);
+    dos::Write(file.value, cells, sizeof cells);
+  }
+  const char cursor[2] = {static_cast<char>(cursor_row - 1), static_cast<char>(cursor_column - 1)};
+  dos::Write(file.value, cursor, sizeof cursor);
   dos::Close(file.value);
 }
+#endif
 
 }  // namespace screen

@@ -137,12 +137,25 @@ if ! $uses_keys; then
   SDL_VIDEODRIVER=dummy timeout 240 dosbox -conf "$work/dosbox.conf" >"$work/dosbox.log" 2>&1
   dosbox_status=$?
 else
-  exec {display_fd}<> <(:)
-  Xvfb -displayfd "$display_fd" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-  xvfb=$!
+  # Xvfb names its display once it listens; one that then does not answer
+  # (its number taken meanwhile) is started again. -noreset: a server that
+  # resets when its last client leaves refuses the next one meanwhile.
+  xvfb=""
   trap 'kill $xvfb 2>/dev/null' EXIT
-  read -r -t 30 -u "$display_fd" display || { echo "Xvfb did not start" >&2; exit 1; }
-  export DISPLAY=:$display
+  for ((tries = 0; tries < 3; ++tries)); do
+    exec {display_fd}<> <(:)
+    Xvfb -displayfd "$display_fd" -screen 0 1024x768x24 -nolisten tcp -noreset >>"$work/xvfb.log" 2>&1 &
+    xvfb=$!
+    display=""
+    read -r -t 30 -u "$display_fd" display
+    exec {display_fd}>&-
+    export DISPLAY=:$display
+    [ -n "$display" ] && xdotool getdisplaygeometry >/dev/null 2>&1 && break
+    kill $xvfb 2>/dev/null
+    wait $xvfb 2>/dev/null
+    xvfb=""
+  done
+  [ -n "$xvfb" ] || { echo "Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
   timeout 240 dosbox -conf "$work/dosbox.conf" >"$work/dosbox.log" 2>&1 &
   dosbox=$!
   # Each hold of HOLDKEY.COM makes its file when it starts to wait; the

@@ -31,7 +31,7 @@ call SHOT.BAT
 exit
 CONF
 exec {display_fd}<> <(:)
-Xvfb -displayfd "$display_fd" -screen 0 640x400x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb -displayfd "$display_fd" -screen 0 640x400x24 -nolisten tcp -noreset >/dev/null 2>&1 &
 xvfb=$!
 read -r -t 30 -u "$display_fd" display
 export DISPLAY=:$display SDL_AUDIODRIVER=dummy

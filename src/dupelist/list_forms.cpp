@@ -51,8 +51,9 @@ struct FinalForm {
   bool& failed;  // where a failure of this form is kept for the run
   bool asked;
   OutputProducer produce;
+  bool to_standard_output;
   bool wanted = false;           // to be written in this attempt
-  bool written_through = false;  // a device or FIFO: written once, whole or cut short
+  bool written_through = false;  // standard output, a device or FIFO: written once, whole or cut short
   std::optional<PreparedFile> prepared{};
 };
 
@@ -77,6 +78,11 @@ bool TakeEnd(RunEnd& end, RunEnd&& raised) {
   return true;
 }
 
+// Whether the form goes out as it is written, with no file to rename.
+bool Through(const FinalForm& form) {
+  return form.to_standard_output || form.file.kind != OutputKind::Replaced;
+}
+
 enum class Step { Done, Again };
 
 Step FinalStep(const DupeList& list, RunEnd& end, std::span<FinalForm> forms) {
@@ -84,7 +90,7 @@ Step FinalStep(const DupeList& list, RunEnd& end, std::span<FinalForm> forms) {
   bool whole_through = false;
   try {
     for (FinalForm& form : forms) {
-      if (!form.wanted || form.file.kind != OutputKind::Replaced) continue;
+      if (!form.wanted || Through(form)) continue;
       doing = &form;
       form.prepared.emplace(*list.Files, form.file, form.produce);
     }
@@ -94,12 +100,16 @@ Step FinalStep(const DupeList& list, RunEnd& end, std::span<FinalForm> forms) {
       return Step::Again;
     }
     for (FinalForm& form : forms) {
-      if (!form.wanted || form.file.kind == OutputKind::Replaced) continue;
+      if (!form.wanted || !Through(form)) continue;
       doing = &form;
       // What a reader has taken cannot be taken back: the form is not
       // written again, whatever comes.
       form.written_through = true;
-      WriteThrough(*list.Files, form.file, form.produce);
+      if (form.to_standard_output) {
+        WriteStandardOutput(*list.Files, form.produce);
+      } else {
+        WriteThrough(*list.Files, form.file, form.produce);
+      }
       whole_through = true;
     }
     // A test build may hold the run here, with the new files complete
@@ -164,13 +174,16 @@ void WriteMachineListsToStandardOutput(DupeList& list, const RunEnd& end) {
 void FinishListOutputs(DupeList& list, RunEnd& end) {
   if (!list.Created) return;
   MachineLists& lists = list.Machine;
-  const auto asked = [](const MachineOutput& output) { return output.Asked() && !output.ToStandardOutput(); };
   // The CSV first and the list last: a list with its footer says that every
-  // other form is final too.
+  // other form is final too. Standard output takes one form, the CSV when
+  // both are asked for there.
+  const bool csv_out = lists.Csv.ToStandardOutput();
+  const bool json_out = lists.Json.ToStandardOutput() && !csv_out;
   FinalForm forms[] = {
-      {lists.Csv.file, lists.Csv.failed, asked(lists.Csv), Csv(list)},
-      {lists.Json.file, lists.Json.failed, asked(lists.Json), Json(list, &end)},
-      {list.File, list.WriteFailed, true, [&list](BlockWriter& out) { WriteListText(list, out); }},
+      {lists.Csv.file, lists.Csv.failed, lists.Csv.Asked(), Csv(list), csv_out},
+      {lists.Json.file, lists.Json.failed, lists.Json.Asked() && (json_out || !lists.Json.ToStandardOutput()),
+       Json(list, &end), json_out},
+      {list.File, list.WriteFailed, true, [&list](BlockWriter& out) { WriteListText(list, out); }, false},
   };
   FinalForm& list_form = forms[2];
   // Each new attempt has a new end or one form fewer, so there are few.

@@ -159,6 +159,11 @@ int RunProgram(RunState& state, const RunHost& host, const std::vector<std::stri
     } catch (const std::bad_alloc&) {
     }
   };
+  // Standard output, which may be the terminal, gets its form once the
+  // terminal is given back.
+  const MachineLists& lists = host.List.Machine;
+  const bool screen_first = lists.Json.ToStandardOutput() || lists.Csv.ToStandardOutput();
+  if (screen_first) host.Platform.Finish(end.kind == EndKind::Normal);
   host.List.Team = team ? &*team : nullptr;
   const EndKind before_outputs = end.kind;
   write_out([&] { FinishListOutputs(host.List, end); });
@@ -172,9 +177,7 @@ int RunProgram(RunState& state, const RunHost& host, const std::vector<std::stri
   }
   phases.End("write");
 
-  host.Platform.Finish(end.kind == EndKind::Normal);
-  // Standard output gets its list once the terminal is given back.
-  write_out([&] { WriteMachineListsToStandardOutput(host.List, end); });
+  if (!screen_first) host.Platform.Finish(end.kind == EndKind::Normal);
   if (memory_report.length > 0)
     std::fwrite(memory_report.line, 1, static_cast<std::size_t>(memory_report.length), report_out);
   if (!end.report.empty()) {

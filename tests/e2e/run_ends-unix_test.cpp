@@ -1,5 +1,5 @@
-// A signal during the final write-out, held there by a FIFO that the test
-// opens and does not read: whichever form the FIFO takes, and whichever
+// A signal during the final write-out, held there by a FIFO or a standard
+// output that the test opens and does not read: whichever form it takes, and whichever
 // signal comes (the break, SIGTERM, or one the program has no use for such
 // as SIGUSR1 or SIGALRM), the run ends with 128 + n (255 for the break), the
 // list has no footer and the JSON tells the signal.
@@ -29,15 +29,16 @@ namespace {
 
 using Json = nlohmann::json;
 
-// Starts the program headless in `dir` with `arguments`.
-pid_t Start(const std::string& dir, const std::vector<std::string>& arguments) {
+// Starts the program headless in `dir` with `arguments`, standard output on
+// `out` (-1: /dev/null).
+pid_t Start(const std::string& dir, const std::vector<std::string>& arguments, int out = -1) {
   std::vector<std::string> environment = WithTestThreads({"RA=" + dir + "/ra"});
   const pid_t pid = fork();
   if (pid != 0) return pid;
   setsid();
   const int null_fd = open("/dev/null", O_RDWR);
   dup2(null_fd, STDIN_FILENO);
-  dup2(null_fd, STDOUT_FILENO);
+  dup2(out >= 0 ? out : null_fd, STDOUT_FILENO);  // dup2 leaves the copy open across exec
   dup2(null_fd, STDERR_FILENO);
   sigset_t none;
   sigemptyset(&none);
@@ -104,24 +105,38 @@ TEST(RunEnds, ASignalDuringTheFinalWriteOutThroughAFifo) {
     const char* end;
   } signals[] = {
       {SIGTERM, 143, "signal"}, {SIGINT, 255, "break"}, {SIGUSR1, 138, "signal"}, {SIGALRM, 142, "signal"}};
-  for (const std::string& fifo : {list_path, json_path, csv_path}) {
+  // The JSON on standard output, a pipe the test holds, stands as the
+  // fourth.
+  const std::string standard_output = "-";
+  for (const std::string& fifo : {list_path, json_path, csv_path, standard_output}) {
     for (const auto& s : signals) {
       SCOPED_TRACE(std::string(strsignal(s.signal)) + " while " + fifo + " is a FIFO nobody reads");
       for (const std::string& path : {list_path, json_path, csv_path}) unlink(path.c_str());
-      ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-      const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-      ASSERT_GE(reader, 0);
       std::vector<std::string> run_arguments = arguments;
+      int reader = -1;
+      int writer = -1;
+      if (fifo == standard_output) {
+        int ends[2];
+        ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+        reader = ends[0];
+        writer = ends[1];
+        run_arguments[0] = "--json=-";
+      } else {
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(reader, 0);
+      }
       if (fifo == list_path) run_arguments.push_back("--list=" + list_path);
-      const pid_t pid = Start(dir.Path(), run_arguments);
-      // A FIFO is written once, at the final write-out: a full pipe holds
-      // the run there.
+      const pid_t pid = Start(dir.Path(), run_arguments, writer);
+      if (writer >= 0) close(writer);
+      // A FIFO or standard output is written once, at the final write-out: a
+      // full pipe holds the run there.
       bool full = false;
       for (int k = 0; k < 60000 && !full; ++k) {
         full = Full(reader);
         if (!full) std::this_thread::sleep_for(std::chrono::milliseconds(1));
       }
-      ASSERT_TRUE(full) << "the FIFO's document never filled the pipe";
+      ASSERT_TRUE(full) << "the document never filled the pipe";
       kill(pid, s.signal);
       const std::string through_fifo = ReadToEnd(reader);
       close(reader);
@@ -134,7 +149,7 @@ TEST(RunEnds, ASignalDuringTheFinalWriteOutThroughAFifo) {
         ASSERT_EQ(ParseList(list, parsed), "");
         EXPECT_EQ(parsed.lines.size(), clean_list.lines.size());
       }
-      if (fifo == json_path) {
+      if (fifo == json_path || fifo == standard_output) {
         EXPECT_FALSE(Json::accept(through_fifo)) << "a whole document in the FIFO";
       } else {
         const Json json = Json::parse(board::ReadFile(json_path));
@@ -149,7 +164,7 @@ TEST(RunEnds, ASignalDuringTheFinalWriteOutThroughAFifo) {
       } else {
         EXPECT_EQ(board::ReadFile(csv_path), clean_csv);
       }
-      unlink(fifo.c_str());
+      if (fifo != standard_output) unlink(fifo.c_str());
     }
   }
 }
