@@ -11,6 +11,22 @@ namespace {
 // three quarters of them are used. An entry: 0 count, 4 hash, 8 length, 9 the name.
 constexpr u16 kEntryHeader = 9;
 
+// A bit for each value of the hash's low bits that some name of the table
+// has: most entries of a scan match nothing, and the bit tells so without
+// going to far memory.
+constexpr u32 kFilterBits = 32768;
+u32 filter[kFilterBits / 32];
+
+bool MayHold(u32 hash) {
+  const u32 bit = (hash >> 7) & (kFilterBits - 1);
+  return (filter[bit / 32] >> (bit % 32)) & 1;
+}
+
+void NoteInFilter(u32 hash) {
+  const u32 bit = (hash >> 7) & (kFilterBits - 1);
+  filter[bit / 32] |= u32{1} << (bit % 32);
+}
+
 FarAddress slots = 0;
 u32 slot_mask = 0;
 u32 names_held = 0;
@@ -60,6 +76,7 @@ u32 LoadNameTable(u32 area, bool ignore_extensions) {
   FarFill(slots, 0, slot_count * 4);
   slot_mask = slot_count - 1;
   names_held = 0;
+  memset(filter, 0, sizeof filter);
   u32 count = 0;
   u8 record[kIndexRecordSize];
   while (!index_file.AtEnd()) {
@@ -86,6 +103,7 @@ u32 LoadNameTable(u32 area, bool ignore_extensions) {
     FarWrite(entry, header, kEntryHeader);
     FarWrite(entry + kEntryHeader, comparable.data, comparable.size);
     FarSetDword(slot, entry);
+    NoteInFilter(hash);
     ++names_held;
   }
   index_file.CloseRecords();
@@ -93,6 +111,7 @@ u32 LoadNameTable(u32 area, bool ignore_extensions) {
 }
 
 u32 TableCount(Bytes comparable, u32 hash) {
+  if (!MayHold(hash)) return 0;
   FarAddress entry;
   SlotOf(comparable, hash, entry);
   return entry != 0 ? FarDword(entry) : 0;

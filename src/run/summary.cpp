@@ -41,6 +41,12 @@ void AppendCount(std::string& text, std::uint64_t count, std::string_view one, s
   text += count == 1 ? one : many;
 }
 
+// Whether this run's list can be compared: the run finished and read every
+// area it was to scan.
+bool ListIsWhole(const BoardCounts& counts, const RunEnd& end) {
+  return end.kind == EndKind::Normal && counts.AreasSkipped == 0;
+}
+
 }  // namespace
 
 BoardCounts CountBoard(const ScanSettings& settings, const BoardSnapshot& board) {
@@ -53,10 +59,6 @@ BoardCounts CountBoard(const ScanSettings& settings, const BoardSnapshot& board)
   else
     counts.AreasToScan = board.areas_in_use.size();
   return counts;
-}
-
-bool ListIsWhole(const BoardCounts& counts, const RunEnd& end) {
-  return end.kind == EndKind::Normal && counts.AreasSkipped == 0;
 }
 
 std::string SinceText(const SinceList& since, const BoardCounts& counts, const RunEnd& end) {
