@@ -268,9 +268,9 @@ void WriteDevice(FileOps& files, const OutputFile& file, const OutputProducer& p
 }
 
 void WritePipe(FileOps& files, const OutputFile& file, const OutputProducer& produce) {
+  // Made blocking when its place was checked; a descriptor of the program's
+  // own keeps the flags the shell gave it (O_APPEND for >>).
   if (!file.pipe || !file.pipe->Valid()) return;
-  // Opened without blocking to find its reader; written blocking.
-  if (files.SetStatusFlags(file.pipe->Fd(), 0) != 0) Fail("writing", file.name);
   BlockWriter writer(files, file.pipe->Fd(), file.name, true);
   produce(writer);
   writer.Finish();

@@ -22,7 +22,7 @@ class TaskTeam;
 enum class OutputKind : std::uint8_t {
   Replaced,  // nothing, a regular file or a link: replaced atomically
   Device,    // a character device: written through at every write-out
-  Pipe,      // a FIFO with a reader: written through once, at the last write-out
+  Pipe,      // a FIFO with a reader, an open descriptor: written through once, at the end
 };
 
 // Where an output file goes: `name` in `directory`, written as `temp_name`

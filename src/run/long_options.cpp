@@ -10,10 +10,12 @@
 #include "dupelist/list_writer.h"
 #include "dupelist/output_place.h"
 #include "platform/bounded_read.h"
+#include "platform/descriptor_name.h"
 #include "platform/file_ops.h"
 #include "platform/native_path.h"
 #include "platform/option_parser.h"
 #include "platform/signals.h"
+#include "platform/standard_streams.h"
 #include "run/dosbox_conf.h"
 #include "run/earlier_list.h"
 #include "run/run_state.h"
@@ -405,12 +407,14 @@ void CheckAndReadOptionFiles(FileOps& files, CommandLine& command_line, const ch
   const auto check = [&](const std::string& option, const std::optional<std::string>& path, OutputFile& file,
                          std::string_view shown) {
     if (!command_line.error.empty() || !path) return;
-    if (*path == "-") {
-      if (command_line.standard_output_closed) command_line.error = option + ": standard output is closed";
-      return;
-    }
     OutputPlace place;
-    command_line.error = CheckOutput(files, option, *path, file, place);
+    if (*path == "-" ||
+        (!option.empty() && option != "--list" && DescriptorNamed(*path) == kStandardOutput)) {
+      if (command_line.standard_output_closed) command_line.error = option + ": standard output is closed";
+      place.name = DescriptorPlaceName(kStandardOutput);
+    } else {
+      command_line.error = CheckOutput(files, option, *path, file, place);
+    }
     if (!command_line.error.empty()) return;
     const std::string prefix = option.empty() ? std::string() : option + ": ";
     for (const auto& [other, other_place] : places) {
@@ -425,6 +429,18 @@ void CheckAndReadOptionFiles(FileOps& files, CommandLine& command_line, const ch
     }
     places.emplace_back(std::string(shown), place);
   };
+  // A JSON or CSV list that names standard output (/dev/stdout, /dev/fd/1)
+  // goes there as "-" does: once the terminal is given back, with the report
+  // line on standard error.
+  const auto names_standard_output = [](const std::optional<std::string>& path) {
+    return path && (*path == "-" || DescriptorNamed(*path) == kStandardOutput);
+  };
+  const bool json_standard = names_standard_output(options.json);
+  const bool csv_standard = names_standard_output(options.csv);
+  if (json_standard && csv_standard) {
+    command_line.error = "--json and --csv cannot both go to standard output";
+    return;
+  }
   if (options.list) {
     check("--list", options.list, outputs.list, "--list");
   } else {
@@ -432,6 +448,9 @@ void CheckAndReadOptionFiles(FileOps& files, CommandLine& command_line, const ch
   }
   check("--json", options.json, outputs.json, "--json");
   check("--csv", options.csv, outputs.csv, "--csv");
+  if (!command_line.error.empty()) return;
+  if (json_standard) options.json = "-";
+  if (csv_standard) options.csv = "-";
   for (const std::string& path : options.exclude_files) {
     if (!command_line.error.empty()) return;
     reading = &path;
