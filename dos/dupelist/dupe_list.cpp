@@ -227,14 +227,6 @@ void RecordMatches(DupeList& list, const Listed& listed, Bytes name, u32 hash, u
 
 void PackOpenLines(DupeList& list) {
   if (list.OpenLines == 0) return;
-  // The open lines stand at the heads of their chains, before every packed
-  // line: they leave the chains first.
-  for (FarAddress bucket = list.Buckets; bucket < list.Buckets + kBucketCount * 4; bucket += 4) {
-    FarAddress head = FarDword(bucket);
-    const FarAddress was = head;
-    while (head >= list.Open) head = FarDword(head + 4);
-    if (head != was) FarSetDword(bucket, head);
-  }
   // Each line packed is written where the packed lines before it end. That
   // is over the open lines themselves when it never reaches past the open
   // line it packs, whose overflow chunks, and those of the lines before, are
@@ -249,6 +241,14 @@ void PackOpenLines(DupeList& list) {
       at += kChunkSize;
       continue;
     }
+    // The open lines stand at the heads of their chains, before every packed
+    // line: they leave the chains first.
+    char name[40];
+    FarRead(at + kOpenHeader, name, length);
+    const FarAddress bucket = BucketOf(list, HashOf(Bytes(name, length)));
+    FarAddress head = FarDword(bucket);
+    while (head >= list.Open) head = FarDword(head + 4);
+    FarSetDword(bucket, head);
     size += PackedLineSize(length, FarByte(at + 1));
     at += OpenLineSize(length);
     if (list.Open + size > at) in_place = false;
