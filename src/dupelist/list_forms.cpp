@@ -161,16 +161,6 @@ void FinishMachineLists(DupeList& list, const RunEnd& end) {
   WriteFiles(list, &end);
 }
 
-void WriteMachineListsToStandardOutput(DupeList& list, const RunEnd& end) {
-  MachineLists& lists = list.Machine;
-  if (!lists.Enabled() || !list.Created) return;
-  if (lists.Csv.ToStandardOutput()) {
-    WriteStandardOutput(*list.Files, Csv(list));
-  } else if (lists.Json.ToStandardOutput()) {
-    WriteStandardOutput(*list.Files, Json(list, &end));
-  }
-}
-
 void FinishListOutputs(DupeList& list, RunEnd& end) {
   if (!list.Created) return;
   MachineLists& lists = list.Machine;
