@@ -95,7 +95,8 @@ void WriteListFooter(DupeList& list);
 // The list's text as it stands: the header, the lines and, once finished, the
 // footer.
 void WriteListText(const DupeList& list, BlockWriter& out);
-// Writes the list out now if it was created and changed; used at every end.
+// Writes the list out now if it was created and changed, as its last
+// write-out (a FIFO takes it); a run's own end goes through FinishListOutputs.
 void WriteListOut(DupeList& list);
 
 }  // namespace qb

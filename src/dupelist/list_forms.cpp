@@ -136,9 +136,9 @@ Step FinalStep(const DupeList& list, RunEnd& end, std::span<FinalForm> forms) {
       if (form.prepared) form.prepared->SyncDirectory();
   } catch (RunEnd& raised) {
     // A new end is told by every form, the one that failed included (it may
-    // not fail again); a form that fails again is left as its last write-out
+    // not fail again), but for one cut short by a signal, which is not
+    // written again; a form that fails again is left as its last write-out
     // made it.
-    // A FIFO cut short by a signal is not written again; the rest are.
     const bool failure = raised.kind == EndKind::Failure;
     if (TakeEnd(end, std::move(raised)) || !failure) return Step::Again;
     if (doing == nullptr) return Step::Done;
@@ -159,16 +159,6 @@ void WriteMachineLists(DupeList& list) {
 void FinishMachineLists(DupeList& list, const RunEnd& end) {
   if (!list.Machine.Enabled() || !list.Created) return;
   WriteFiles(list, &end);
-}
-
-void WriteMachineListsToStandardOutput(DupeList& list, const RunEnd& end) {
-  MachineLists& lists = list.Machine;
-  if (!lists.Enabled() || !list.Created) return;
-  if (lists.Csv.ToStandardOutput()) {
-    WriteStandardOutput(*list.Files, Csv(list));
-  } else if (lists.Json.ToStandardOutput()) {
-    WriteStandardOutput(*list.Files, Json(list, &end));
-  }
 }
 
 void FinishListOutputs(DupeList& list, RunEnd& end) {

@@ -12,11 +12,9 @@ struct RunEnd;
 
 // The files, after a write-out of the list while the run goes on.
 void WriteMachineLists(DupeList& list);
-// At the end of a run whose list was created: the files, then (once the
-// terminal is given back) standard output. A failure ends the run as any
-// failed write does.
+// The files alone, telling `end`, when a list was created; a failure ends the
+// run as any failed write does. A run's own end goes through FinishListOutputs.
 void FinishMachineLists(DupeList& list, const RunEnd& end);
-void WriteMachineListsToStandardOutput(DupeList& list, const RunEnd& end);
 
 // The last write-out of a run whose list was created, as one step: every
 // form's final text (the list's footer only when `end` is the normal end, the

@@ -43,9 +43,11 @@ unsigned SignalsNoted();
 void SetTerminalForSignals(int fd, const struct termios* modes);
 
 // While one lives, the signals that end the run (the break key and the
-// termination signals included) wait: an end in a handler must not leave a
-// VESTORN.$$$ half written, and one noted by a flag waits for no more than the
-// write-out anyway.
+// termination signals included) wait: around the write-outs while the run
+// goes on, so that a second signal, which ends the process in its handler,
+// leaves no VESTORN.$$$ half written, and around the last write-out's renames
+// alone, so that a signal noted before them still changes the end its forms
+// tell.
 class SignalEndsHeld {
  public:
   SignalEndsHeld();

@@ -173,11 +173,10 @@ TEST_F(KillConsistency, SigkillLeavesAWholeListOfSomeMatch) {
   }
 }
 
-// SIGTERM, SIGHUP, SIGQUIT and SIGINT are acted on at the next key poll: the
-// run writes out what it has and ends with 128 + the signal, or with the
-// break key's 255. SIGUSR1 and SIGALRM end the process in their handler with
-// 128 + the signal, also while a write-out is under way (they wait for it),
-// leaving the list last written out. None leaves a VESTORN.$$$.
+// Every ending signal is acted on at the next key poll: the run writes out
+// what it has and ends with 128 + the signal, or with the break key's 255,
+// also when it comes while a write-out is under way, leaving the list last
+// written out. None leaves a VESTORN.$$$.
 TEST_F(KillConsistency, SignalsLeaveAWholeListAndNoTemporaryFile) {
   const struct {
     int signal;
@@ -301,9 +300,8 @@ bool Stopped(pid_t pid) {
   return after_name != std::string::npos && stat.compare(after_name, 3, ") T") == 0;
 }
 
-// Signals under a real terminal, mid-scan (the run held at area 2): SIGTERM and SIGQUIT are acted on
-// at the next key poll, the others end the process in their handler. Each
-// gives the terminal back: its cooked modes, the cursor shown, and that on
+// Signals under a real terminal, mid-scan (the run held at area 2): each is
+// acted on at the next key poll and gives the terminal back: its cooked modes, the cursor shown, and that on
 // the line below the screen, which in a 25-row pane has scrolled the screen
 // up one row.
 TEST_F(KillConsistency, SignalsUnderATerminalGiveItBack) {

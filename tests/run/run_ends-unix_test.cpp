@@ -225,7 +225,12 @@ TEST_F(RunEnds, ASignalAtAFormsFinalWriteOutEndsTheRunInEveryForm) {
                  {SIGINT, 255, "break"},
                  {SIGHUP, 129, "signal"},
                  {SIGUSR1, 138, "signal"},
-                 {SIGALRM, 142, "signal"}};
+                 {SIGALRM, 142, "signal"},
+                 {SIGUSR2, 128 + SIGUSR2, "signal"},
+                 {SIGVTALRM, 128 + SIGVTALRM, "signal"},
+                 {SIGPROF, 128 + SIGPROF, "signal"},
+                 {SIGXCPU, 128 + SIGXCPU, "signal"},
+                 {SIGRTMIN, 128 + SIGRTMIN, "signal"}};
   for (const char* temp : {"VESTORN.$$$", "x.json.$$$", "x.csv.$$$"}) {
     for (const auto& s : signals) {
       SCOPED_TRACE(std::string(strsignal(s.signal)) + " while writing " + temp);
