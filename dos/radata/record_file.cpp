@@ -16,32 +16,35 @@ bool RecordFile::Open(Bytes path, u16 record_size) {
   return true;
 }
 
-void RecordFile::NextRecord(u8* record) {
+u16 RecordFile::TryNextRecord(u8* record) {
   const u16 size = record_size_;
   const bool buffered = position_ >= buffer_start_ && position_ + size <= buffer_start_ + buffer_length_;
   if (buffered) {
     memcpy(record, buffer_ + (position_ - buffer_start_), size);
     position_ += size;
-    return;
+    return 0;
   }
-  u8* into = buffer_;
   const u16 room = static_cast<u16>(kBufferSize / size * size);
   u32 moved_to = 0;
   buffer_start_ = position_;
   buffer_length_ = 0;
-  if (const u16 error = dos::Seek(handle_, position_, 0, moved_to); error != 0)
-    FailFileOperation(error, "reading", path_.View());
+  if (const u16 error = dos::Seek(handle_, position_, 0, moved_to); error != 0) return error;
   u16 got = 0;
   while (got < size) {
-    const dos::Result read = dos::Read(handle_, into + got, static_cast<u16>(room - got));
-    if (!read) FailFileOperation(read.error, "reading", path_.View());
+    const dos::Result read = dos::Read(handle_, buffer_ + got, static_cast<u16>(room - got));
+    if (!read) return read.error;
     if (read.value == 0) break;
     got = static_cast<u16>(got + read.value);
   }
-  if (got < size) FailFileOperation(kShortRead, "reading", path_.View());
+  if (got < size) return kShortRead;
   buffer_length_ = got;
   memcpy(record, buffer_, size);
   position_ += size;
+  return 0;
+}
+
+void RecordFile::NextRecord(u8* record) {
+  if (const u16 error = TryNextRecord(record); error != 0) FailFileOperation(error, "reading", path_.View());
 }
 
 void RecordFile::NextRecordKeeping(u16 from, u16 count, u8* kept) {
@@ -74,10 +77,22 @@ u32 RecordFile::SizeNow() {
   return size;
 }
 
-bool RecordFile::AtEnd() {
+u16 RecordFile::TryAtEnd(bool& at_end) {
   // Unread bytes in the buffer prove the file goes on.
-  if (position_ >= buffer_start_ && position_ < buffer_start_ + buffer_length_) return false;
-  return position_ >= SizeNow();
+  if (position_ >= buffer_start_ && position_ < buffer_start_ + buffer_length_) {
+    at_end = false;
+    return 0;
+  }
+  u32 size = 0;
+  if (const u16 error = dos::Seek(handle_, 0, 2, size); error != 0) return error;
+  at_end = position_ >= size;
+  return 0;
+}
+
+bool RecordFile::AtEnd() {
+  bool at_end = false;
+  if (const u16 error = TryAtEnd(at_end); error != 0) FailFileOperation(error, "positioning", path_.View());
+  return at_end;
 }
 
 u32 RecordFile::RecordsNow() {

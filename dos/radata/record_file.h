@@ -17,6 +17,11 @@ class RecordFile {
   // The whole record at the position into `record`; a short read ends the run
   // with code 100, a refused one with DOS's number.
   void NextRecord(u8* record);
+  // The same, giving the failure's code (0: none) instead of ending the run,
+  // for a reader that meets the failure where the run would meet it later.
+  u16 TryNextRecord(u8* record);
+  u16 TryAtEnd(bool& at_end);
+  Bytes Path() const { return path_.View(); }
   // The same for a record larger than the buffer, of which only the bytes
   // [from, from + count) are kept, into `kept`.
   void NextRecordKeeping(u16 from, u16 count, u8* kept);

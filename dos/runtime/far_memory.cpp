@@ -4,9 +4,10 @@
 
 namespace {
 
-FarAddress bottom = 0;    // the lasting stack's top
-FarAddress top = 0;       // the step stack's bottom
-FarAddress step_top = 0;  // the block's end
+FarAddress bottom = 0;     // the lasting stack's top
+FarAddress top = 0;        // the step stack's bottom
+FarAddress step_top = 0;   // the block's end
+FarAddress step_mark = 0;  // where EndStep gives back to; 0: the block's end
 u32 taken_size = 0;
 
 u16 SegmentOf(FarAddress at) {
@@ -150,7 +151,15 @@ FarAddress StepRoom(u32 bytes) {
 }
 
 void EndStep() {
-  top = step_top;
+  top = step_mark != 0 ? step_mark : step_top;
+}
+
+void MarkStep() {
+  step_mark = top;
+}
+
+void ClearStepMark() {
+  step_mark = 0;
 }
 
 u32 FreeFarRoom() {

@@ -33,7 +33,11 @@ FarAddress LastingRoom(u32 bytes);
 void ReleaseLastingRoom(FarAddress at);
 // Room from the top for the step at hand; 0 when there is none.
 FarAddress StepRoom(u32 bytes);
-// Gives back all the step's room.
+// Gives back all the step's room, down to the mark if one is set.
 void EndStep();
+// What the step room holds now stays until the mark is cleared: room for a
+// whole scan below which each pairing's steps come and go.
+void MarkStep();
+void ClearStepMark();
 // The room still free between the two stacks.
 u32 FreeFarRoom();

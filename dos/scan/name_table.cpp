@@ -61,7 +61,7 @@ Bytes ComparableName(Bytes name, bool ignore_extensions) {
   return ignore_extensions ? BaseName(name) : name;
 }
 
-u32 LoadNameTable(u32 area, bool ignore_extensions) {
+bool LoadNameTable(u32 area, bool ignore_extensions) {
   RaFiles& board = TheBoard();
   if (!OpenIndexFile(board, area, index_file)) {
     ReportIndexCannotOpen(board, area);
@@ -72,18 +72,19 @@ u32 LoadNameTable(u32 area, bool ignore_extensions) {
   // while it is read ends the run as one too large would.
   const u32 slot_count = SlotCountFor(index_file.RecordsNow());
   slots = StepRoom(slot_count * 4);
-  if (slots == 0) RunOutOfMemory();
+  if (slots == 0) {
+    index_file.CloseRecords();
+    return false;
+  }
   FarFill(slots, 0, slot_count * 4);
   slot_mask = slot_count - 1;
   names_held = 0;
   memset(filter, 0, sizeof filter);
-  u32 count = 0;
   u8 record[kIndexRecordSize];
   while (!index_file.AtEnd()) {
     index_file.NextRecord(record);
     const Bytes name = IndexName(record);
     if (name.empty()) continue;
-    ++count;
     const Bytes comparable = ComparableName(name, ignore_extensions);
     const u32 hash = HashOf(comparable);
     FarAddress entry;
@@ -92,9 +93,15 @@ u32 LoadNameTable(u32 area, bool ignore_extensions) {
       FarSetDword(entry, FarDword(entry) + 1);
       continue;
     }
-    if (names_held + 1 > slot_count / 4 * 3) RunOutOfMemory();
+    if (names_held + 1 > slot_count / 4 * 3) {
+      index_file.CloseRecords();
+      return false;
+    }
     entry = StepRoom(kEntryHeader + comparable.size);
-    if (entry == 0) RunOutOfMemory();
+    if (entry == 0) {
+      index_file.CloseRecords();
+      return false;
+    }
     char header[kEntryHeader];
     const u32 one = 1;
     memcpy(header, &one, 4);
@@ -107,7 +114,11 @@ u32 LoadNameTable(u32 area, bool ignore_extensions) {
     ++names_held;
   }
   index_file.CloseRecords();
-  return count;
+  return true;
+}
+
+bool TableMayHold(u32 hash) {
+  return MayHold(hash);
 }
 
 u32 TableCount(Bytes comparable, u32 hash) {

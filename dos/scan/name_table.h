@@ -8,10 +8,14 @@
 #include "runtime/bytes.h"
 #include "runtime/types.h"
 
-// Reads area `area`'s index into the table and gives the number of its
-// entries with a name. An index that cannot be opened gives its "Cannot
-// Open " line and ends the run with kCannotOpenStatus.
-u32 LoadNameTable(u32 area, bool ignore_extensions);
+// Reads area `area`'s index into the table; false when the step room cannot
+// hold it (the caller may make room and load it again).
+// An index that cannot be opened gives its "Cannot Open " line and ends the
+// run with kCannotOpenStatus.
+bool LoadNameTable(u32 area, bool ignore_extensions);
+// False when no name of the loaded area has a form for matching with this
+// hash; true when one may have.
+bool TableMayHold(u32 hash);
 // The entries of the loaded area whose form for matching is `comparable`.
 u32 TableCount(Bytes comparable, u32 hash);
 
