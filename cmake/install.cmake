@@ -17,6 +17,21 @@ install(TARGETS quellbrand RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(TARGET quellbrand-mkboard)
   install(TARGETS quellbrand-mkboard RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
+# The compiler's version notes (.comment) go too, as Debian's own builds drop them.
+if(QUELLBRAND_INSTALL_STRIP AND CMAKE_OBJCOPY)
+  install(CODE "
+    foreach(program quellbrand quellbrand-mkboard)
+      set(installed \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${program}\")
+      if(EXISTS \"\${installed}\")
+        execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment \"\${installed}\"
+          COMMAND_ERROR_IS_FATAL ANY)
+      endif()
+    endforeach()
+  ")
+endif()
+# The DOS program, for the sysop to copy to the board's own drive; there
+# wherever dos/ could build it.
+install(FILES ${PROJECT_BINARY_DIR}/dos/QBRAND.COM DESTINATION ${CMAKE_INSTALL_DATADIR}/quellbrand OPTIONAL)
 
 # The man pages name the manual's directory as /usr/share/doc/quellbrand, the
 # Debian package's; an install elsewhere gets the directory of its own prefix,
@@ -45,7 +60,8 @@ install(CODE "
 # The manual and every file it links to, where its links expect them.
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/tools/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR}/tools)
-install(FILES ${PROJECT_SOURCE_DIR}/docs/screen.png DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+install(FILES ${PROJECT_SOURCE_DIR}/docs/screen.png ${PROJECT_SOURCE_DIR}/docs/screen-dos.png DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+install(FILES ${PROJECT_SOURCE_DIR}/demo/board.txt DESTINATION ${CMAKE_INSTALL_DOCDIR}/demo)
 # The licence in Debian's machine-readable form, where Debian looks for it.
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The release notes, where Debian looks for a native package's changelog:
@@ -65,6 +81,15 @@ foreach(program quellbrand quellbrand-mkboard)
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/quellbrand.bash-completion
     DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME ${program})
 endforeach()
+
+# Lintian's overrides, where Debian looks for them: for a Debian prefix only
+# (the package's), not for an install into /usr/local.
+install(CODE "
+  if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
+    file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/lintian/overrides\" TYPE FILE
+      FILES \"${PROJECT_SOURCE_DIR}/packaging/quellbrand.lintian-overrides\" RENAME quellbrand)
+  endif()
+")
 
 # The nightly run's examples; the wrapper keeps its execute bit.
 install(FILES ${PROJECT_SOURCE_DIR}/docs/examples/crontab ${PROJECT_SOURCE_DIR}/docs/examples/quellbrand-nightly.service
@@ -87,6 +112,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${CPACK_PACKAGE_CONTACT})
 set(CPACK_DEBIAN_PACKAGE_SECTION "utils")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
+# The completion is loaded by bash-completion.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "bash-completion")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # CPack puts the summary on the Description line and indents this text below it.
 set(CPACK_PACKAGE_DESCRIPTION "Quellbrand reads the file-area definitions and the per-area file indexes of

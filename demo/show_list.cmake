@@ -1,6 +1,6 @@
 # After the demo's run: where the list is and its first lines, kept short so
 # that the status screen above stays in view on a terminal of some height.
-file(STRINGS ${LIST} lines LIMIT_COUNT 12)
+file(STRINGS ${LIST} lines LIMIT_COUNT 10)
 execute_process(COMMAND ${CMAKE_COMMAND} -E echo "")
 execute_process(COMMAND ${CMAKE_COMMAND} -E echo "The list is ${LIST}; its first lines:")
 foreach(line IN LISTS lines)

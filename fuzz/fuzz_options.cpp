@@ -196,7 +196,10 @@ ReferenceCommandLine ReferenceLongOptions(const std::vector<std::string>& argume
     if (name == "ignore-case") o.ignore_case = true;
     if (name == "list") {
       if (value == "-") {
-        result.error = "--list: the list cannot go to standard output";
+        result.error =
+            "--list: the list cannot go to standard output; use --list=/dev/stdout into a pipe, or --json=- "
+            "or "
+            "--csv=-";
         return done();
       }
       o.list = value;

@@ -1,5 +1,7 @@
 #include <cstdio>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -18,7 +20,9 @@
 #include "text/text.h"
 #include "text/visible_text.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int RunMain(int argc, char** argv) {
   const bool standard_output_closed = qb::OpenClosedStandardStreams();
   // The long options are read before anything is drawn or opened for the run:
   // help, version and a bad command line end here.
@@ -55,4 +59,20 @@ int main(int argc, char** argv) {
       qb::RunProgram(state, {qb::SystemFileOps(), platform, *list}, command_line.dos_arguments, report_out);
   qb::KeepUntilExit(std::move(list));
   return status;
+}
+
+}  // namespace
+
+// What the run does not catch itself (the arguments, the screen, the list's
+// first room) is out of memory too: code 203 with its report line, never an
+// uncaught exception.
+int main(int argc, char** argv) {
+  try {
+    return RunMain(argc, argv);
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  std::fputs("Runtime error 203 at starting the run.\n", stdout);
+  std::fflush(stdout);
+  return 203;
 }

@@ -5,7 +5,7 @@
 # cell. Exits 77 (skipped) when DOSBox, or for a table that types keys Xvfb
 # and xdotool, is not installed.
 #
-#   run-boards.sh TABLE WORKDIR
+#   run-boards.sh TABLE WORKDIR [--beyond]
 #
 # A table line: DIR BOARD KEYS [SWITCH...]. DIR is the board's directory below
 # C:\ (8.3); BOARD a description in boards/ (stored with its indexes below
@@ -17,6 +17,9 @@ set -uo pipefail
 
 table=$1
 work=$2
+# With --beyond every board is too large for the DOS build (see below).
+beyond=false
+[ "${3:-}" = --beyond ] && beyond=true
 here=$(cd "$(dirname "$0")" && pwd)
 
 skip() { echo "skipped: $*"; exit 77; }
@@ -134,12 +137,25 @@ if ! $uses_keys; then
   SDL_VIDEODRIVER=dummy timeout 240 dosbox -conf "$work/dosbox.conf" >"$work/dosbox.log" 2>&1
   dosbox_status=$?
 else
-  exec {display_fd}<> <(:)
-  Xvfb -displayfd "$display_fd" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-  xvfb=$!
+  # Xvfb names its display once it listens; one that then does not answer
+  # (its number taken meanwhile) is started again. -noreset: a server that
+  # resets when its last client leaves refuses the next one meanwhile.
+  xvfb=""
   trap 'kill $xvfb 2>/dev/null' EXIT
-  read -r -t 30 -u "$display_fd" display || { echo "Xvfb did not start" >&2; exit 1; }
-  export DISPLAY=:$display
+  for ((tries = 0; tries < 3; ++tries)); do
+    exec {display_fd}<> <(:)
+    Xvfb -displayfd "$display_fd" -screen 0 1024x768x24 -nolisten tcp -noreset >>"$work/xvfb.log" 2>&1 &
+    xvfb=$!
+    display=""
+    read -r -t 30 -u "$display_fd" display
+    exec {display_fd}>&-
+    export DISPLAY=:$display
+    [ -n "$display" ] && xdotool getdisplaygeometry >/dev/null 2>&1 && break
+    kill $xvfb 2>/dev/null
+    wait $xvfb 2>/dev/null
+    xvfb=""
+  done
+  [ -n "$xvfb" ] || { echo "Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
   timeout 240 dosbox -conf "$work/dosbox.conf" >"$work/dosbox.log" 2>&1 &
   dosbox=$!
   # Each hold of HOLDKEY.COM makes its file when it starts to wait; the
@@ -177,12 +193,45 @@ for i in "${!dirs[@]}"; do
   dir=${dirs[$i]} key=${keys[$i]}
   read -r -a words <<<"${switches[$i]}"
   base=$drive/$dir
+  if $beyond; then
+    # Beyond the DOS build's memory: 203 and its report line, and the list as
+    # last written, without a footer, each line the start of the Linux line.
+    (
+      cd "$base/LINUX" &&
+        RA="C:\\$dir" "$QUELLBRAND" --no-screen --drive=C="$drive" "${words[@]}" >OUT.TXT 2>ERR.TXT
+      echo $? >RC.TXT
+    )
+    problems=()
+    for run in DOSRUN DOSSCR; do
+      [ "$(rc_of "$base/$run/RC.TXT")" = 203 ] || problems+=("$run: exit status $(rc_of "$base/$run/RC.TXT"), not 203")
+    done
+    grep -Eqx 'Runtime error 203 at .+\.' <(dos_console "$base/DOSRUN/OUT.TXT") ||
+      problems+=("no report line of code 203: $(head -c 200 "$base/DOSRUN/OUT.TXT")")
+    [ "$(rc_of "$base/LINUX/RC.TXT")" = 0 ] || problems+=("the Linux build ended with $(rc_of "$base/LINUX/RC.TXT")")
+    awk '{ sub(/\r$/, "") }
+         NR == FNR { linux[FNR] = $0; next }
+         /Duplicates Found/ { print "the DOS list has a footer"; bad = 1 }
+         substr(linux[FNR], 1, length($0)) != $0 { print "DOS list line " FNR " is no start of the Linux line"; bad = 1; exit }
+         END { exit bad }' "$base/LINUX/VESTORN.LST" "$base/DOSRUN/VESTORN.LST" >"$base/list-check.txt" ||
+      problems+=("$(head -1 "$base/list-check.txt")")
+    if [ ${#problems[@]} -eq 0 ]; then
+      echo "ok    $dir (203, $(grep -c . "$base/DOSRUN/VESTORN.LST") list lines as far as it came)"
+    else
+      failed=1
+      echo "FAIL  $dir (${boards[$i]}, beyond the DOS build's memory)"
+      printf '      %s\n' "${problems[@]}"
+    fi
+    continue
+  fi
   codes=-
   [ "$key" != - ] && codes=$(key_codes "$key")
   problems=()
+  # The screen run reaches the drive through a link named C:, so that its
+  # paths (on the screen) are as long as the DOS build's.
+  ln -sfn "$drive" "$base/LINSCR/C:"
   (
     cd "$base/LINSCR" &&
-      RA="C:\\$dir" "$SCREEN_OF_RUN" "$base/DOSSCR/SCREEN.BIN" "$codes" --drive=C="$drive" "${words[@]}"
+      RA="C:\\$dir" "$SCREEN_OF_RUN" "$base/DOSSCR/SCREEN.BIN" "$codes" --drive=C=C: "${words[@]}"
   ) >"$base/screen-diff.txt" 2>&1 || problems+=("screen differs: $base/screen-diff.txt")
   if [ "$key" = - ]; then
     (
@@ -202,6 +251,7 @@ for i in "${!dirs[@]}"; do
   same_file "$base/DOSRUN/VESTORN.LST" "$linux/VESTORN.LST" || problems+=("lists differ")
   same_file "$base/DOSSCR/VESTORN.LST" "$base/DOSRUN/VESTORN.LST" || problems+=("QBTEST's list differs from QBRAND's")
   [ -e "$base/DOSRUN/VESTORN.\$\$\$" ] && problems+=("VESTORN.\$\$\$ left behind")
+  [ -e "$base/DOSRUN/SCREEN.BIN" ] && problems+=("QBRAND.COM wrote SCREEN.BIN")
   [ "$(rc_of "$base/DOSRUN/RC.TXT")" = "$(rc_of "$linux/RC.TXT")" ] ||
     problems+=("exit status DOS $(rc_of "$base/DOSRUN/RC.TXT"), Linux $(rc_of "$linux/RC.TXT")")
   [ "$(rc_of "$base/DOSSCR/RC.TXT")" = "$(rc_of "$base/DOSRUN/RC.TXT")" ] ||

@@ -8,8 +8,12 @@
 // KEYS are the key codes the run finds waiting, comma-separated (an extended
 // key as 0 and its scan code), or "-" for none. The list goes to the current
 // directory; the Linux screen is written beside DOS_SCREEN with ".linux" added
-// and the run's exit status with ".status".
-// Prints every row that differs and exits with 1 when any does.
+// and the run's exit status with ".status". The caller maps drive C: to a
+// directory named "C:" so that the paths on the screen are as long as on DOS;
+// a '\' of the DOS screen then matches a '/' of the Linux one in the same
+// cell. Prints every row that differs and exits with 1 when any does.
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -32,6 +36,14 @@ extern char** environ;
 namespace {
 
 constexpr std::size_t kCellBytes = qb::kScreenColumns * qb::kScreenRows * 2;
+
+// A second passes at every look, so the platform reads the keys at every look
+// it makes, and the keys typed ahead are all waiting from the first poll on:
+// one is taken after each index entry, on call counts alone, as on DOS.
+qb::ScreenPlatform::Clock::time_point SteppingClock() {
+  static std::int64_t seconds = 0;
+  return qb::ScreenPlatform::Clock::time_point(std::chrono::seconds(++seconds));
+}
 
 std::deque<int> KeysOf(const std::string& text) {
   std::deque<int> keys;
@@ -84,6 +96,7 @@ int main(int argc, char** argv) {
   auto recording = std::make_shared<qb::testing::Recording>();
   recording->keys = KeysOf(argv[2]);
   qb::ScreenPlatform platform(std::make_unique<qb::testing::RecordingBackend>(recording));
+  platform.SetClock(SteppingClock);
   qb::CommandLine command_line = qb::TakeLongOptions(std::vector<std::string>(argv + 3, argv + argc));
   qb::ReadOptionFiles(qb::SystemFileOps(), command_line, environ);
   if (qb::EndsBeforeRun(command_line)) return qb::AnswerCommandLine(command_line, stdout, stderr);
@@ -104,11 +117,16 @@ int main(int argc, char** argv) {
     std::printf("%s: %zu bytes, not %zu\n", dos_file.c_str(), dos_image.size(), kCellBytes + 2);
     return 1;
   }
+  const auto same_cell = [&](std::size_t offset) {
+    const char dos = dos_image[offset], host = linux_image[offset];
+    return (dos == host || (dos == '\\' && host == '/')) && dos_image[offset + 1] == linux_image[offset + 1];
+  };
   bool same = true;
   for (int row = 0; row < qb::kScreenRows; ++row) {
-    const std::size_t offset = static_cast<std::size_t>(row) * qb::kScreenColumns * 2;
-    if (dos_image.compare(offset, qb::kScreenColumns * 2, linux_image, offset, qb::kScreenColumns * 2) == 0)
-      continue;
+    bool same_row = true;
+    for (int column = 0; column < qb::kScreenColumns; ++column)
+      same_row = same_row && same_cell(static_cast<std::size_t>(row * qb::kScreenColumns + column) * 2);
+    if (same_row) continue;
     same = false;
     PrintRow("DOS", dos_image, row);
     PrintRow("Linux", linux_image, row);

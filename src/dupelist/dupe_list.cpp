@@ -29,7 +29,9 @@ constexpr int kWriteCostFactor = 5;
 constexpr auto kDenseMatches = std::chrono::milliseconds(1);
 constexpr std::uint32_t kMaxClockStride = 256;
 
-void WriteText(const DupeList& list, BlockWriter& out) {
+}  // namespace
+
+void WriteListText(const DupeList& list, BlockWriter& out) {
   for (const std::string_view line : {kBanner, kNoticeLine, std::string_view(), kColumnTitles, kRuleLine}) {
     out.Append(line);
     out.Append(kLineEnd);
@@ -53,6 +55,8 @@ void WriteText(const DupeList& list, BlockWriter& out) {
   out.Append(kLineEnd);
 }
 
+namespace {
+
 // `last`: the end's write-out, the one a FIFO waits for.
 bool WriteOutDue(const DupeList& list, TimePoint now) {
   const auto wait =
@@ -66,7 +70,7 @@ void WriteOut(DupeList& list, bool last = false) {
   // rather than a later retry's.
   list.WriteFailed = true;
   const bool written = WriteOutputFile(
-      *list.Files, list.File, [&](BlockWriter& out) { WriteText(list, out); }, last);
+      *list.Files, list.File, [&](BlockWriter& out) { WriteListText(list, out); }, last);
   list.WriteFailed = false;
   if (written) list.Dirty = false;
   if (list.AfterWriteOut) list.AfterWriteOut(list);

@@ -92,7 +92,11 @@ void AppendLines(DupeList& list, std::vector<ListLine>& lines, std::int64_t matc
 // whose matches are counted rather than entered one by one.
 void WriteListOutWhenDue(DupeList& list);
 void WriteListFooter(DupeList& list);
-// Writes the list out now if it was created and changed; used at every end.
+// The list's text as it stands: the header, the lines and, once finished, the
+// footer.
+void WriteListText(const DupeList& list, BlockWriter& out);
+// Writes the list out now if it was created and changed, as its last
+// write-out (a FIFO takes it); a run's own end goes through FinishListOutputs.
 void WriteListOut(DupeList& list);
 
 }  // namespace qb

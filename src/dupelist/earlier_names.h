@@ -18,6 +18,11 @@ class EarlierNames {
   void Add(std::string name);
   bool Has(std::string_view name) const { return set_.count(std::string(name)) != 0; }
   std::size_t Size() const { return order_.size(); }
+  // Calls `take` with each name, in the earlier list's order.
+  template <typename Take>
+  void ForEach(Take&& take) const {
+    for (const std::string* name : order_) take(std::string_view(*name));
+  }
 
  private:
   friend std::vector<std::string_view> GoneNames(const std::vector<ListLine>& lines,

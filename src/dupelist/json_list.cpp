@@ -70,9 +70,10 @@ void AreaNumbers(std::string& out, const std::vector<std::uint32_t>& areas) {
   }
 }
 
-// Lines [first, end) of the list's "duplicates".
-void Duplicates(const MachineLists& lists, const std::vector<ListLine>& lines, std::size_t first,
-                std::size_t end, std::string& out) {
+// Lines [first, end) of the list's "duplicates", `compared` with --since's
+// earlier names.
+void Duplicates(const MachineLists& lists, const std::vector<ListLine>& lines, bool compared,
+                std::size_t first, std::size_t end, std::string& out) {
   std::string utf8;
   for (std::size_t line = first; line < end; ++line) {
     out += line == 0 ? "\n{\"name\":" : ",\n{\"name\":";
@@ -96,7 +97,7 @@ void Duplicates(const MachineLists& lists, const std::vector<ListLine>& lines, s
       out += '}';
     });
     out += "]";
-    if (lists.Earlier != nullptr) out += lists.Earlier->Has(utf8) ? ",\"new\":false" : ",\"new\":true";
+    if (compared) out += lists.Earlier->Has(utf8) ? ",\"new\":false" : ",\"new\":true";
     out += "}";
   }
 }
@@ -132,23 +133,40 @@ void WriteJsonList(const MachineLists& lists, const std::vector<ListLine>& lines
     out.Append(Json{{"number", skipped.number}, {"path", skipped.path}}.dump(-1, ' ', false,
                                                                              Json::error_handler_t::replace));
   }
+  out.Append("],\n\"not_read\":[");
+  first = true;
+  for (const UnreadArea& unread : lists.NotRead) {
+    out.Append(first ? "\n" : ",\n");
+    first = false;
+    out.Append(Json{{"number", unread.number}, {"path", unread.path}, {"reason", unread.reason}}.dump(
+        -1, ' ', false, Json::error_handler_t::replace));
+  }
 
+  // --since: new and gone only for a list that is whole (the run finished and
+  // read every area it was to scan). Any other carries the earlier names on
+  // as its "baseline", for the next run to compare with instead.
+  const bool whole = end != nullptr && end->kind == EndKind::Normal && lists.Skipped.empty();
+  const bool compared = lists.Earlier != nullptr && whole;
   out.Append("],\n\"duplicates\":[");
   WriteLinesInParts(
       team, lines.size(),
       [&](std::size_t first, std::size_t end, std::string& text) {
-        Duplicates(lists, lines, first, end, text);
+        Duplicates(lists, lines, compared, first, end, text);
       },
       out);
   out.Append("],\n");
   if (lists.Earlier != nullptr) {
-    out.Append("\"gone\":[");
+    out.Append(compared ? "\"gone\":[" : "\"baseline\":[");
     first = true;
-    for (std::string_view gone : GoneNames(lines, *lists.Earlier)) {
+    const auto add = [&](std::string_view name) {
       out.Append(first ? "\n" : ",\n");
       first = false;
-      out.Append(Json(std::string(gone)).dump());
-    }
+      out.Append(Json(std::string(name)).dump());
+    };
+    if (compared)
+      for (std::string_view gone : GoneNames(lines, *lists.Earlier)) add(gone);
+    else
+      lists.Earlier->ForEach(add);
     out.Append("],\n");
   }
   Member(out, "tally", tally, "}\n");

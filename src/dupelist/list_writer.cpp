@@ -8,6 +8,7 @@
 #include "dupelist/list_line.h"
 #include "platform/file_descriptor.h"
 #include "platform/file_ops.h"
+#include "platform/hold_point.h"
 #include "platform/native_path.h"
 #include "platform/run_end.h"
 #include "platform/signals.h"
@@ -16,8 +17,6 @@
 #include "text/program_texts.h"
 
 namespace qb {
-
-namespace {
 
 // The temporary file from its creation until it has been renamed: any earlier
 // end removes it, so a failed write-out leaves nothing but the previous file.
@@ -55,6 +54,8 @@ class TemporaryFile {
   const std::string& name_;
   bool renamed_ = false;
 };
+
+namespace {
 
 [[noreturn]] void Fail(std::string_view operation, const std::string& file) {
   FailFileOperation(ErrorCode(errno), operation, file);
@@ -197,29 +198,49 @@ void BlockWriter::WriteBytes(std::string_view bytes) {
   }
 }
 
-void ReplaceOutputFile(FileOps& files, const OutputFile& file, const OutputProducer& produce) {
-  const SignalEndsHeld held;
+PreparedFile::PreparedFile(FileOps& files, const OutputFile& file, const OutputProducer& produce)
+    : files_(files), file_(file) {
   // Everything happens relative to one descriptor of the directory, which
   // O_RDONLY (not O_PATH) keeps usable for the final fsync.
   const char* path = file.directory.empty() ? "." : file.directory.c_str();
-  FileDescriptor dir(files, files.OpenAt(AT_FDCWD, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
-  if (!dir.Valid()) Fail("opening the directory of", file.name);
+  dir_ = std::make_unique<FileDescriptor>(
+      files, files.OpenAt(AT_FDCWD, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+  if (!dir_->Valid()) Fail("opening the directory of", file.name);
 
   // The temporary file is locked from its creation to its rename, so that a
   // run beside this one never takes it for stale.
-  const int fd = CreateLocked(files, dir.Fd(), file);
-  const char* temp_name = file.temp_name.c_str();
-  TemporaryFile temp(files, dir.Fd(), fd, file.temp_name);
+  const int fd = CreateLocked(files, dir_->Fd(), file);
+  temp_ = std::make_unique<TemporaryFile>(files, dir_->Fd(), fd, file.temp_name);
   BlockWriter writer(files, fd, file.temp_name);
   produce(writer);
   writer.Finish();
   if (files.FSync(fd) != 0) Fail("flushing", file.temp_name);
-  if (!temp.HoldLock()) Fail("closing", file.temp_name);
-  if (temp.File().Close() != 0) Fail("closing", file.temp_name);
-  // renameat replaces a link in the output's place instead of writing through it.
-  if (files.RenameAt(dir.Fd(), temp_name, dir.Fd(), file.name.c_str()) != 0) Fail("renaming", file.temp_name);
-  temp.Renamed();
-  if (files.FSync(dir.Fd()) != 0) Fail("flushing the directory of", file.name);
+  if (!temp_->HoldLock()) Fail("closing", file.temp_name);
+  if (temp_->File().Close() != 0) Fail("closing", file.temp_name);
+}
+
+// The temporary file goes (unless renamed) while the directory is still open.
+PreparedFile::~PreparedFile() {
+  temp_.reset();
+}
+
+void PreparedFile::Rename() {
+  if (files_.RenameAt(dir_->Fd(), file_.temp_name.c_str(), dir_->Fd(), file_.name.c_str()) != 0)
+    Fail("renaming", file_.temp_name);
+  temp_->Renamed();
+}
+
+void PreparedFile::SyncDirectory() {
+  if (files_.FSync(dir_->Fd()) != 0) Fail("flushing the directory of", file_.name);
+}
+
+void ReplaceOutputFile(FileOps& files, const OutputFile& file, const OutputProducer& produce) {
+  const SignalEndsHeld held;
+  PreparedFile prepared(files, file, produce);
+  // A test build may hold the run here, with the new file complete beside the old.
+  HoldPoint("replace", file.name);
+  prepared.Rename();
+  prepared.SyncDirectory();
 }
 
 namespace {
@@ -247,9 +268,9 @@ void WriteDevice(FileOps& files, const OutputFile& file, const OutputProducer& p
 }
 
 void WritePipe(FileOps& files, const OutputFile& file, const OutputProducer& produce) {
+  // Made blocking when its place was checked; a descriptor of the program's
+  // own keeps the flags the shell gave it (O_APPEND for >>).
   if (!file.pipe || !file.pipe->Valid()) return;
-  // Opened without blocking to find its reader; written blocking.
-  if (files.SetStatusFlags(file.pipe->Fd(), 0) != 0) Fail("writing", file.name);
   BlockWriter writer(files, file.pipe->Fd(), file.name, true);
   produce(writer);
   writer.Finish();
@@ -257,6 +278,14 @@ void WritePipe(FileOps& files, const OutputFile& file, const OutputProducer& pro
 }
 
 }  // namespace
+
+void WriteThrough(FileOps& files, const OutputFile& file, const OutputProducer& produce) {
+  if (file.kind == OutputKind::Pipe) {
+    WritePipe(files, file, produce);
+  } else {
+    WriteDevice(files, file, produce);
+  }
+}
 
 bool WriteOutputFile(FileOps& files, const OutputFile& file, const OutputProducer& produce, bool last) {
   switch (file.kind) {

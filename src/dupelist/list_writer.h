@@ -22,7 +22,7 @@ class TaskTeam;
 enum class OutputKind : std::uint8_t {
   Replaced,  // nothing, a regular file or a link: replaced atomically
   Device,    // a character device: written through at every write-out
-  Pipe,      // a FIFO with a reader: written through once, at the last write-out
+  Pipe,      // a FIFO with a reader, an open descriptor: written through once, at the end
 };
 
 // Where an output file goes: `name` in `directory`, written as `temp_name`
@@ -95,11 +95,39 @@ using LinesText = std::function<void(std::size_t first, std::size_t end, std::st
 // parts being made while these are written; else on this thread, part by part.
 void WriteLinesInParts(TaskTeam* team, std::size_t lines, const LinesText& make, BlockWriter& out);
 
+class TemporaryFile;
+
+// The first half of a replacement: what `produce` appends, in `file`'s
+// temporary file, synced and closed, its lock still held. Until Rename, the
+// output stands as it was; a PreparedFile dropped before it removes its
+// temporary file. A failure ends the run through FailFileOperation. While
+// another run holds the temporary file, this waits a few seconds for it to be
+// renamed away.
+class PreparedFile {
+ public:
+  PreparedFile(FileOps& files, const OutputFile& file, const OutputProducer& produce);
+  ~PreparedFile();
+  PreparedFile(const PreparedFile&) = delete;
+  PreparedFile& operator=(const PreparedFile&) = delete;
+
+  // Gives the temporary file the output's name; renameat replaces a link in
+  // that place instead of writing through it.
+  void Rename();
+  // Syncs the directory, so that the rename outlasts a crash.
+  void SyncDirectory();
+
+ private:
+  FileOps& files_;
+  const OutputFile& file_;
+  std::unique_ptr<FileDescriptor> dir_;
+  std::unique_ptr<TemporaryFile> temp_;
+};
+
 // Writes what `produce` appends as `file`. A failure ends the run through
 // FailFileOperation and leaves the previous file and no temporary file behind.
-// While another run holds the temporary file, this waits a few seconds for
-// it to be renamed away.
 void ReplaceOutputFile(FileOps& files, const OutputFile& file, const OutputProducer& produce);
+// Writes what `produce` appends through the device or FIFO `file` stands for.
+void WriteThrough(FileOps& files, const OutputFile& file, const OutputProducer& produce);
 // Writes `file` as its kind asks: replaced, written through a device, or, at
 // the `last` write-out of the run only, written into a FIFO. Gives whether it
 // was written.

@@ -14,4 +14,8 @@ void NoteSkippedArea(MachineLists& lists, std::uint32_t number, std::string path
   if (lists.Enabled()) lists.Skipped.push_back({number, std::move(path)});
 }
 
+void NoteUnreadArea(MachineLists& lists, std::uint32_t number, std::string path, std::string reason) {
+  if (lists.Enabled()) lists.NotRead.push_back({number, std::move(path), std::move(reason)});
+}
+
 }  // namespace qb

@@ -31,6 +31,14 @@ struct SkippedArea {
   std::string path;
 };
 
+// An area whose index could not be opened (a skipped one, or the partner that
+// ended the run), with the reason in the system's words.
+struct UnreadArea {
+  std::uint32_t number;
+  std::string path;
+  std::string reason;
+};
+
 struct MachineLists {
   // The run's options, as the JSON form states them.
   bool IgnoreExtensions = false;
@@ -43,6 +51,7 @@ struct MachineLists {
   ListRecord Record;
   std::vector<std::string> AreaNames;  // by area number - 1; empty for a slot not in use
   std::vector<SkippedArea> Skipped;
+  std::vector<UnreadArea> NotRead;
   // --since: the earlier list, for each line's "new" and the "gone" names.
   const EarlierNames* Earlier = nullptr;
 };
@@ -60,5 +69,6 @@ inline void NoteListMatches(MachineLists& lists, std::size_t line, std::uint32_t
 // Area `number` of FILES.RA, with its name for this run (empty: not in use).
 void NoteArea(MachineLists& lists, std::uint32_t number, std::string_view name);
 void NoteSkippedArea(MachineLists& lists, std::uint32_t number, std::string path);
+void NoteUnreadArea(MachineLists& lists, std::uint32_t number, std::string path, std::string reason);
 
 }  // namespace qb

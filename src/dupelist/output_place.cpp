@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/descriptor_name.h"
 #include "platform/file_descriptor.h"
 #include "platform/file_ops.h"
 #include "platform/standard_streams.h"
@@ -49,6 +50,8 @@ OutputCheck KindOf(FileOps& files, int dir, OutputFile& file) {
     check.refused_kind = false;
     file.kind = OutputKind::Pipe;
     file.pipe = std::make_shared<FileDescriptor>(files, fd);
+    // Opened without blocking to find its reader; written blocking.
+    if (files.SetStatusFlags(fd, 0) != 0) check.error = std::strerror(errno);
   } else if (S_ISDIR(status.st_mode)) {
     check.error = std::strerror(EISDIR);
   } else if (S_ISBLK(status.st_mode)) {
@@ -61,7 +64,56 @@ OutputCheck KindOf(FileOps& files, int dir, OutputFile& file) {
   return check;
 }
 
+// The output's path again, as the command line gave it.
+std::string PathOf(const OutputFile& file) {
+  if (file.directory == ".") return file.name;
+  return file.directory.back() == '/' ? file.directory + file.name : file.directory + '/' + file.name;
+}
+
+// A descriptor of the program's own is written through a copy of it, once at
+// the end, as standard output is: whatever file it is open on, it is never
+// replaced, and its flags stay as the shell set them.
+OutputCheck ThroughDescriptor(FileOps& files, int fd, OutputFile& file, OutputPlace& place) {
+  OutputCheck check;
+  const int copy = files.Duplicate(fd);
+  if (copy < 0) {
+    check.error = std::strerror(errno);
+    return check;
+  }
+  file.kind = OutputKind::Pipe;
+  file.pipe = std::make_shared<FileDescriptor>(files, copy);
+  place = {0, 0, DescriptorPlaceName(fd), {}};
+  return check;
+}
+
+// Whether the directory open as `dir` is /dev or lies below it, found by
+// going up through "..": the system's device files are never replaced, nor
+// is anything created among them.
+bool UnderDevices(FileOps& files, int dir) {
+  struct stat devices {};
+  if (files.StatAt(AT_FDCWD, "/dev", &devices, true) != 0 || !S_ISDIR(devices.st_mode)) return false;
+  struct stat here {};
+  if (files.FStat(dir, &here) != 0) return false;
+  FileDescriptor up(files, -1);
+  // Deeper than any directory under /dev; the walk stops at the root.
+  for (int depth = 0; depth < 64; ++depth) {
+    if (here.st_dev == devices.st_dev && here.st_ino == devices.st_ino) return true;
+    FileDescriptor parent(
+        files, files.OpenAt(up.Valid() ? up.Fd() : dir, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+    struct stat above {};
+    if (!parent.Valid() || files.FStat(parent.Fd(), &above) != 0) return false;
+    if (above.st_dev == here.st_dev && above.st_ino == here.st_ino) return false;
+    here = above;
+    up = std::move(parent);
+  }
+  return false;
+}
+
 }  // namespace
+
+std::string DescriptorPlaceName(int fd) {
+  return "descriptor " + std::to_string(fd);
+}
 
 OutputCheck CheckOutputPlace(FileOps& files, OutputFile& file, OutputPlace& place) {
   OutputCheck check;
@@ -70,6 +122,7 @@ OutputCheck CheckOutputPlace(FileOps& files, OutputFile& file, OutputPlace& plac
     check.refused_kind = true;
     return check;
   }
+  if (const int fd = DescriptorNamed(PathOf(file)); fd >= 0) return ThroughDescriptor(files, fd, file, place);
   const FileDescriptor dir(
       files, files.OpenAt(AT_FDCWD, file.directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
   if (!dir.Valid()) {
@@ -83,6 +136,11 @@ OutputCheck CheckOutputPlace(FileOps& files, OutputFile& file, OutputPlace& plac
   }
   check = KindOf(files, dir.Fd(), file);
   if (!check.error.empty()) return check;
+  if (file.kind == OutputKind::Replaced && UnderDevices(files, dir.Fd())) {
+    check.error = "Is under /dev, where nothing is replaced";
+    check.refused_kind = true;
+    return check;
+  }
   place = {status.st_dev, status.st_ino, file.name,
            file.kind == OutputKind::Replaced ? file.temp_name : std::string()};
   return check;

@@ -1,8 +1,11 @@
 // What stands where an output is to go decides how it is written: nothing, a
 // regular file or a link is replaced atomically; a character device is written
 // through; a FIFO is written through once, at the end, when a reader is there;
-// anything else is refused. The checks run with the command line's, before
-// anything is read, written or drawn.
+// a name of one of the program's open descriptors (/dev/stdout, /dev/fd/N, a
+// link to one) is written through that descriptor once, at the end, whatever
+// it is open on; anything else is refused, and so is replacing anything under
+// /dev. The checks run with the command line's, before anything is read,
+// written or drawn.
 #pragma once
 
 #include <string>
@@ -34,6 +37,10 @@ struct OutputCheck {
 // the user running the program, as /dev/stdout and /dev/fd/N do: a link
 // planted by anyone else is replaced like any other.
 OutputCheck CheckOutputPlace(FileOps& files, OutputFile& file, OutputPlace& place);
+
+// The place of an output written through descriptor `fd`, which clashes
+// with any other output written through the same one.
+std::string DescriptorPlaceName(int fd);
 
 // Whether two places clash: the same file, or one's name is the other's
 // temporary file.

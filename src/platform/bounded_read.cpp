@@ -15,6 +15,16 @@ BoundedRead Outcome(ReadOutcome outcome, int error = 0) {
   return {outcome, error};
 }
 
+// Gives `text` room for `wanted` bytes exactly: reserve() on a string that
+// has room already may take twice its room, which at the bound would be
+// twice the bound.
+void Grow(std::string& text, std::size_t wanted) {
+  std::string bigger;
+  bigger.reserve(wanted);
+  bigger.append(text);
+  text.swap(bigger);
+}
+
 }  // namespace
 
 BoundedRead ReadBounded(FileOps& files, const std::string& path, std::size_t limit, std::string& text) {
@@ -46,9 +56,12 @@ BoundedRead ReadBounded(FileOps& files, const std::string& path, std::size_t lim
     first = false;
     if (got == 0) return Outcome(ReadOutcome::Read);
     const std::size_t size = static_cast<std::size_t>(got);
-    // Grown by doubling, but never to more than the limit allows.
-    if (text.size() + size > text.capacity())
-      text.reserve(std::min(start + limit + 1, std::max(text.capacity() * 2, text.size() + size)));
+    // Grown by doubling, straight to the limit and a byte once doubling
+    // would reach the limit.
+    if (text.size() + size > text.capacity()) {
+      const std::size_t room = std::max(text.capacity() * 2, text.size() + size);
+      Grow(text, room >= start + limit ? start + limit + 1 : room);
+    }
     text.append(buffer, size);
     if (text.size() - start > limit) return Outcome(ReadOutcome::TooLarge);
   }

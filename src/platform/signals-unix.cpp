@@ -47,13 +47,6 @@ void OnTermination(int signal) {
   _exit(128 + signal);
 }
 
-// A signal that is no request of the program's: the process ends at once, as
-// it would by the signal, with the terminal given back.
-void OnOtherEnd(int signal) {
-  GiveBackTerminal();
-  _exit(128 + signal);
-}
-
 void InstallStop();
 
 void OnStop(int) {
@@ -100,15 +93,18 @@ void InstallStop() {
   sigaction(SIGTSTP, &action, nullptr);
 }
 
-// Signals whose default action ends the process but that are not meant for
-// this program; one that was ignored when the program started stays ignored.
+// The other signals whose default action ends the process, sent from outside:
+// each ends the run as SIGTERM does. One that was ignored when the program
+// started stays ignored. The signals of a fault in the program itself
+// (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT) keep their
+// default action, as a handler could not go on from them.
 constexpr int kOtherEnds[] = {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
                               SIGXCPU, SIGIO,   SIGPWR,  SIGSTKFLT};
 
 void InstallOtherEnd(int signal) {
   struct sigaction current {};
   if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) return;
-  Install(signal, OnOtherEnd);
+  Install(signal, OnTermination);
 }
 
 }  // namespace

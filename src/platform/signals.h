@@ -1,9 +1,11 @@
 // The only process-wide state of the program: flags set by signal handlers.
-// SIGINT is the break key; SIGTERM, SIGHUP and SIGQUIT end the run early. The
-// handlers only note the signal; the screen platform acts on it at the next
-// key read or console write, and the loading of the board between reads.
-// Every other signal that would end the process gives the terminal back
-// first; SIGTSTP gives it back and stops, and SIGCONT asks for it again.
+// SIGINT is the break key; SIGTERM, SIGHUP, SIGQUIT and every other signal
+// sent from outside whose default action would end the process (SIGUSR1,
+// SIGALRM, the real-time signals ...) end the run early. The handlers only
+// note the signal; the screen platform acts on it at the next key read or
+// console write, the loading of the board between reads, and the last
+// write-out before its renames. SIGTSTP gives the terminal back and stops,
+// and SIGCONT asks for it again.
 // On Windows the console's control events take the signals' places: Ctrl-C
 // and Ctrl-Break are the break key, and closing the console, logging off and
 // shutting down end the run as SIGHUP does; nothing stops or continues.
@@ -18,7 +20,7 @@ namespace qb {
 void InstallSignalHandlers();
 bool BreakPending();
 void ClearBreak();
-// The pending SIGTERM, SIGHUP or SIGQUIT, or 0.
+// The pending termination signal (SIGTERM, SIGHUP, SIGUSR1 ...), or 0.
 int TerminationPending();
 void ClearTermination();
 // Whether SIGCONT has come since the last call: the process was stopped, and
@@ -35,15 +37,17 @@ unsigned SignalsNoted();
 
 // The terminal that a handler gives back (saved modes, colours, visible
 // cursor on the line below the screen) before the process stops or ends in
-// the handler: at a second SIGTERM, SIGHUP or SIGQUIT (the run did not act on
-// the first one), at SIGTSTP, and at signals such as SIGUSR1 or SIGALRM.
+// the handler: at a second termination signal or break (the run did not act
+// on the first one) and at SIGTSTP.
 // `modes` must live until the terminal is given up again with a null pointer.
 void SetTerminalForSignals(int fd, const struct termios* modes);
 
 // While one lives, the signals that end the run (the break key and the
-// termination signals included) wait: an end in a handler must not leave a
-// VESTORN.$$$ half written, and one noted by a flag waits for no more than the
-// write-out anyway.
+// termination signals included) wait: around the write-outs while the run
+// goes on, so that a second signal, which ends the process in its handler,
+// leaves no VESTORN.$$$ half written, and around the last write-out's renames
+// alone, so that a signal noted before them still changes the end its forms
+// tell.
 class SignalEndsHeld {
  public:
   SignalEndsHeld();

@@ -50,6 +50,15 @@ void ReportCannotOpen(RaFiles& board, const std::string& path) {
       drive && board.UnmappedDrives.find(*drive) == std::string::npos)
     board.UnmappedDrives.push_back(*drive);
   board.ConsoleWrite("Cannot Open " + path + "\r\n");
+  std::optional<UnreadIndex> unread;
+  {
+    std::lock_guard<std::mutex> lock(board.OpenErrorsMutex);
+    if (const auto failed = board.OpenErrors.find(path); failed != board.OpenErrors.end())
+      unread = UnreadIndex{failed->second.first, path, OpenFailureReason(failed->second.second)};
+  }
+  if (!unread) return;
+  board.UnreadIndexes.push_back(*unread);
+  if (board.IndexNotRead) board.IndexNotRead(*unread);
 }
 
 void LoadRaPaths(RaFiles& board) {
@@ -82,7 +91,17 @@ RecordFile OpenAreaFile(RaFiles& board) {
 }
 
 std::optional<RecordFile> OpenIndexFile(RaFiles& board, std::uint32_t area) {
-  return OpenRecordPath(board, IndexFilePath(board, area), kIndexRecordSize);
+  std::string path = IndexFilePath(board, area);
+  std::optional<RecordFile> file = OpenRecordPath(board, path, kIndexRecordSize);
+  if (!file) {
+    const int error = errno;
+    {
+      std::lock_guard<std::mutex> lock(board.OpenErrorsMutex);
+      board.OpenErrors[std::move(path)] = {area, error};
+    }
+    errno = error;
+  }
+  return file;
 }
 
 }  // namespace qb

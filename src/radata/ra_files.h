@@ -3,9 +3,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "radata/host_path.h"
 #include "radata/record_file.h"
@@ -13,6 +16,13 @@
 namespace qb {
 
 class FileOps;
+
+// An area whose index could not be opened: its "Cannot Open " line, and why.
+struct UnreadIndex {
+  std::uint32_t area;
+  std::string path;    // as built, as the line shows it
+  std::string reason;  // the system's words
+};
 
 // The files of one installation: where they are, and how they are opened.
 struct RaFiles {
@@ -31,6 +41,14 @@ struct RaFiles {
   // opened began with and that nothing mapped, for the hint at the end.
   std::string UnmappedDrives;
   PathResolver Paths;
+  // Each index whose "Cannot Open " line was written, in that order; each is
+  // also handed to IndexNotRead, when set, as its line is written.
+  std::vector<UnreadIndex> UnreadIndexes;
+  std::function<void(const UnreadIndex&)> IndexNotRead;
+  // Why OpenIndexFile failed, by the path as built, for the line's reason. The
+  // indexes are opened on several threads, their lines written on one.
+  std::mutex OpenErrorsMutex;
+  std::map<std::string, std::pair<std::uint32_t, int>> OpenErrors;  // path -> area, errno
 };
 
 // Forms RaPath from the variable RA, reads the first record of CONFIG.RA and
@@ -54,9 +72,10 @@ std::optional<RecordFile> OpenRecordPath(RaFiles& board, const std::string& path
 // end of the run (kCannotOpenStatus). Returns only on success.
 RecordFile OpenAreaFile(RaFiles& board);
 // The index of `area` with 41-byte records; writes nothing on failure, errno
-// set as by OpenRecordPath.
+// set as by OpenRecordPath and kept for ReportCannotOpen.
 std::optional<RecordFile> OpenIndexFile(RaFiles& board, std::uint32_t area);
-// "Cannot Open " + path on the console output.
+// "Cannot Open " + path on the console output; for an index, noted in
+// UnreadIndexes with the reason its open failed.
 void ReportCannotOpen(RaFiles& board, const std::string& path);
 
 }  // namespace qb

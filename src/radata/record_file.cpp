@@ -55,6 +55,12 @@ std::optional<RecordFile> OpenRecords(FileOps& files, const std::string& path, s
   return OpenRecords(files, path, record_size, path);
 }
 
+std::string OpenFailureReason(int error) {
+  // RegularFileError's word for a FIFO, a socket or a device.
+  if (error == EINVAL) return "Not a regular file";
+  return std::strerror(error);
+}
+
 void RecordFile::NextRecord(std::span<std::uint8_t> record) {
   const std::size_t size = record_size_;
   const bool buffered = position_ >= buffer_start_ && position_ + size <= buffer_start_ + buffer_length_;

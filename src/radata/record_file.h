@@ -57,11 +57,14 @@ class RecordFile {
 };
 
 // Opens `path` (already host-resolved) read-only without any lock; nullopt when
-// the open fails. Writes nothing and never ends the run.
+// the open fails, errno telling why (EISDIR for a directory, EINVAL for any
+// other file that is not a regular one). Writes nothing and never ends the run.
 std::optional<RecordFile> OpenRecords(FileOps& files, const std::string& path, std::size_t record_size);
 // The same, opening `path` but naming the file `shown_path` in report lines (the
 // path as built when `path` is its case-resolved form).
 std::optional<RecordFile> OpenRecords(FileOps& files, const std::string& path, std::size_t record_size,
                                       std::string shown_path);
+// Why an open failed with `error`, in the system's words.
+std::string OpenFailureReason(int error);
 
 }  // namespace qb

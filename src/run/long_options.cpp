@@ -10,10 +10,12 @@
 #include "dupelist/list_writer.h"
 #include "dupelist/output_place.h"
 #include "platform/bounded_read.h"
+#include "platform/descriptor_name.h"
 #include "platform/file_ops.h"
 #include "platform/native_path.h"
 #include "platform/option_parser.h"
 #include "platform/signals.h"
+#include "platform/standard_streams.h"
 #include "run/dosbox_conf.h"
 #include "run/earlier_list.h"
 #include "run/run_state.h"
@@ -67,6 +69,13 @@ constexpr option kOptions[] = {
     {"since", required_argument, nullptr, kSince},
     {nullptr, 0, nullptr, 0},
 };
+
+// The list is written out again and again as the run goes on, so it has no
+// "-"; a pipe takes it once, at the end.
+constexpr std::string_view kListToStandardOutput =
+    kDosPathsAreNative ? "--list: the list cannot go to standard output; use --json=- or --csv=-"
+                       : "--list: the list cannot go to standard output; use --list=/dev/stdout into a pipe, "
+                         "or --json=- or --csv=-";
 
 // Put together piece by piece: g++ 12 warns falsely (-Wrestrict) of a short
 // literal + a temporary string when optimising.
@@ -171,7 +180,7 @@ std::string TakeOption(int code, const std::string& value, LongOptions& options)
       options.version = true;
       break;
     case kList:
-      if (value == "-") return "--list: the list cannot go to standard output";
+      if (value == "-") return std::string(kListToStandardOutput);
       options.list = value;
       break;
     case kJson:
@@ -366,16 +375,21 @@ std::string ReadDosboxConf(FileOps& files, const std::string& path, const char* 
   return {};
 }
 
-std::string ReadSinceList(FileOps& files, const std::string& path,
-                          std::shared_ptr<const EarlierNames>& earlier) {
+std::string ReadSinceList(FileOps& files, const std::string& path, SinceList& earlier) {
+  // No list yet: the first night, compared with nothing.
+  struct stat status;
+  if (files.StatAt(AT_FDCWD, path.c_str(), &status, true) != 0 && errno == ENOENT) {
+    earlier = FirstNight(path);
+    return {};
+  }
   std::string text;
   std::string error = ReadOptionFile(files, "--since", path, kSinceListBound, text);
   if (!error.empty()) return error;
-  auto names = std::make_shared<EarlierNames>();
-  error = ReadEarlierList(text, *names);
+  EarlierDocument document;
+  error = ReadEarlierList(text, document);
   if (!error.empty())
     return "--since: " + Quoted(path) + " is no JSON list of " + std::string(kProgramName) + ": " + error;
-  earlier = std::move(names);
+  earlier = CompareWith(path, std::move(document));
   return {};
 }
 
@@ -393,12 +407,14 @@ void CheckAndReadOptionFiles(FileOps& files, CommandLine& command_line, const ch
   const auto check = [&](const std::string& option, const std::optional<std::string>& path, OutputFile& file,
                          std::string_view shown) {
     if (!command_line.error.empty() || !path) return;
-    if (*path == "-") {
-      if (command_line.standard_output_closed) command_line.error = option + ": standard output is closed";
-      return;
-    }
     OutputPlace place;
-    command_line.error = CheckOutput(files, option, *path, file, place);
+    if (*path == "-" ||
+        (!option.empty() && option != "--list" && DescriptorNamed(*path) == kStandardOutput)) {
+      if (command_line.standard_output_closed) command_line.error = option + ": standard output is closed";
+      place.name = DescriptorPlaceName(kStandardOutput);
+    } else {
+      command_line.error = CheckOutput(files, option, *path, file, place);
+    }
     if (!command_line.error.empty()) return;
     const std::string prefix = option.empty() ? std::string() : option + ": ";
     for (const auto& [other, other_place] : places) {
@@ -413,6 +429,18 @@ void CheckAndReadOptionFiles(FileOps& files, CommandLine& command_line, const ch
     }
     places.emplace_back(std::string(shown), place);
   };
+  // A JSON or CSV list that names standard output (/dev/stdout, /dev/fd/1)
+  // goes there as "-" does: once the terminal is given back, with the report
+  // line on standard error.
+  const auto names_standard_output = [](const std::optional<std::string>& path) {
+    return path && (*path == "-" || DescriptorNamed(*path) == kStandardOutput);
+  };
+  const bool json_standard = names_standard_output(options.json);
+  const bool csv_standard = names_standard_output(options.csv);
+  if (json_standard && csv_standard) {
+    command_line.error = "--json and --csv cannot both go to standard output";
+    return;
+  }
   if (options.list) {
     check("--list", options.list, outputs.list, "--list");
   } else {
@@ -420,6 +448,9 @@ void CheckAndReadOptionFiles(FileOps& files, CommandLine& command_line, const ch
   }
   check("--json", options.json, outputs.json, "--json");
   check("--csv", options.csv, outputs.csv, "--csv");
+  if (!command_line.error.empty()) return;
+  if (json_standard) options.json = "-";
+  if (csv_standard) options.csv = "-";
   for (const std::string& path : options.exclude_files) {
     if (!command_line.error.empty()) return;
     reading = &path;

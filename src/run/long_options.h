@@ -16,10 +16,10 @@
 
 #include "dupelist/list_writer.h"
 #include "radata/host_path.h"
+#include "run/earlier_list.h"
 
 namespace qb {
 
-class EarlierNames;
 class FileOps;
 struct RunState;
 
@@ -35,11 +35,11 @@ struct LongOptions {
   std::vector<std::string> exclude_files;  // --exclude-from, in order
   std::vector<std::uint32_t> skip_areas;   // as given
   bool summary = false;
-  DriveTable drives;                            // --drive, the last for a letter
-  std::optional<std::string> dosbox_conf;       // --dosbox-conf
-  DriveTable conf_drives;                       // its mounts, read by ReadOptionFiles
-  std::optional<std::string> since;             // --since
-  std::shared_ptr<const EarlierNames> earlier;  // its names, read by ReadOptionFiles
+  DriveTable drives;                       // --drive, the last for a letter
+  std::optional<std::string> dosbox_conf;  // --dosbox-conf
+  DriveTable conf_drives;                  // its mounts, read by ReadOptionFiles
+  std::optional<std::string> since;        // --since
+  SinceList earlier;                       // what it gives, read by ReadOptionFiles
 };
 
 // Where the outputs go and how each is written, as ReadOptionFiles found

@@ -43,7 +43,7 @@ void PrepareList(const RunState& state, const RunHost& host) {
   lists.IgnoreExtensions = state.Scan.IgnoreExtensions;
   lists.IgnoreCase = state.Scan.IgnoreCase;
   lists.SingleArea = state.Scan.SingleArea;
-  lists.Earlier = state.Earlier.get();
+  lists.Earlier = state.Earlier.names.get();
 }
 
 // What a run keeps for what it prints after its end.
@@ -68,6 +68,9 @@ struct RunRecord {
   board.Environment = state.Environment;
   board.Drives = state.Drives;
   board.ConsoleWrite = [&platform](std::string_view text) { platform.ConsoleWrite(text); };
+  board.IndexNotRead = [&list](const UnreadIndex& unread) {
+    NoteUnreadArea(list.Machine, unread.area, unread.path, unread.reason);
+  };
   LoadRaPaths(board);
   doing = "writing VESTORN.LST";
   WriteListHeader(list);
@@ -76,10 +79,12 @@ struct RunRecord {
   if (state.Summary)
     scan.BoardRead = [&](const BoardSnapshot& snapshot) { record.counts = CountBoard(state.Scan, snapshot); };
   WalkAreas(scan, team);
+  record.counts.Walked = true;
   list.Team = team ? &*team : nullptr;
   CheckAbortKeyAtWalkEnd(platform, list.DupCount);
   doing = "writing VESTORN.LST";
-  WriteListFooter(list);
+  // The footer is added by the last write-out (FinishListOutputs), once the
+  // end is known: a signal noted before it ends the run without one.
   // The final tally, before the closing line end moves the screen up.
   ShowDupCount(platform, list.DupCount);
   platform.ConsoleWrite("\r\n");
@@ -105,6 +110,16 @@ RunEnd OutOfMemory(std::string_view doing, OutOfMemoryReport& report) {
 void WriteDriveHints(const RaFiles& board, std::FILE* out) {
   for (char drive : board.UnmappedDrives)
     std::fprintf(out, "%s: %s\n", kProgramName.data(), UnmappedDriveHint(drive, board.Drives).c_str());
+  std::fflush(out);
+}
+
+// Once the terminal is given back: a status screen that the terminal cut.
+void WriteClippedScreenNote(ScreenPlatform& platform, std::FILE* out) {
+  const std::optional<TerminalSize> size = platform.Backend().ClippedSize();
+  if (!size) return;
+  std::fprintf(out,
+               "%s: the terminal is %d x %d; the status screen needs %d x %d, so part of it is not shown\n",
+               kProgramName.data(), size->columns, size->rows, kScreenColumns, kScreenRows);
   std::fflush(out);
 }
 
@@ -144,15 +159,25 @@ int RunProgram(RunState& state, const RunHost& host, const std::vector<std::stri
     } catch (const std::bad_alloc&) {
     }
   };
+  // Standard output, which may be the terminal, gets its form once the
+  // terminal is given back.
+  const MachineLists& lists = host.List.Machine;
+  const bool screen_first = lists.Json.ToStandardOutput() || lists.Csv.ToStandardOutput();
+  if (screen_first) host.Platform.Finish(end.kind == EndKind::Normal);
   host.List.Team = team ? &*team : nullptr;
-  write_out([&] { WriteListOut(host.List); });
-  write_out([&] { FinishMachineLists(host.List, end); });
+  const EndKind before_outputs = end.kind;
+  write_out([&] { FinishListOutputs(host.List, end); });
   host.List.Team = nullptr;
+  // A break noted at the last write-out is echoed as any other.
+  if (end.kind == EndKind::Break && before_outputs != EndKind::Break) {
+    try {
+      host.Platform.ActOnSignals();
+    } catch (const RunEnd&) {
+    }
+  }
   phases.End("write");
 
-  host.Platform.Finish(end.kind == EndKind::Normal);
-  // Standard output gets its list once the terminal is given back.
-  write_out([&] { WriteMachineListsToStandardOutput(host.List, end); });
+  if (!screen_first) host.Platform.Finish(end.kind == EndKind::Normal);
   if (memory_report.length > 0)
     std::fwrite(memory_report.line, 1, static_cast<std::size_t>(memory_report.length), report_out);
   if (!end.report.empty()) {
@@ -162,18 +187,22 @@ int RunProgram(RunState& state, const RunHost& host, const std::vector<std::stri
   }
   // A line end of the host's text files: LF alone, on Windows too.
   if (memory_report.length > 0 || !end.report.empty()) std::fputs("\n", report_out);
-  if (state.Summary && host.List.Created && memory_report.length == 0) {
+  if (host.List.Created && memory_report.length == 0) {
     try {
       // Each "Cannot Open " line skipped an area, but the one that ended the run.
       record.counts.AreasSkipped = board.CannotOpenLines;
       if (end.kind == EndKind::CannotOpen && record.counts.AreasSkipped > 0) --record.counts.AreasSkipped;
-      const std::string summary = SummaryText(host.List, record.counts, end, state.Earlier.get());
+      // Without --summary, --since still says when nothing was compared.
+      const std::string summary =
+          state.Summary ? SummaryText(host.List, record.counts, end, board.UnreadIndexes, state.Earlier)
+                        : SinceText(state.Earlier, record.counts, end);
       std::fwrite(summary.data(), 1, summary.size(), report_out);
     } catch (const std::bad_alloc&) {
     }
   }
   std::fflush(report_out);
   WriteDriveHints(board, hint_out);
+  WriteClippedScreenNote(host.Platform, hint_out);
   phases.End("end");
   phases.Print(stderr);
   return end.status;

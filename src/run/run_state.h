@@ -5,10 +5,10 @@
 #include <memory>
 
 #include "board/scan_run.h"
-#include "dupelist/earlier_names.h"
 #include "dupelist/list_writer.h"
 #include "dupelist/machine_lists.h"
 #include "radata/host_path.h"
+#include "run/earlier_list.h"
 
 namespace qb {
 
@@ -20,7 +20,7 @@ struct RunState {
   MachineOutput Csv;                          // --csv
   DriveTable Drives;                          // --drive over --dosbox-conf; QUELLBRAND_DRIVE_X fills the rest
   bool Summary = false;                       // --summary
-  std::shared_ptr<const EarlierNames> Earlier;  // --since
+  SinceList Earlier;                          // --since
 };
 
 }  // namespace qb

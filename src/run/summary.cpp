@@ -8,6 +8,7 @@
 #include "dupelist/dupe_list.h"
 #include "dupelist/earlier_names.h"
 #include "platform/run_end.h"
+#include "run/earlier_list.h"
 #include "text/program_texts.h"
 #include "text/visible_text.h"
 
@@ -33,10 +34,17 @@ std::string_view HowItEnded(EndKind kind) {
   return "stopped";
 }
 
-void AppendCount(std::string& text, std::uint64_t count, std::string_view what) {
+// "1 duplicate", "2 duplicates": `one` for a count of 1, else `many`.
+void AppendCount(std::string& text, std::uint64_t count, std::string_view one, std::string_view many) {
   text += std::to_string(count);
   text += ' ';
-  text += what;
+  text += count == 1 ? one : many;
+}
+
+// Whether this run's list can be compared: the run finished and read every
+// area it was to scan.
+bool ListIsWhole(const BoardCounts& counts, const RunEnd& end) {
+  return end.kind == EndKind::Normal && counts.AreasSkipped == 0;
 }
 
 }  // namespace
@@ -53,8 +61,14 @@ BoardCounts CountBoard(const ScanSettings& settings, const BoardSnapshot& board)
   return counts;
 }
 
+std::string SinceText(const SinceList& since, const BoardCounts& counts, const RunEnd& end) {
+  return NoComparisonLine(since, end.kind == EndKind::Normal, counts.AreasSkipped == 0);
+}
+
 std::string SummaryText(const DupeList& list, const BoardCounts& counts, const RunEnd& end,
-                        const EarlierNames* earlier) {
+                        const std::vector<UnreadIndex>& unread, const SinceList& since) {
+  // New and gone only between two lists that are whole; else one line says why not.
+  const EarlierNames* earlier = ListIsWhole(counts, end) ? since.names.get() : nullptr;
   std::vector<std::size_t> fresh;
   std::vector<std::string_view> gone;
   if (earlier != nullptr) {
@@ -65,20 +79,20 @@ std::string SummaryText(const DupeList& list, const BoardCounts& counts, const R
 
   std::string text(kProgramName);
   text += ": ";
-  AppendCount(text, static_cast<std::uint64_t>(list.DupCount), "duplicates, ");
-  AppendCount(text, list.Lines.size(), "names listed, ");
-  AppendCount(text, counts.AreasInUse, "areas in use, ");
-  // An early end leaves the walk unfinished: those are the areas it was to scan.
-  if (end.kind == EndKind::Normal)
-    AppendCount(text, counts.AreasToScan - counts.AreasSkipped, "scanned, ");
+  AppendCount(text, static_cast<std::uint64_t>(list.DupCount), "duplicate, ", "duplicates, ");
+  AppendCount(text, list.Lines.size(), "name listed, ", "names listed, ");
+  AppendCount(text, counts.AreasInUse, "area in use, ", "areas in use, ");
+  // A walk cut short: those are the areas it was to scan, not all of them scanned.
+  if (counts.Walked)
+    AppendCount(text, counts.AreasToScan - counts.AreasSkipped, "scanned, ", "scanned, ");
   else
-    AppendCount(text, counts.AreasToScan, "to scan, ");
-  AppendCount(text, counts.AreasSkipped, "skipped, ");
-  AppendCount(text, counts.IndexEntries, "index entries read");
+    AppendCount(text, counts.AreasToScan, "to scan, ", "to scan, ");
+  AppendCount(text, counts.AreasSkipped, "skipped, ", "skipped, ");
+  AppendCount(text, counts.IndexEntries, "index entry read", "index entries read");
   if (earlier != nullptr) {
     text += ", ";
-    AppendCount(text, fresh.size(), "new, ");
-    AppendCount(text, gone.size(), "gone");
+    AppendCount(text, fresh.size(), "new, ", "new, ");
+    AppendCount(text, gone.size(), "gone", "gone");
   }
   text += "; ";
   text += HowItEnded(end.kind);
@@ -86,6 +100,16 @@ std::string SummaryText(const DupeList& list, const BoardCounts& counts, const R
   text += std::to_string(end.status);
   text += '\n';
 
+  // Why each area that could not be read was not: its "Cannot Open " line does not say.
+  for (const UnreadIndex& index : unread) {
+    text += "area ";
+    text += std::to_string(index.area);
+    text += " not read: ";
+    text += VisibleText(index.path);
+    text += ": ";
+    text += index.reason;
+    text += '\n';
+  }
   for (std::size_t line : fresh) {
     const ListLine& listed = list.Lines[line];
     text += "new ";
@@ -103,6 +127,7 @@ std::string SummaryText(const DupeList& list, const BoardCounts& counts, const R
     text += VisibleText(name);
     text += '\n';
   }
+  text += SinceText(since, counts, end);
   return text;
 }
 

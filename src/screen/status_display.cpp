@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "platform/hold_point.h"
 #include "platform/run_end.h"
 #include "screen/screen_platform.h"
 #include "text/program_texts.h"
@@ -87,6 +88,15 @@ void ShowAreaLabel(ScreenPlatform& platform, std::uint32_t area, std::string_vie
   label.Append(") ");
   label.AppendPadded(name, kValueFieldWidth);
   platform.Screen().WriteAt(label.View(), kAreaRow, kValueColumn, kAreaAttribute);
+  // A test build may hold the run here, with the area's label drawn.
+  HoldPoint(
+      "area", {},
+      [](void* context) {
+        ScreenPlatform& held = *static_cast<ScreenPlatform*>(context);
+        held.Backend().Present(held.Screen().Image());
+        return held.KeyWaiting();
+      },
+      &platform);
 }
 
 void ShowCurrentFile(ScreenPlatform& platform, std::string_view name) {

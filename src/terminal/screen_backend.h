@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 namespace qb {
@@ -21,6 +22,12 @@ inline constexpr int kScreenColumns = 80;
 inline constexpr int kScreenRows = 25;
 // Row by row from the top-left corner.
 using ScreenCells = std::array<Cell, kScreenColumns * kScreenRows>;
+
+// A terminal's size in cells.
+struct TerminalSize {
+  int columns = 0;
+  int rows = 0;
+};
 
 // What a backend shows: the cells, and the cursor (rows and columns from 1).
 struct ScreenImage {
@@ -53,6 +60,9 @@ class ScreenBackend {
   // Makes Restore leave the cursor at the start of the line below the
   // screen instead, so a shell prompt never lands inside it.
   virtual void LeaveBelowScreen() {}
+  // The terminal's size when the last frame was drawn, if that was smaller
+  // than the screen in either direction, so that the frame was cut.
+  virtual std::optional<TerminalSize> ClippedSize() const { return std::nullopt; }
 };
 
 // The terminal backend on /dev/tty, or the headless one when there is no

@@ -101,6 +101,11 @@ class TerminalBackend final : public ScreenBackend {
 
   void LeaveBelowScreen() override { below_screen_ = true; }
 
+  std::optional<TerminalSize> ClippedSize() const override {
+    if (rows_ == 0 || (rows_ >= kScreenRows && columns_ >= kScreenColumns)) return std::nullopt;
+    return TerminalSize{columns_, rows_};
+  }
+
   void Restore(const ScreenImage& screen) override {
     if (restored_) return;
     // Given back at a stop and not taken again: the shell has the terminal.

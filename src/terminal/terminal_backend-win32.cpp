@@ -112,6 +112,12 @@ class ConsoleBackend final : public ScreenBackend {
 
   void LeaveBelowScreen() override { below_screen_ = true; }
 
+  // The buffer's room from the window's corner, which a frame is cut to.
+  std::optional<TerminalSize> ClippedSize() const override {
+    if (!drawn_ || (rows_ >= kScreenRows && columns_ >= kScreenColumns)) return std::nullopt;
+    return TerminalSize{columns_, rows_};
+  }
+
   void Restore(const ScreenImage& screen) override {
     if (restored_) return;
     // The cursor shown first: wine's console draws the scroll below wrong

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "dupelist/dupe_list.h"
+#include "dupelist/earlier_names.h"
 #include "faulty_file_ops.h"
 #include "list_fixture.h"
 #include "platform/run_end.h"
@@ -50,8 +51,9 @@ TEST(MachineLists, FollowTheListAndTellTheEnd) {
   RecordDuplicate(run.list, "FOO.ZIP", 3, 1);  // listed under area 1: not counted
   WriteListOut(run.list);
   json = run.JsonOnDisk();
-  EXPECT_EQ(json["duplicates"], Json::parse(R"([{"name":"FOO.ZIP","first_area":1,"other_areas":[3,3],"matches":2,)"
-                                             R"("partners":[{"area":3,"count":2}]}])"));
+  EXPECT_EQ(json["duplicates"],
+            Json::parse(R"([{"name":"FOO.ZIP","first_area":1,"other_areas":[3,3],"matches":2,)"
+                        R"("partners":[{"area":3,"count":2}]}])"));
   EXPECT_EQ(json["tally"], 2);
   EXPECT_EQ(run.CsvOnDisk(),
             "name,area,area_name,first_area\nFOO.ZIP,1,One,1\nFOO.ZIP,3,Three,1\nFOO.ZIP,3,Three,1\n");
@@ -146,6 +148,51 @@ TEST(MachineLists, FailedWriteKeepsThePreviousDocument) {
   // The list and the CSV went out.
   EXPECT_EQ(run.OnDisk(), HeaderBytes() + DataBytes({"     FOO.ZIP     1     3"}));
   EXPECT_NE(run.CsvOnDisk().find("FOO.ZIP,3,Three,1"), std::string::npos);
+}
+
+// --since: every document of a run whose list is not whole, those written
+// while the run goes on (all a SIGKILL leaves) included, carries the earlier
+// names on as its "baseline" instead of "new" and "gone".
+TEST(MachineLists, OnlyAWholeListIsComparedTheOthersKeepTheBaseline) {
+  EarlierNames earlier;
+  earlier.Add("GONE.ZIP");
+  earlier.Add("FOO.ZIP");
+  const Json baseline = Json::array({"GONE.ZIP", "FOO.ZIP"});
+  const struct {
+    EndKind kind;  // Normal with `skipped`: an area's own index did not open
+    bool skipped;
+    bool compared;
+  } cases[] = {
+      {EndKind::Normal, false, true},  {EndKind::Normal, true, false},   {EndKind::Escape, false, false},
+      {EndKind::Signal, false, false}, {EndKind::Failure, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.kind));
+    MachineRun run;
+    run.list.Machine.Earlier = &earlier;
+    if (c.skipped) NoteSkippedArea(run.list.Machine, 2, "Idx/FDB2.Idx");
+    WriteListHeader(run.list);
+    RecordDuplicate(run.list, "FOO.ZIP", 1, 3);
+    RecordDuplicate(run.list, "NEW.ZIP", 1, 3);
+    WriteListOut(run.list);
+    Json json = run.JsonOnDisk();
+    EXPECT_EQ(json["baseline"], baseline);
+    EXPECT_FALSE(json.contains("gone"));
+    EXPECT_FALSE(json["duplicates"][0].contains("new"));
+
+    FinishMachineLists(run.list, RunEnd{c.kind, 0, {}});
+    json = run.JsonOnDisk();
+    EXPECT_EQ(json.contains("baseline"), !c.compared);
+    EXPECT_EQ(json.contains("gone"), c.compared);
+    if (c.compared) {
+      EXPECT_EQ(json["gone"], Json::array({"GONE.ZIP"}));
+      EXPECT_EQ(json["duplicates"][0]["new"], false);
+      EXPECT_EQ(json["duplicates"][1]["new"], true);
+    } else {
+      EXPECT_EQ(json["baseline"], baseline);
+      EXPECT_FALSE(json["duplicates"][1].contains("new"));
+    }
+  }
 }
 
 }  // namespace

@@ -112,9 +112,9 @@ TEST(HostileNames, ProgramSendsNoRawControlByteToTheTerminal) {
   board::WriteBoard(plan, dir / "ra");
 
   qb::testing::TmuxPane tmux(dir.Path(), "names");
-  board::WriteFile(dir / "run.sh", "cd " + dir.Path() +
-                                       "\nwhile [ ! -e go ]; do sleep 0.02; done\nRA=" + (dir / "ra") + " " +
-                                       QUELLBRAND_BINARY + "\necho $? > status\nsleep 120\n");
+  board::WriteFile(dir / "run.sh",
+                   "cd " + dir.Path() + "\nwhile [ ! -e go ]; do sleep 0.02; done\nRA=" + (dir / "ra") + " " +
+                       QUELLBRAND_BINARY + "\necho $? > status.tmp && mv status.tmp status\nsleep 120\n");
   ASSERT_EQ(tmux.Start("sh " + dir / "run.sh"), 0);
   ASSERT_EQ(tmux.Run("pipe-pane -O -t names 'cat > " + dir / "terminal.out" + "'"), 0);
   board::WriteFile(dir / "go", "");

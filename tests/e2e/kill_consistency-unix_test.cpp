@@ -1,10 +1,10 @@
 // The real program killed in the middle of a long run. A clean run first gives
-// the finished list and the run's length; then runs are ended with SIGKILL at
-// moments spread over that length (and at the moment a write-out is under
-// way), and with SIGTERM and SIGINT. Whatever the moment, VESTORN.LST must be
-// a whole list the finished one passed through: the header, whole CR LF data
-// lines, each the finished line or a front part of it, and a footer only when
-// the run had finished.
+// the finished list; then runs are held at areas spread over the walk, and at
+// the moment a write-out's new file is complete but not yet renamed, and
+// ended there with SIGKILL, SIGTERM, SIGINT and the others. Whatever the
+// moment, VESTORN.LST must be a whole list the finished one passed through:
+// the header, whole CR LF data lines, each the finished line or a front part
+// of it, and a footer only when the run had finished.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -12,22 +12,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "board_plan.h"
 #include "file_exists.h"
 #include "file_helpers.h"
+#include "held_run.h"
 #include "list_check.h"
 #include "long_board.h"
 #include "process.h"
@@ -37,20 +33,17 @@
 namespace qb::testing {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-using Seconds = std::chrono::duration<double>;
-
-// A thousand areas of `names` names, each name in twenty areas, so that new
-// lines join the list all through the run: its work grows with the entries.
+// A thousand areas of 200 names, each name in twenty areas, so that new lines
+// join the list all through the walk.
 constexpr int kLongBoardAreas = 1000;
-void WriteLongBoard(const std::string& directory, int names) {
-  board::WriteBoard(LongBoard(kLongBoardAreas, names, names / 20), directory);
+void WriteLongBoard(const std::string& directory) {
+  board::WriteBoard(LongBoard(kLongBoardAreas, 200, 10), directory);
 }
 
-// The program in its own session (so headless) in `directory`.
-pid_t Start(const std::string& directory, const std::string& ra) {
-  const std::string binary = QUELLBRAND_BINARY;
-  std::vector<std::string> environment = WithTestThreads({"RA=" + ra});
+// The held program in its own session (so headless) in `directory`.
+pid_t Start(const std::string& directory, const std::string& ra, const HoldPoints& holds) {
+  const std::string binary = QUELLBRAND_HELD_BINARY;
+  std::vector<std::string> environment = WithTestThreads({"RA=" + ra, holds.Environment()});
   std::vector<char*> envp;
   for (std::string& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
@@ -77,88 +70,45 @@ int Wait(pid_t pid) {
   return status;
 }
 
-struct Trial {
-  Trial(int signal_number, double moment, int replacements = 0)
-      : signal(signal_number), at(moment), after_replacements(replacements) {}
-  int signal;
-  double at;                  // seconds after the start
-  int after_replacements;     // not 0: instead, once the list has been replaced this often after its
-                              // header, as soon as the next write-out is seen under way
-  bool finished = false;      // the run had ended before the signal
-  bool during_write = false;  // VESTORN.$$$ stood when the signal went
-  int status = 0;             // from waitpid
-};
-
-// The inode of `path`, 0 when it does not exist: every write-out renames a
-// new file over the list.
-ino_t Inode(const std::string& path) {
-  struct stat status;
-  return stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
+// Where a run is held when its signal goes.
+std::string AtArea(int area) {
+  return "area-" + std::to_string(area);
 }
+// The list's `n`th write-out (the header's is the first) with its new file
+// complete beside the list, before the rename: VESTORN.$$$ stands.
+std::string AtWriteOut(int n) {
+  return "replace-VESTORN.LST-" + std::to_string(n);
+}
+
+struct Trial {
+  Trial(int signal_number, std::string where) : signal(signal_number), point(std::move(where)) {}
+  int signal;
+  std::string point;
+  int status = 0;  // from waitpid
+  bool during_write() const { return point.rfind("replace-", 0) == 0; }
+};
 
 void RunTrial(const std::string& directory, const std::string& ra, Trial& trial) {
   unlink((directory + "/VESTORN.LST").c_str());
   unlink((directory + "/VESTORN.$$$").c_str());
-  const Clock::time_point start = Clock::now();
-  const pid_t pid = Start(directory, ra);
-  if (trial.after_replacements == 0) {
-    std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(Seconds(trial.at)));
-  } else {
-    const std::string list = directory + "/VESTORN.LST";
-    const std::string temp = directory + "/VESTORN.$$$";
-    const Clock::time_point give_up = start + std::chrono::seconds(120);
-    ino_t seen = 0;
-    int replacements = -1;  // the header's write-out makes it 0
-    while (Clock::now() < give_up) {
-      if (waitpid(pid, &trial.status, WNOHANG) == pid) {
-        trial.finished = true;
-        trial.at = Seconds(Clock::now() - start).count();
-        return;
-      }
-      const ino_t now = Inode(list);
-      if (now != 0 && now != seen) {
-        seen = now;
-        ++replacements;
-      }
-      if (replacements >= trial.after_replacements && Inode(temp) != 0) {
-        trial.during_write = true;
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::microseconds(20));
-    }
-    trial.at = Seconds(Clock::now() - start).count();
-  }
-  if (waitpid(pid, &trial.status, WNOHANG) == pid) {
-    trial.finished = true;
-    return;
-  }
-  kill(pid, trial.signal);
+  HoldPoints holds;
+  holds.Ask(trial.point);
+  const pid_t pid = Start(directory, ra, holds);
+  const bool held = holds.WaitHeld(trial.point);
+  if (held) kill(pid, trial.signal);
+  holds.Release(trial.point);
   trial.status = Wait(pid);
-  trial.finished = WIFEXITED(trial.status) && WEXITSTATUS(trial.status) == 0;
+  ASSERT_TRUE(held) << "the run never came to " << trial.point << "; status " << trial.status;
 }
 
 class KillConsistency : public ::testing::Test {
  protected:
-  // One board for the suite, whose clean run takes about two and a half
-  // seconds (a sanitizer build is many times slower than a release one): a
-  // first board tells how fast this build and machine are, and the board is
-  // sized again until its run is near that.
+  // One board and its finished list for the suite.
   static void SetUpTestSuite() {
     shared_ = new Shared;
-    constexpr double kTarget = 2.5;
-    int names = 200;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-      std::filesystem::remove_all(shared_->dir / "ra");
-      WriteLongBoard(shared_->dir / "ra", names);
-      const Clock::time_point start = Clock::now();
-      shared_->clean_status = Wait(Start(shared_->dir.Path(), shared_->dir / "ra"));
-      shared_->duration = Seconds(Clock::now() - start).count();
-      if (shared_->duration > kTarget / 1.6 && shared_->duration < kTarget * 1.6) break;
-      const int sized = std::clamp(static_cast<int>(names * kTarget / shared_->duration) / 20 * 20, 20, 4000);
-      if (sized == names) break;
-      names = sized;
-    }
-    shared_->names = names;
+    WriteLongBoard(shared_->dir / "ra");
+    const HoldPoints none;
+    shared_->clean_status = Wait(Start(shared_->dir.Path(), shared_->dir / "ra", none));
     shared_->finished_text = board::ReadFile(shared_->dir / "VESTORN.LST");
   }
   static void TearDownTestSuite() {
@@ -172,45 +122,35 @@ class KillConsistency : public ::testing::Test {
     ASSERT_EQ(ParseList(shared_->finished_text, finished_), "");
     ASSERT_TRUE(finished_.has_footer);
     ASSERT_GT(finished_.tally, 1000);
-    std::printf("clean run: %d areas of %d names, %.2f s, %zu data lines, tally %lld\n", kLongBoardAreas,
-                shared_->names, shared_->duration, finished_.lines.size(), finished_.tally);
+    std::printf("clean run: %d areas, %zu data lines, tally %lld\n", kLongBoardAreas, finished_.lines.size(),
+                finished_.tally);
   }
 
   const std::string& Directory() const { return shared_->dir.Path(); }
   std::string Board() const { return shared_->dir / "ra"; }
-  double Duration() const { return shared_->duration; }
 
-  // The list after a trial, checked against the finished one. A list with its
-  // footer is the finished list, also when the kill came after the footer's
-  // write-out but before the program had exited.
+  // The list after a trial, checked against the finished one. A run held
+  // at the header's write-out has left no list yet.
   void CheckList(const Trial& trial) {
     const std::string path = Directory() + "/VESTORN.LST";
-    if (!FileExists(path)) {
-      EXPECT_FALSE(trial.finished) << "a finished run without a list";
-      return;
-    }
+    if (!FileExists(path)) return;
     ParsedList list;
     const std::string text = board::ReadFile(path);
     ASSERT_EQ(ParseList(text, list), "") << "torn list";
-    if (trial.finished) {
-      EXPECT_TRUE(list.has_footer);
-    }
     if (list.has_footer) {
       EXPECT_EQ(text, shared_->finished_text);
     } else {
       EXPECT_EQ(IsEarlierStateOf(list, finished_), "");
     }
-    std::printf("  %s at %.2f s%s%s: %zu data lines%s\n", strsignal(trial.signal), trial.at,
-                trial.during_write ? " (write-out under way)" : "", trial.finished ? " (finished)" : "",
-                list.lines.size(), list.has_footer ? " and the footer" : "");
+    std::printf("  %s at %s%s: %zu data lines%s\n", strsignal(trial.signal), trial.point.c_str(),
+                trial.during_write() ? " (write-out under way)" : "", list.lines.size(),
+                list.has_footer ? " and the footer" : "");
   }
 
  private:
   struct Shared {
     board::TempDir dir;
     int clean_status = 0;
-    int names = 0;  // in each area
-    double duration = 0;
     std::string finished_text;
   };
   static inline Shared* shared_ = nullptr;
@@ -220,47 +160,42 @@ class KillConsistency : public ::testing::Test {
 TEST_F(KillConsistency, SigkillLeavesAWholeListOfSomeMatch) {
   std::vector<Trial> trials;
   constexpr int kSpread = 8;
-  for (int k = 0; k < kSpread; ++k) trials.emplace_back(SIGKILL, Duration() * (k + 0.5) / kSpread);
-  // While the first and the second write-out of a list with lines are under way.
-  trials.emplace_back(SIGKILL, 0, 1);
-  trials.emplace_back(SIGKILL, 0, 2);
+  for (int k = 0; k < kSpread; ++k)
+    trials.emplace_back(SIGKILL, AtArea(kLongBoardAreas * (2 * k + 1) / (2 * kSpread)));
+  // While the header's write-out and the next are under way.
+  trials.emplace_back(SIGKILL, AtWriteOut(1));
+  trials.emplace_back(SIGKILL, AtWriteOut(2));
   for (Trial& trial : trials) {
-    SCOPED_TRACE("SIGKILL at " + std::to_string(trial.at) + " or after " +
-                 std::to_string(trial.after_replacements) + " write-outs");
+    SCOPED_TRACE("SIGKILL at " + trial.point);
     RunTrial(Directory(), Board(), trial);
-    if (!trial.finished) {
-      EXPECT_TRUE(WIFSIGNALED(trial.status) && WTERMSIG(trial.status) == SIGKILL) << trial.status;
-    }
+    EXPECT_TRUE(WIFSIGNALED(trial.status) && WTERMSIG(trial.status) == SIGKILL) << trial.status;
     CheckList(trial);
   }
 }
 
-// SIGTERM, SIGHUP, SIGQUIT and SIGINT are acted on at the next key poll: the
-// run writes out what it has and ends with 128 + the signal, or with the
-// break key's 255. SIGUSR1 and SIGALRM end the process in their handler with
-// 128 + the signal, also while a write-out is under way (they wait for it),
-// leaving the list last written out. None leaves a VESTORN.$$$.
+// Every ending signal is acted on at the next key poll: the run writes out
+// what it has and ends with 128 + the signal, or with the break key's 255,
+// also when it comes while a write-out is under way, leaving the list last
+// written out. None leaves a VESTORN.$$$.
 TEST_F(KillConsistency, SignalsLeaveAWholeListAndNoTemporaryFile) {
   const struct {
     int signal;
     int status;
-    std::vector<double> shares;     // of the clean run's length
-    std::vector<int> replacements;  // also: as a write-out after so many is under way
+    std::vector<double> shares;   // of the walk's areas
+    std::vector<int> write_outs;  // also: as this write-out is under way
   } signals[] = {{SIGTERM, 143, {0.35, 0.7}, {2}}, {SIGINT, 255, {0.35, 0.7}, {}},
                  {SIGHUP, 129, {0.5}, {}},         {SIGQUIT, 131, {0.5}, {}},
                  {SIGUSR1, 138, {0.5}, {1, 2}},    {SIGALRM, 142, {0.5}, {1}}};
   for (const auto& s : signals) {
     std::vector<Trial> trials;
-    for (double share : s.shares) trials.emplace_back(s.signal, Duration() * share);
-    for (int replacements : s.replacements) trials.emplace_back(s.signal, 0, replacements);
+    for (double share : s.shares)
+      trials.emplace_back(s.signal, AtArea(static_cast<int>(kLongBoardAreas * share)));
+    for (int n : s.write_outs) trials.emplace_back(s.signal, AtWriteOut(n));
     for (Trial& trial : trials) {
-      SCOPED_TRACE(std::string(strsignal(s.signal)) + " at " + std::to_string(trial.at) + " or after " +
-                   std::to_string(trial.after_replacements) + " write-outs");
+      SCOPED_TRACE(std::string(strsignal(s.signal)) + " at " + trial.point);
       RunTrial(Directory(), Board(), trial);
-      if (!trial.finished) {
-        ASSERT_TRUE(WIFEXITED(trial.status)) << "killed by the signal itself: " << trial.status;
-        EXPECT_EQ(WEXITSTATUS(trial.status), s.status);
-      }
+      ASSERT_TRUE(WIFEXITED(trial.status)) << "killed by the signal itself: " << trial.status;
+      EXPECT_EQ(WEXITSTATUS(trial.status), s.status);
       EXPECT_FALSE(FileExists(Directory() + "/VESTORN.$$$"));
       CheckList(trial);
     }
@@ -295,15 +230,18 @@ enum class Launch {
   Background,
 };
 
-// The program in a detached 80 x 25 tmux pane on a private socket. Once it
-// has ended the shell notes its status and the terminal's modes (stty -a, run
-// in the pane).
+// The program in a detached 80 x 25 tmux pane on a private socket; the held
+// program when the test gives hold points. Once it has ended the shell notes
+// its status and the terminal's modes (stty -a, run in the pane).
 class Pane {
  public:
-  Pane(const std::string& ra, Launch launch) : tmux_(here_.Path(), "kill") {
-    const std::string program = QUELLBRAND_BINARY;
+  Pane(const std::string& ra, Launch launch, const HoldPoints* holds = nullptr)
+      : tmux_(here_.Path(), "kill") {
+    const std::string program = holds != nullptr ? QUELLBRAND_HELD_BINARY : QUELLBRAND_BINARY;
     const std::string note_pid = "echo $! > pid.tmp && mv pid.tmp pid\n";
     std::string script = "cd " + here_.Path() + "\nexport RA=" + ra + "\n";
+    if (holds != nullptr) script += "export " + holds->Environment() + "\n";
+    std::string note_status = "echo $? > status.tmp && mv status.tmp status\n";
     switch (launch) {
       case Launch::NoJobControl:
         script += program + " &\n" + note_pid + "wait $!\n";
@@ -313,10 +251,14 @@ class Pane {
                   "'\nwhile [ ! -e resume ]; do sleep 0.02; done\nfg >/dev/null\n";
         break;
       case Launch::Background:
-        script += "set -m\n" + program + " &\n" + note_pid + "wait $!\n";
+        // With job control, a shell forgets a background job that has ended
+        // by the time it comes to `wait $!` (which then gives 127): the job
+        // notes its own status, and the shell waits for every job.
+        script += "set -m\n(" + program + "; echo $? > status.tmp) &\nwait\n";
+        note_status = "mv status.tmp status\n";
         break;
     }
-    script += "echo $? > status\nstty -a > stty.tmp && mv stty.tmp stty.txt\nsleep 120\n";
+    script += note_status + "stty -a > stty.tmp && mv stty.tmp stty.txt\nsleep 120\n";
     board::WriteFile(here_ / "run.sh", script);
     started_ = tmux_.Start("sh " + here_ / "run.sh") == 0;
   }
@@ -333,14 +275,9 @@ class Pane {
   std::string Cursor() { return tmux_.Cursor(); }
   void Type(const std::string& keys) { tmux_.Type(keys); }
   // The pane's terminal modes now, read from outside.
-  std::set<std::string> Modes() {
-    std::string tty = tmux_.Display("#{pane_tty}");
-    if (!tty.empty()) tty.pop_back();
-    return ModeWords(Output("stty -a -F " + tty));
-  }
-  // The scan is under way once row 8 shows the first area; the cursor is hidden.
+  std::set<std::string> Modes() { return ModeWords(Output("stty -a -F " + tmux_.Tty())); }
+  // The scan is under way once row 8 shows an area; the cursor is hidden.
   bool Scanning() {
-    // Any area: under load the first one may pass between two looks.
     return WaitFor([&] { return Screen().find(") AREA ") != std::string::npos; }) &&
            WaitFor([&] { return !CursorShown(); });
   }
@@ -363,9 +300,8 @@ bool Stopped(pid_t pid) {
   return after_name != std::string::npos && stat.compare(after_name, 3, ") T") == 0;
 }
 
-// Signals under a real terminal, mid-scan: SIGTERM and SIGQUIT are acted on
-// at the next key poll, the others end the process in their handler. Each
-// gives the terminal back: its cooked modes, the cursor shown, and that on
+// Signals under a real terminal, mid-scan (the run held at area 2): each is
+// acted on at the next key poll and gives the terminal back: its cooked modes, the cursor shown, and that on
 // the line below the screen, which in a 25-row pane has scrolled the screen
 // up one row.
 TEST_F(KillConsistency, SignalsUnderATerminalGiveItBack) {
@@ -376,11 +312,15 @@ TEST_F(KillConsistency, SignalsUnderATerminalGiveItBack) {
   } signals[] = {{SIGTERM, "143\n"}, {SIGQUIT, "131\n"}, {SIGUSR1, "138\n"}, {SIGALRM, "142\n"}};
   for (const auto& s : signals) {
     SCOPED_TRACE(strsignal(s.signal));
-    Pane pane(Board(), Launch::NoJobControl);
+    HoldPoints holds;
+    holds.Ask(AtArea(2));
+    Pane pane(Board(), Launch::NoJobControl, &holds);
     ASSERT_TRUE(pane.Started());
     const pid_t pid = pane.Pid();
+    ASSERT_TRUE(holds.WaitHeld(AtArea(2))) << pane.Screen();
     ASSERT_TRUE(pane.Scanning()) << pane.Screen();
     ASSERT_EQ(kill(pid, s.signal), 0);
+    holds.Release(AtArea(2));
     ASSERT_TRUE(pane.Ended());
     EXPECT_EQ(pane.Status(), s.status);
     const std::set<std::string> modes = pane.ModesAfter();
@@ -399,12 +339,15 @@ TEST_F(KillConsistency, SignalsUnderATerminalGiveItBack) {
 // given back (cooked, the cursor shown), so the shell has it and what is
 // typed meanwhile is echoed as usual; fg continues it, and it takes the
 // terminal again, raw, and draws the whole screen anew over what was echoed.
-// The run then goes on to its ESC.
+// The run, held at area 2 all the while, then goes on to its ESC.
 TEST_F(KillConsistency, StopAndContinueUnderATerminal) {
   if (!qb::testing::HaveTmux()) GTEST_SKIP() << "tmux is not installed";
-  Pane pane(Board(), Launch::Foreground);
+  HoldPoints holds;
+  holds.Ask(AtArea(2));
+  Pane pane(Board(), Launch::Foreground, &holds);
   ASSERT_TRUE(pane.Started());
   const pid_t pid = pane.Pid();
+  ASSERT_TRUE(holds.WaitHeld(AtArea(2))) << pane.Screen();
   ASSERT_TRUE(pane.Scanning()) << pane.Screen();
   ASSERT_EQ(pane.Modes().count("icanon"), 0u);
 
@@ -427,6 +370,7 @@ TEST_F(KillConsistency, StopAndContinueUnderATerminal) {
   EXPECT_NE(pane.Row(25).find("Hit ESCAPE To Abort Scanning"), std::string::npos) << pane.Screen();
 
   pane.Type("Escape");
+  holds.Release(AtArea(2));
   ASSERT_TRUE(pane.Ended());
   EXPECT_EQ(pane.Status(), "0\n");
   const std::set<std::string> modes = pane.ModesAfter();

@@ -1,6 +1,7 @@
 // A board that changes while the program reads it, as a BBS may write its
 // files during a run: a thread appends entries to index files and new areas
-// to FILES.RA, one whole record per write, for as long as the run lasts. The
+// to FILES.RA, one whole record per write, for as long as the run lasts, and
+// the run is held at its second area until fifty more names are in. The
 // run must end normally with a list that some picture of the board explains:
 // whole lines, and every area of a line an area in use that holds the name
 // in the board as it stands afterwards.
@@ -17,6 +18,7 @@
 
 #include "board_plan.h"
 #include "file_helpers.h"
+#include "held_run.h"
 #include "list_check.h"
 #include "long_board.h"
 #include "process.h"
@@ -57,7 +59,7 @@ TEST(LiveBoard, RecordsAppendedDuringARunGiveAConsistentList) {
   const auto index_path = [&](int area) { return ra + "/Idx/FDB" + std::to_string(area) + ".Idx"; };
 
   std::atomic<bool> stop{false};
-  int live_names = 0;
+  std::atomic<int> live_names{0};
   int new_areas = 0;
   std::thread writer([&] {
     // A new name into two or three areas, now and then a new area holding it
@@ -77,7 +79,18 @@ TEST(LiveBoard, RecordsAppendedDuringARunGiveAConsistentList) {
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
   });
-  const ProcessResult result = RunQuellbrand({}, dir.Path(), {"RA=" + ra});
+  const HoldPoints holds;
+  holds.Ask("area-2");
+  std::thread releaser([&] {
+    if (holds.WaitHeld("area-2")) {
+      const int before = live_names;
+      WaitFor([&] { return live_names >= before + 50; });
+    }
+    holds.Release("area-2");
+  });
+  const ProcessResult result =
+      RunProgramBinary(QUELLBRAND_HELD_BINARY, {}, dir.Path(), {"RA=" + ra, holds.Environment()});
+  releaser.join();
   stop = true;
   writer.join();
 
@@ -110,7 +123,7 @@ TEST(LiveBoard, RecordsAppendedDuringARunGiveAConsistentList) {
   std::printf(
       "appended %d names and %d areas during the run; the list has %zu lines, %d of appended names, "
       "%d fields of appended areas\n",
-      live_names, new_areas, list.lines.size(), live_lines, new_area_fields);
+      live_names.load(), new_areas, list.lines.size(), live_lines, new_area_fields);
 }
 
 }  // namespace

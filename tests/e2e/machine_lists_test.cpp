@@ -182,7 +182,8 @@ TEST(MachineLists, JsonAndCsvAgreeWithTheTextList) {
     }
     std::vector<std::uint32_t> first_seen;
     for (std::uint32_t area : others)
-      if (std::find(first_seen.begin(), first_seen.end(), area) == first_seen.end()) first_seen.push_back(area);
+      if (std::find(first_seen.begin(), first_seen.end(), area) == first_seen.end())
+        first_seen.push_back(area);
     std::vector<std::uint32_t> partner_areas;
     long long counted = 0;
     for (const Json& partner : duplicates[k]["partners"]) {

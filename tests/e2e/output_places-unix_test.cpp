@@ -25,12 +25,21 @@
 namespace qb::testing {
 namespace {
 
-enum class Kind { Missing, Regular, Link, FifoWithReader, FifoWithoutReader, Socket, Directory, CharDevice,
-                  BlockDevice };
+enum class Kind {
+  Missing,
+  Regular,
+  Link,
+  FifoWithReader,
+  FifoWithoutReader,
+  Socket,
+  Directory,
+  CharDevice,
+  BlockDevice
+};
 
 const char* KindName(Kind kind) {
-  static const char* const names[] = {"missing",   "regular file", "link",          "FIFO with a reader",
-                                      "FIFO alone", "socket",       "directory",     "character device",
+  static const char* const names[] = {"missing",     "regular file", "link",      "FIFO with a reader",
+                                      "FIFO alone",  "socket",       "directory", "character device",
                                       "block device"};
   return names[static_cast<int>(kind)];
 }
@@ -108,10 +117,14 @@ TEST(OutputPlaces, EachKindIsWrittenAsItAllowsOrRefused) {
     int status;
     mode_t after;  // what stands in the place afterwards
   } kinds[] = {
-      {Kind::Missing, 0, S_IFREG},           {Kind::Regular, 0, S_IFREG},
-      {Kind::Link, 0, S_IFREG},              {Kind::FifoWithReader, 0, S_IFIFO},
-      {Kind::FifoWithoutReader, 2, S_IFIFO}, {Kind::Socket, 2, S_IFSOCK},
-      {Kind::Directory, 2, S_IFDIR},         {Kind::CharDevice, 0, S_IFCHR},
+      {Kind::Missing, 0, S_IFREG},
+      {Kind::Regular, 0, S_IFREG},
+      {Kind::Link, 0, S_IFREG},
+      {Kind::FifoWithReader, 0, S_IFIFO},
+      {Kind::FifoWithoutReader, 2, S_IFIFO},
+      {Kind::Socket, 2, S_IFSOCK},
+      {Kind::Directory, 2, S_IFDIR},
+      {Kind::CharDevice, 0, S_IFCHR},
       {Kind::BlockDevice, 2, S_IFBLK},
   };
   const struct {
@@ -219,8 +232,9 @@ TEST(OutputPlaces, RunsSharingADirectoryNeverTearTheList) {
     std::vector<ProcessResult> results(3);
     std::vector<std::thread> runs;
     for (auto& result : results)
-      runs.emplace_back([&] { result = RunQuellbrand({"--json=o.json", "--csv=o.csv"}, dir.Path(),
-                                                     {"RA=" + (dir / "ra")}); });
+      runs.emplace_back([&] {
+        result = RunQuellbrand({"--json=o.json", "--csv=o.csv"}, dir.Path(), {"RA=" + (dir / "ra")});
+      });
     for (std::thread& run : runs) run.join();
     for (const ProcessResult& result : results)
       EXPECT_EQ(result.exit_status, 0) << result.standard_output << result.standard_error;

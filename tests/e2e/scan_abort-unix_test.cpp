@@ -1,20 +1,19 @@
-// ESC in a real terminal: the program runs in a detached tmux pane on a board
-// that keeps it scanning for seconds, and ESC is typed once the scan has
-// begun; or on a board done in a moment, with ESC typed before it starts.
+// ESC in a real terminal: the program runs in a detached tmux pane, held at
+// an area while ESC is typed, so that the scan has begun and not ended; or on
+// a board done in a moment, with ESC typed before it starts.
 // After the ESC end the cursor stands on the line below the screen.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "board_plan.h"
 #include "file_exists.h"
 #include "file_helpers.h"
+#include "held_run.h"
 #include "long_board.h"
 #include "shell.h"
 #include "tmux_pane.h"
@@ -70,39 +69,33 @@ void ExpectAbortedScreen(const TmuxPane& tmux, int height) {
 TEST(ScanAbort, EscapeInTheTerminalEndsTheScan) {
   if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
 
-  // One name in each of 20,000 areas: far more files than the moment an ESC
-  // takes to arrive, on a machine that is not too busy.
+  // One name in each of 2,000 areas; the run is held at area 2 until it has
+  // the ESC.
   TempDir dir;
-  qb::board::WriteBoard(qb::testing::OneNameInEachArea(20000, "SHARE10.ZIP"), dir.Path());
+  qb::board::WriteBoard(qb::testing::OneNameInEachArea(2000, "SHARE10.ZIP"), dir.Path());
 
   for (int height : {25, 30}) {
     SCOPED_TRACE("a pane of " + std::to_string(height) + " rows");
-    // A machine busy enough may deliver the ESC after the run's end; then the
-    // run is tried again.
-    for (int attempt = 1;; ++attempt) {
-      std::remove((dir / "status").c_str());
-      TmuxPane tmux(dir.Path(), "scan");
-      const std::string command = "cd " + dir.Path() + " && RA=" + dir.Path() + " " + QUELLBRAND_BINARY +
-                                  "; echo $? > status; sleep 120";
-      ASSERT_EQ(tmux.Start(command, height), 0);
+    std::remove((dir / "status").c_str());
+    const qb::testing::HoldPoints holds;
+    holds.Ask("area-2", true);
+    TmuxPane tmux(dir.Path(), "scan");
+    const std::string command = "cd " + dir.Path() + " && RA=" + dir.Path() + " " + holds.Environment() +
+                                " " + QUELLBRAND_HELD_BINARY +
+                                "; echo $? > status.tmp && mv status.tmp status; sleep 120";
+    ASSERT_EQ(tmux.Start(command, height), 0);
 
-      // ESC as soon as the status frame stands: the board is still being read or
-      // the scan is under way (any area may be shown by then).
-      ASSERT_TRUE(WaitFor([&] {
-        const std::vector<std::string> rows = tmux.Rows();
-        return rows.size() > 7 && rows[7].find("Current Area  :") != std::string::npos;
-      }));
-      ASSERT_EQ(tmux.Type("Escape"), 0);
-      ASSERT_TRUE(WaitFor([&] { return qb::testing::FileExists(dir / "status"); }));
-      ASSERT_TRUE(WaitFor([&] { return qb::board::ReadFile(dir / "status") == "0\n"; }))
-          << "exit status " << qb::board::ReadFile(dir / "status");
-      const bool finished =
-          qb::board::ReadFile(dir / "VESTORN.LST").find("Duplicates Found") != std::string::npos;
-      if (finished && attempt < 3) continue;
-      ExpectAbortedScreen(tmux, height);
-      ExpectListCutShort(dir);
-      break;
-    }
+    ASSERT_TRUE(holds.WaitHeld("area-2"));
+    ASSERT_TRUE(WaitFor([&] {
+      const std::vector<std::string> rows = tmux.Rows();
+      return rows.size() > 7 && rows[7].find("Current Area  :") != std::string::npos;
+    }));
+    ASSERT_EQ(tmux.Type("Escape"), 0);
+    ASSERT_TRUE(WaitFor([&] { return qb::testing::FileExists(dir / "status"); }));
+    ASSERT_TRUE(WaitFor([&] { return qb::board::ReadFile(dir / "status") == "0\n"; }))
+        << "exit status " << qb::board::ReadFile(dir / "status");
+    ExpectAbortedScreen(tmux, height);
+    ExpectListCutShort(dir);
   }
 }
 
@@ -122,11 +115,13 @@ TEST(ScanAbort, EscapeTypedAheadOfAShortRunEndsIt) {
   qb::board::WriteBoard(plan, dir.Path());
 
   TmuxPane tmux(dir.Path(), "scan");
-  qb::board::WriteFile(dir / "run.sh", "cd " + dir.Path() +
-                                           "\nwhile [ ! -e go ]; do sleep 0.02; done\nRA=" + dir.Path() +
-                                           " " + QUELLBRAND_BINARY + "\necho $? > status\nsleep 120\n");
+  qb::board::WriteFile(dir / "run.sh", "cd " + dir.Path() + "\nwhile [ ! -e go ]; do sleep 0.02; done\nRA=" +
+                                           dir.Path() + " " + QUELLBRAND_BINARY +
+                                           "\necho $? > status.tmp && mv status.tmp status\nsleep 120\n");
   ASSERT_EQ(tmux.Start("sh " + dir / "run.sh"), 0);
   ASSERT_EQ(tmux.Type("Escape"), 0);
+  // The terminal has it once it has echoed it.
+  ASSERT_TRUE(WaitFor([&] { return tmux.Screen().find("^[") != std::string::npos; })) << tmux.Screen();
   qb::board::WriteFile(dir / "go", "");
   ASSERT_TRUE(WaitFor([&] { return qb::testing::FileExists(dir / "status"); }));
   ASSERT_TRUE(WaitFor([&] { return qb::board::ReadFile(dir / "status") == "0\n"; }))

@@ -197,8 +197,7 @@ TEST(ScanWalk, ShortReadsEndTheRunWithCode100) {
     SCOPED_TRACE("single area beyond the last record");
     auto run = RunOn(Board(ThreeFoos()), {"/S4"});
     EXPECT_EQ(run->result.exit_status, 100);
-    EXPECT_EQ(run->result.standard_output,
-              "Runtime error 100 at reading " + (run->dir / "FILES.RA") + ".\n");
+    EXPECT_EQ(run->result.standard_output, "Runtime error 100 at reading " + (run->dir / "FILES.RA") + ".\n");
     EXPECT_EQ(run->List(), ListOf({}, std::nullopt));
   }
   {
@@ -208,8 +207,7 @@ TEST(ScanWalk, ShortReadsEndTheRunWithCode100) {
     plan.files_ra.extra = 10;
     auto run = RunOn(plan, {});
     EXPECT_EQ(run->result.exit_status, 100);
-    EXPECT_EQ(run->result.standard_output,
-              "Runtime error 100 at reading " + (run->dir / "FILES.RA") + ".\n");
+    EXPECT_EQ(run->result.standard_output, "Runtime error 100 at reading " + (run->dir / "FILES.RA") + ".\n");
     EXPECT_EQ(run->List(), ListOf({Line("FOO.ZIP", {1, 2, 3})}, std::nullopt));
   }
   {
@@ -221,8 +219,7 @@ TEST(ScanWalk, ShortReadsEndTheRunWithCode100) {
     plan.files_ra.extra = 10;
     auto run = RunOn(plan, {});
     EXPECT_EQ(run->result.exit_status, 100);
-    EXPECT_EQ(run->result.standard_output,
-              "Runtime error 100 at reading " + (run->dir / "FILES.RA") + ".\n");
+    EXPECT_EQ(run->result.standard_output, "Runtime error 100 at reading " + (run->dir / "FILES.RA") + ".\n");
     EXPECT_EQ(run->result.standard_error, "Cannot Open " + (run->dir / "Idx/FDB1.Idx") + "\n");
   }
   {

@@ -6,10 +6,8 @@
 #include <unistd.h>
 
 #include <array>
-#include <chrono>
 #include <cstdio>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "file_exists.h"
@@ -43,23 +41,23 @@ TEST(StatusScreenInTmux, FrameAndCannotOpenLineInARealTerminal) {
     TmuxPane tmux(dir.Path(), "qb", "set -g remain-on-exit on\nset -g remain-on-exit-format ''\n");
 
     // tmux does not always record a dead pane's exit status, so the shell
-    // writes it to a file (printing nothing, so the pane stays as the program left it).
+    // writes it to a file, whole once it is there (printing nothing, so the pane stays as the program left
+    // it).
     const std::string status_file = dir / "status";
     const std::string program = "env -u NO_COLOR TERM=xterm-256color RA=" + Quoted(ra + "/") + " " +
                                 Quoted(QUELLBRAND_BINARY) + " " + c.arguments + "; echo $? >" +
-                                Quoted(status_file);
+                                Quoted(status_file + ".tmp") + " && mv " + Quoted(status_file + ".tmp") +
+                                " " + Quoted(status_file);
     ASSERT_EQ(tmux.Run("new-session -d -x 80 -y 25 -s qb -c " + Quoted(dir.Path()) + " " + Quoted(program) +
                        " </dev/null >/dev/null 2>&1"),
               0);
 
-    // Waits for the program to end (a deadline against a hang, not a timing check).
+    // Waits for the program to end.
     std::string pane;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < deadline) {
+    qb::testing::WaitFor([&] {
       pane = tmux.Display("#{pane_dead} #{cursor_x} #{cursor_y}");
-      if (pane.rfind("1 ", 0) == 0 && qb::testing::FileExists(status_file)) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+      return pane.rfind("1 ", 0) == 0 && qb::testing::FileExists(status_file);
+    });
     // Dead, exit status 1 of a "Cannot Open " end, cursor at column 1 of row
     // 25, the line below the screen as it now stands.
     ASSERT_EQ(pane, "1 0 24\n");

@@ -12,6 +12,7 @@
 #include "board_plan.h"
 #include "file_exists.h"
 #include "file_helpers.h"
+#include "held_run.h"
 #include "list_check.h"
 #include "long_board.h"
 #include "shell.h"
@@ -27,29 +28,25 @@ using qb::testing::WaitFor;
 
 TEST(TerminalOptions, EscapeEndsTheJsonAsIncomplete) {
   if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
-  // One name in each of 20,000 areas: far more files than the moment an ESC
-  // takes to arrive, on a machine that is not too busy.
+  // One name in each of 20,000 areas; the run is held at area 2 until it has
+  // the ESC.
   TempDir dir;
   qb::board::WriteBoard(qb::testing::OneNameInEachArea(20000, "SHARE10.ZIP"), dir.Path());
 
-  // A machine busy enough may deliver the ESC after the run's end; then the
-  // run is tried again.
-  for (int attempt = 1;; ++attempt) {
-    std::remove((dir / "status").c_str());
-    TmuxPane tmux(dir.Path(), "run");
-    ASSERT_EQ(tmux.Start("cd " + dir.Path() + " && RA=" + dir.Path() + " " + QUELLBRAND_BINARY +
-                         " --json=out.json --csv=out.csv; echo $? > status; sleep 120"),
-              0);
-    ASSERT_TRUE(WaitFor([&] { return tmux.Screen().find("Current Area  :") != std::string::npos; }));
-    ASSERT_EQ(tmux.Type("Escape"), 0);
-    ASSERT_TRUE(WaitFor([&] { return qb::testing::FileExists(dir / "status"); }));
-    ASSERT_TRUE(WaitFor([&] { return qb::board::ReadFile(dir / "status") == "0\n"; }));
-    const bool finished =
-        qb::board::ReadFile(dir / "VESTORN.LST").find("Duplicates Found") != std::string::npos;
-    if (finished && attempt < 3) continue;
-    EXPECT_NE(tmux.Screen().find("\u25A0 Aborted From Keyboard"), std::string::npos);
-    break;
-  }
+  const qb::testing::HoldPoints holds;
+  holds.Ask("area-2", true);
+  TmuxPane tmux(dir.Path(), "run");
+  ASSERT_EQ(
+      tmux.Start("cd " + dir.Path() + " && RA=" + dir.Path() + " " + holds.Environment() + " " +
+                 QUELLBRAND_HELD_BINARY +
+                 " --json=out.json --csv=out.csv; echo $? > status.tmp && mv status.tmp status; sleep 120"),
+      0);
+  ASSERT_TRUE(holds.WaitHeld("area-2"));
+  ASSERT_TRUE(WaitFor([&] { return tmux.Screen().find("Current Area  :") != std::string::npos; }));
+  ASSERT_EQ(tmux.Type("Escape"), 0);
+  ASSERT_TRUE(WaitFor([&] { return qb::testing::FileExists(dir / "status"); }));
+  ASSERT_TRUE(WaitFor([&] { return qb::board::ReadFile(dir / "status") == "0\n"; }));
+  EXPECT_NE(tmux.Screen().find("\u25A0 Aborted From Keyboard"), std::string::npos);
 
   const Json json = Json::parse(qb::board::ReadFile(dir / "out.json"));
   EXPECT_EQ(json["complete"], false);
@@ -80,7 +77,7 @@ TEST(TerminalOptions, NoScreenRunsHeadless) {
   // pane with the console line below it; headless, nothing is drawn and the
   // line goes to standard error.
   ASSERT_EQ(tmux.Start("cd " + dir.Path() + " && RA= " + QUELLBRAND_BINARY +
-                       " --no-screen 2>err; echo $? > status; sleep 120"),
+                       " --no-screen 2>err; echo $? > status.tmp && mv status.tmp status; sleep 120"),
             0);
   ASSERT_TRUE(WaitFor([&] { return qb::testing::FileExists(dir / "status"); }));
   ASSERT_TRUE(WaitFor([&] { return qb::board::ReadFile(dir / "status") == "1\n"; }));
@@ -96,9 +93,9 @@ TEST(TerminalOptions, DriveHintFollowsTheScreen) {
   if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
   TempDir dir;
   TmuxPane tmux(dir.Path(), "run");
-  ASSERT_EQ(
-      tmux.Start("cd " + dir.Path() + " && RA=C:/RA " + QUELLBRAND_BINARY + "; echo $? > status; sleep 120"),
-      0);
+  ASSERT_EQ(tmux.Start("cd " + dir.Path() + " && RA=C:/RA " + QUELLBRAND_BINARY +
+                       "; echo $? > status.tmp && mv status.tmp status; sleep 120"),
+            0);
   ASSERT_TRUE(WaitFor([&] { return qb::testing::FileExists(dir / "status"); }));
   ASSERT_TRUE(WaitFor([&] { return qb::board::ReadFile(dir / "status") == "1\n"; }));
   const std::string hint = "quellbrand: drive C: is not mapped; use --drive=C=DIR, --dosbox-conf=FILE or";
@@ -108,6 +105,31 @@ TEST(TerminalOptions, DriveHintFollowsTheScreen) {
   ASSERT_NE(line, std::string::npos) << pane;
   EXPECT_GT(pane.find(hint), line) << pane;
   EXPECT_EQ(pane.find(hint, pane.find(hint) + 1), std::string::npos) << pane;
+}
+
+// A terminal smaller than the screen cuts it; after the run one line says so
+// (here on the run's standard error, a file), and none when the screen fits.
+TEST(TerminalOptions, ATerminalTooSmallForTheScreenIsNamedAfterTheRun) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  for (const int rows : {20, 25}) {
+    SCOPED_TRACE(rows);
+    TempDir dir;
+    qb::board::BoardPlan plan;
+    plan.areas = {qb::board::Area("One", {"FOO.ZIP"}), qb::board::Area("Two", {"FOO.ZIP"})};
+    qb::board::WriteBoard(plan, dir / "ra");
+    TmuxPane tmux(dir.Path(), "run");
+    ASSERT_EQ(tmux.Start("cd " + dir.Path() + " && RA=" + (dir / "ra") + " " + QUELLBRAND_BINARY +
+                             " 2>err; echo $? > status.tmp && mv status.tmp status; sleep 120",
+                         rows),
+              0);
+    ASSERT_TRUE(WaitFor([&] { return qb::testing::FileExists(dir / "status"); }));
+    EXPECT_EQ(qb::board::ReadFile(dir / "status"), "0\n");
+    EXPECT_EQ(qb::board::ReadFile(dir / "err"),
+              rows == 25
+                  ? ""
+                  : "quellbrand: the terminal is 80 x 20; the status screen needs 80 x 25, so part of it is "
+                    "not shown\n");
+  }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "board_plan.h"
 #include "file_exists.h"
 #include "file_helpers.h"
+#include "held_run.h"
 #include "long_board.h"
 #include "pane_capture.h"
 #include "shell.h"
@@ -48,11 +49,18 @@ class WindowsScreen : public ::testing::Test {
   // Runs the .exe with RA=`ra` in the pane, from a script (the pane's command
   // line is quoted once more), which writes the exit status to the file
   // "status" and prints nothing, so the pane stays as the program left it.
-  void Start(const std::string& ra, const std::string& arguments = "") {
+  // With `holds`, the held .exe beside it runs, held where they ask.
+  void Start(const std::string& ra, const std::string& arguments = "", const HoldPoints* holds = nullptr) {
+    std::string program = Variable("QUELLBRAND_WINDOWS_BINARY");
+    std::string hold_dir;
+    if (holds != nullptr) {
+      program = std::filesystem::path(program).replace_filename("quellbrand-held.exe").string();
+      hold_dir = " QUELLBRAND_HOLD_DIR=" + Quoted(WinePath(holds->Directory()));
+    }
     board::WriteFile(dir / "run.sh", "cd " + Quoted(dir.Path()) + "\nWINEDEBUG=-all WINEPREFIX=" +
-                                         Quoted(Variable("WINEPREFIX")) + " RA=" + Quoted(ra) + " " + kWine +
-                                         " " + Quoted(Variable("QUELLBRAND_WINDOWS_BINARY")) + " " +
-                                         arguments + "\necho $? > status\n");
+                                         Quoted(Variable("WINEPREFIX")) + " RA=" + Quoted(ra) + hold_dir +
+                                         " " + kWine + " " + Quoted(program) + " " + arguments +
+                                         "\necho $? > status.tmp && mv status.tmp status\n");
     // bash: a Ctrl-C reaches the shell too, and sh would end on it before
     // it writes the status.
     ASSERT_EQ(tmux.Start("bash " + dir / "run.sh"), 0);
@@ -101,9 +109,9 @@ TEST_F(WindowsScreen, FrameAndCannotOpenLine) {
   }
 }
 
-// ESC and Ctrl-C sent as soon as the frame stands, while the board's 5,000
-// indexes are still being opened: the ESC waits in the console's input for the
-// scan, Ctrl-C is the console's break event. Either end leaves the cursor on
+// ESC and Ctrl-C sent while the run is held at area 2, which goes on once it
+// has the key: the ESC from the console's input, Ctrl-C as the console's
+// break event. Either end leaves the cursor on
 // the line below the screen, which scrolls the pane by one row; the break's
 // "^C" line on row 25 has scrolled it by one already.
 TEST_F(WindowsScreen, EscapeEndsTheScanAndCtrlCBreaks) {
@@ -119,7 +127,10 @@ TEST_F(WindowsScreen, EscapeEndsTheScanAndCtrlCBreaks) {
     SCOPED_TRACE(c.key);
     std::remove((dir / "status").c_str());
     tmux.Run("kill-session -t win 2>/dev/null");
-    Start(WinePath(dir / "ra"));
+    const HoldPoints holds;
+    holds.Ask("area-2", true);
+    Start(WinePath(dir / "ra"), "", &holds);
+    ASSERT_TRUE(holds.WaitHeld("area-2"));
     WaitForTheFrame();
     ASSERT_EQ(tmux.Type(c.key), 0);
     EXPECT_EQ(Status(), c.status);

@@ -101,7 +101,10 @@ TEST(LongOptions, BadOptionsAndValuesAreErrors) {
       {{"--skip-area=-1"}, "--skip-area: invalid area number '-1'"},
       {{"--skip-area= 1"}, "--skip-area: invalid area number ' 1'"},
       {{"--skip-area=4294967296"}, "--skip-area: invalid area number '4294967296'"},
-      {{"--list=-"}, "--list: the list cannot go to standard output"},
+      {{"--list=-"},
+       std::string("--list: the list cannot go to standard output; ") +
+           (qb::kDosPathsAreNative ? "use --json=- or --csv=-"
+                                   : "use --list=/dev/stdout into a pipe, or --json=- or --csv=-")},
       {{"--exclude="}, "--exclude: empty pattern"},
       {{"--exclude-from="}, "--exclude-from: empty file name"},
       {{"--json=-", "--csv", "-"}, "--json and --csv cannot both go to standard output"},
@@ -150,8 +153,9 @@ TEST(LongOptions, OutputsMustBeFilesInExistingDirectories) {
       {{"--dosbox-conf=" + d + "/none"},
        "--dosbox-conf: cannot read '" + d + "/none': No such file or directory"},
       {{"--dosbox-conf", d}, "--dosbox-conf: cannot read '" + d + "': Is a directory"},
-      {{"--summary", "--since=" + d + "/none"},
-       "--since: cannot read '" + d + "/none': No such file or directory"},
+      // A --since list that does not exist yet is the first night.
+      {{"--summary", "--since=" + d + "/none"}, ""},
+      {{"--summary", "--since=" + d}, "--since: cannot read '" + d + "': Is a directory"},
   };
   for (const auto& c : cases) {
     CommandLine got = TakeLongOptions(c.arguments);
@@ -210,7 +214,6 @@ TEST(LongOptions, MessagesEscapeTheValuesTheyRepeat) {
       {"--csv=" + missing},
       {"--exclude-from=" + missing},
       {"--dosbox-conf=" + missing},
-      {"--summary", "--since=" + missing},
       {"--skip-area=1," + forged},
       {"--drive=" + forged},
       {"--" + forged},
@@ -221,6 +224,8 @@ TEST(LongOptions, MessagesEscapeTheValuesTheyRepeat) {
   const std::string bad = dir / ("bad" + forged + ".json");
   qb::board::WriteFile(bad, "\x9B\x1B");
   cases.push_back({"--summary", "--since=" + bad});
+  // A missing --since list is the first night, no error; one below a file is.
+  cases.push_back({"--summary", "--since=" + bad + "/file"});
 #endif
   for (const auto& arguments : cases) {
     SCOPED_TRACE(Describe(arguments));

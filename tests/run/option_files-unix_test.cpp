@@ -13,6 +13,7 @@
 
 #include "dupelist/earlier_names.h"
 #include "file_helpers.h"
+#include "platform/file_descriptor.h"
 #include "platform/file_ops.h"
 #include "run/long_options.h"
 
@@ -124,6 +125,37 @@ TEST(OptionFiles, AFifoOrAPipeWithAWriterIsReadAsItComes) {
     EXPECT_EQ(anonymous.error, "") << content;
     EXPECT_EQ(anonymous.options.excludes.size(), content.empty() ? 0u : 2u);
   }
+}
+
+// A list that names standard output goes there as "-" does; another
+// descriptor is written through a copy of it, never replaced.
+TEST(OptionFiles, OutputsThatNameADescriptorAreWrittenThroughIt) {
+  CommandLine standard = TakeLongOptions({"--json=/dev/stdout", "--csv=/dev/fd/1"});
+  ReadOptionFiles(SystemFileOps(), standard);
+  EXPECT_EQ(standard.error, "--json and --csv cannot both go to standard output");
+  standard = TakeLongOptions({"--list=/dev/stdout", "--csv=/proc/self/fd/1"});
+  ReadOptionFiles(SystemFileOps(), standard);
+  EXPECT_EQ(standard.error, "--csv: '/proc/self/fd/1' is also the --list file");
+  standard = TakeLongOptions({"--json=/dev/fd/1"});
+  ReadOptionFiles(SystemFileOps(), standard);
+  EXPECT_EQ(standard.error, "");
+  EXPECT_EQ(standard.options.json, "-");
+
+  TempDir dir;
+  board::WriteFile(dir / "held", "as it was");
+  const int fd = open((dir / "held").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(symlink(("/dev/fd/" + std::to_string(fd)).c_str(), (dir / "link").c_str()), 0);
+  for (const std::string& path : {"/dev/fd/" + std::to_string(fd), dir / "link"}) {
+    CommandLine through = TakeLongOptions({"--json=" + path});
+    ReadOptionFiles(SystemFileOps(), through);
+    EXPECT_EQ(through.error, "") << path;
+    EXPECT_EQ(through.outputs.json.kind, OutputKind::Pipe) << path;
+    ASSERT_TRUE(through.outputs.json.pipe) << path;
+    EXPECT_NE(through.outputs.json.pipe->Fd(), fd);
+  }
+  close(fd);
+  EXPECT_EQ(board::ReadFile(dir / "held"), "as it was");
 }
 
 }  // namespace

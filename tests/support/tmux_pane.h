@@ -2,11 +2,9 @@
 // test's own directory, with one named session, killed when the driver goes.
 #pragma once
 
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -25,8 +23,12 @@ class TmuxPane {
   TmuxPane(const std::string& directory, std::string session, const std::string& config = "")
       : session_(std::move(session)) {
     std::ofstream(directory + "/tmux.conf") << "set -g status off\n" << config;
-    // A test run inside tmux must not talk to the tmux it runs in.
-    prefix_ = "env -u TMUX tmux -u -S " + directory + "/tmux.sock -f " + directory + "/tmux.conf ";
+    // A test run inside tmux must not talk to the tmux it runs in. Each
+    // driver has a socket of its own, so that a server killed just before on
+    // the same directory, which may still be going away, is never asked.
+    static int drivers = 0;
+    prefix_ = "env -u TMUX tmux -u -S " + directory + "/tmux" + std::to_string(++drivers) + ".sock -f " +
+              directory + "/tmux.conf ";
   }
   ~TmuxPane() { Run("kill-server 2>/dev/null"); }
   TmuxPane(const TmuxPane&) = delete;
@@ -37,18 +39,10 @@ class TmuxPane {
   std::string Output(const std::string& arguments) const { return qb::testing::Output(prefix_ + arguments); }
 
   // Runs `command` in the session, in an 80-column pane of `rows` rows with a
-  // UTF-8 locale and TERM=xterm. A server killed on the same socket just
-  // before may still be going away and refuse the session: then it is asked
-  // again, for a few seconds.
+  // UTF-8 locale and TERM=xterm.
   int Start(const std::string& command, int rows = 25) const {
-    const std::string start = "new-session -d -s " + session_ + " -x 80 -y " + std::to_string(rows) +
-                              " -e LC_ALL=C.UTF-8 -e TERM=xterm '" + command + "'";
-    int status = Run(start);
-    for (int attempt = 1; status != 0 && attempt < 30; ++attempt) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      status = Run(start);
-    }
-    return status;
+    return Run("new-session -d -s " + session_ + " -x 80 -y " + std::to_string(rows) +
+               " -e LC_ALL=C.UTF-8 -e TERM=xterm '" + command + "'");
   }
   int Type(const std::string& keys) const { return Run("send-keys -t " + session_ + " " + keys); }
 
@@ -74,6 +68,13 @@ class TmuxPane {
   }
   std::string Cursor() const { return Display("#{cursor_x} #{cursor_y}"); }
   bool CursorShown() const { return Display("#{cursor_flag}") == "1\n"; }
+
+  // The pane's terminal device.
+  std::string Tty() const {
+    std::string tty = Display("#{pane_tty}");
+    if (!tty.empty()) tty.pop_back();
+    return tty;
+  }
 
  private:
   std::string session_;
