@@ -136,14 +136,6 @@ u16 AllocateBlock(u16 paragraphs, u16& largest) {
   return ax;
 }
 
-void FreeBlock(u16 segment) {
-  u16 ax = 0x4900;
-  asm volatile("pushw %%es\n\tmovw %w1, %%es\n\tint $0x21\n\tpopw %%es"
-               : "+a"(ax)
-               : "r"(segment)
-               : "memory", "cc");
-}
-
 u32 InterruptVector(u8 number) {
   u16 ax = static_cast<u16>(0x3500 | number);
   u16 bx, es;
@@ -176,12 +168,6 @@ bool SetBreakChecking(bool on) {
   dx = on ? 1 : 0;
   asm volatile("int $0x21" : "+a"(ax), "+d"(dx) : : "cc");
   return was;
-}
-
-u16 Version() {
-  u16 ax = 0x3000;
-  asm volatile("int $0x21" : "+a"(ax) : : "bx", "cx", "cc");
-  return ax;
 }
 
 void Exit(u8 status) {

@@ -41,7 +41,6 @@ u16 ResizeBlock(u16 segment, u16 paragraphs);
 // Gives the segment of a new block, or 0; `largest` then says how many
 // paragraphs could be had.
 u16 AllocateBlock(u16 paragraphs, u16& largest);
-void FreeBlock(u16 segment);
 
 using Handler = void();
 u32 InterruptVector(u8 number);  // segment:offset
@@ -50,7 +49,6 @@ void SetInterruptHandler(u8 number, Handler* handler);
 
 // DOS's own Ctrl-C checking (BREAK); gives the setting it replaced.
 bool SetBreakChecking(bool on);
-u16 Version();  // major in the low byte
 [[noreturn]] void Exit(u8 status);
 
 u16 ProgramSegment();

@@ -8,7 +8,6 @@ FarAddress bottom = 0;     // the lasting stack's top
 FarAddress top = 0;        // the step stack's bottom
 FarAddress step_top = 0;   // the block's end
 FarAddress step_mark = 0;  // where EndStep gives back to; 0: the block's end
-u32 taken_size = 0;
 
 u16 SegmentOf(FarAddress at) {
   return static_cast<u16>(at >> 4);
@@ -123,14 +122,9 @@ bool TakeFarMemory() {
   const u16 segment = dos::AllocateBlock(largest, largest);
   if (segment == 0) return true;
   bottom = static_cast<FarAddress>(segment) << 4;
-  taken_size = static_cast<u32>(largest) << 4;
-  step_top = bottom + taken_size;
+  step_top = bottom + (static_cast<u32>(largest) << 4);
   top = step_top;
   return true;
-}
-
-u32 FarMemorySize() {
-  return taken_size;
 }
 
 FarAddress LastingRoom(u32 bytes) {

@@ -25,7 +25,6 @@ void FarCopy(FarAddress to, FarAddress from, u32 count);
 // Takes every paragraph DOS has left for the two stacks; false when the
 // program's own block could not be shrunk to its segment first.
 bool TakeFarMemory();
-u32 FarMemorySize();
 
 // Room from the bottom, kept for the run; 0 when there is none.
 FarAddress LastingRoom(u32 bytes);
