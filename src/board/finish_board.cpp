@@ -28,9 +28,12 @@ constexpr std::uint32_t kLeastNamesAPart = 4096;
 struct HoldingPart {
   std::uint32_t first = 0;
   std::uint32_t count = 0;
-  // By comparable id - first: how many areas hold it; then the holding being filled.
+  // By comparable id - first: how many areas hold it (CountHolders).
   UnwrittenVector<std::uint32_t> held;
   std::uint32_t holdings = 0;  // the holdings of its names
+  // By comparable id - first: the holding to fill next (NumberHoldings, in
+  // the room of `held`).
+  UnwrittenVector<std::uint32_t> next_holding;
 };
 
 std::uint32_t HoldingsFor(std::uint32_t held) {
@@ -122,19 +125,23 @@ void CountHolders(std::vector<IndexParts>& splits, std::size_t p, HoldingPart& p
   part.holdings = holdings;
 }
 
-// The part's holding_starts, its holdings beginning at `first_holding`; `held` becomes
-// each name's first holding.
-void NumberHoldings(BoardSnapshot& board, HoldingPart& part, std::uint32_t first_holding) {
+// The part's holding_starts, its holdings beginning at `first_holding`.
+// Consumes the part's counts of holders and gives, in their room, each
+// name's first holding: the next to fill.
+UnwrittenVector<std::uint32_t> NumberHoldings(BoardSnapshot& board, const HoldingPart& part,
+                                              UnwrittenVector<std::uint32_t> held,
+                                              std::uint32_t first_holding) {
   std::uint32_t* const starts = board.holding_starts.data() + part.first;
   Holding* const holdings = board.holdings.data();
-  std::uint32_t* const held = part.held.data();
+  std::uint32_t* const counts = held.data();
   std::uint32_t holding = first_holding;
   for (std::uint32_t k = 0, count = part.count; k < count; ++k) {
     starts[k] = holding;
-    const std::uint32_t name_holdings = HoldingsFor(std::exchange(held[k], holding));
+    const std::uint32_t name_holdings = HoldingsFor(std::exchange(counts[k], holding));
     std::fill_n(holdings + holding, name_holdings, Holding{kNoArea, 0});
     holding += name_holdings;
   }
+  return held;
 }
 
 // Each holding's count first, in `before`, which then becomes the occurrences in
@@ -142,7 +149,7 @@ void NumberHoldings(BoardSnapshot& board, HoldingPart& part, std::uint32_t first
 void FillHoldings(BoardSnapshot& board, std::vector<IndexParts>& splits, std::size_t p, HoldingPart& part) {
   const std::uint32_t* const starts = board.holding_starts.data() + part.first;
   Holding* const holdings = board.holdings.data();
-  std::uint32_t* const next_holding = part.held.data();
+  std::uint32_t* const next_holding = part.next_holding.data();
   const std::uint32_t first = part.first;
   const auto fill = [starts, holdings, next_holding, first](std::uint32_t area, std::uint32_t& entry) {
     const std::uint32_t k = entry - first;
@@ -246,11 +253,10 @@ void FinishBoard(BoardSnapshot& board, TaskTeam& team) {
     part.held.reserve(part.count);
   }
   // By comparable id: the last area met holding it while the holders are
-  // counted; then, by stored name, the first area whose walk lists it
-  // (kNoArea: none). Each part fills its own ids.
-  UnwrittenVector<std::uint32_t> by_id(ids);
+  // counted. Each part fills its own ids.
+  UnwrittenVector<std::uint32_t> last_area_met(ids);
   if (!RunUntilStopped(team, parts, [&](std::size_t p, unsigned) {
-        CountHolders(splits, p, counted[p], by_id.data() + counted[p].first);
+        CountHolders(splits, p, counted[p], last_area_met.data() + counted[p].first);
       }))
     return;
 
@@ -268,7 +274,10 @@ void FinishBoard(BoardSnapshot& board, TaskTeam& team) {
   board.holdings.resize(holdings);
   // Every part's starts before any part's holdings: a part's last name ends where
   // the next part begins.
-  team.Run(parts, [&](std::size_t p, unsigned) { NumberHoldings(board, counted[p], first_holdings[p]); });
+  team.Run(parts, [&](std::size_t p, unsigned) {
+    counted[p].next_holding =
+        NumberHoldings(board, counted[p], std::move(counted[p].held), first_holdings[p]);
+  });
   if (!RunUntilStopped(team, parts,
                        [&](std::size_t p, unsigned) { FillHoldings(board, splits, p, counted[p]); }))
     return;
@@ -283,15 +292,19 @@ void FinishBoard(BoardSnapshot& board, TaskTeam& team) {
         splits[area - 1] = {};
       }))
     return;
+  // By stored name, in the room of last_area_met: the first area whose walk
+  // lists it (kNoArea: none). Each part fills its own ids.
+  UnwrittenVector<std::uint32_t> first_areas = std::move(last_area_met);
   team.Run(parts, [&](std::size_t p, unsigned) {
-    std::fill_n(by_id.begin() + counted[p].first, counted[p].count, kNoArea);
+    std::fill_n(first_areas.begin() + counted[p].first, counted[p].count, kNoArea);
   });
   std::atomic<std::uint64_t> listed{0};
   each_index([&](std::uint32_t area, IndexSnapshot& index) {
-    listed.fetch_add(NoteFirstAreas(area, index, by_id), std::memory_order_relaxed);
+    listed.fetch_add(NoteFirstAreas(area, index, first_areas), std::memory_order_relaxed);
   });
   board.listed_names = listed;
-  each_index([&](std::uint32_t area, IndexSnapshot& index) { MarkListedElsewhere(area, index, by_id); });
+  each_index(
+      [&](std::uint32_t area, IndexSnapshot& index) { MarkListedElsewhere(area, index, first_areas); });
 }
 
 void FinishBoard(BoardSnapshot& board) {
