@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "board/ids.h"
 #include "board/name_table.h"
 #include "board/unwritten_vector.h"
 #include "platform/run_end.h"
@@ -21,15 +22,14 @@ class TaskTeam;
 
 inline constexpr std::uint32_t kNoName = UINT32_MAX;
 inline constexpr std::uint32_t kNoArea = UINT32_MAX;
-inline constexpr std::uint32_t kNoHolding = UINT32_MAX;
 
 // An entry whose comparable name another area holds too: the only kind that
 // can match. Found by FinishBoard.
 struct SharedEntry {
-  std::uint32_t position;     // in the index
-  std::uint32_t name;         // the stored name's id
-  std::uint32_t own_holding;  // the index's area's holding of the comparable name, in BoardSnapshot::holdings
-  std::uint32_t end_holding;  // the name's closing holding
+  std::uint32_t position;    // in the index
+  std::uint32_t name;        // the stored name's id
+  HoldingIndex own_holding;  // the index's area's holding of the comparable name
+  HoldingIndex end_holding;  // the name's closing holding
   // In a walk of every area: an earlier area lists the stored name, so that
   // this entry's matches change nothing, not even the tally.
   bool listed_elsewhere;

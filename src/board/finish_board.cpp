@@ -7,6 +7,8 @@
 #include <utility>
 
 #include "board/board_snapshot.h"
+#include "board/until_stopped.h"
+#include "platform/prefetch.h"
 #include "platform/signals.h"
 #include "platform/tasks.h"
 
@@ -14,16 +16,12 @@ namespace qb {
 
 namespace {
 
+// In IndexParts::entries, once FillHoldings is through: an entry whose name
+// no other area holds.
+constexpr std::uint32_t kNoHolding = UINT32_MAX;
+
 // So many names at least make a part worth a thread of its own.
 constexpr std::uint32_t kLeastNamesAPart = 4096;
-// The entries gone through between two looks at StopRequested(): a board can
-// hold one index of a hundred million.
-constexpr std::uint32_t kEntriesBetweenStopChecks = 1u << 16;
-
-bool TimeToStop(std::size_t entry) {
-  return entry % kEntriesBetweenStopChecks == 0 && StopRequested();
-}
-
 // The comparable ids [first, first + count), counted by one thread, so that
 // a name's counts are only ever touched by one. Its entries come to it from
 // every index in area order, sorted out beforehand (IndexParts).
@@ -58,29 +56,24 @@ std::size_t PartOf(std::uint32_t comparable, unsigned shift, std::size_t parts) 
 void SplitIndex(const BoardSnapshot& board, const IndexSnapshot& index, unsigned shift, std::size_t parts,
                 IndexParts& split) {
   split.starts.assign(parts + 1, 0);
+  // f(comparable) for each named entry, in index order.
+  const auto each_named = [&](auto f) {
+    return EachUntilStopped(std::uint32_t{0}, index.Records(), [&](std::uint32_t position) {
+      if (const std::uint32_t comparable = board.Comparable(index.names[position]); comparable != kNoName)
+        f(comparable);
+    });
+  };
   if (parts == 1) {
     split.entries.reserve(index.named);
-    for (std::uint32_t position = 0; position < index.Records(); ++position) {
-      if (TimeToStop(position)) return;
-      if (const std::uint32_t comparable = board.Comparable(index.names[position]); comparable != kNoName)
-        split.entries.push_back(comparable);
-    }
+    if (!each_named([&](std::uint32_t comparable) { split.entries.push_back(comparable); })) return;
     split.starts[1] = static_cast<std::uint32_t>(split.entries.size());
     return;
   }
-  for (std::uint32_t position = 0; position < index.Records(); ++position) {
-    if (TimeToStop(position)) return;
-    if (const std::uint32_t comparable = board.Comparable(index.names[position]); comparable != kNoName)
-      ++split.starts[(comparable >> shift) + 1];
-  }
+  if (!each_named([&](std::uint32_t comparable) { ++split.starts[(comparable >> shift) + 1]; })) return;
   for (std::size_t p = 0; p < parts; ++p) split.starts[p + 1] += split.starts[p];
   std::vector<std::uint32_t> next(split.starts.begin(), split.starts.end() - 1);
   split.entries.resize(split.starts[parts]);
-  for (std::uint32_t position = 0; position < index.Records(); ++position) {
-    if (TimeToStop(position)) return;
-    if (const std::uint32_t comparable = board.Comparable(index.names[position]); comparable != kNoName)
-      split.entries[next[comparable >> shift]++] = comparable;
-  }
+  each_named([&](std::uint32_t comparable) { split.entries[next[comparable >> shift]++] = comparable; });
 }
 
 // Calls visit(area, entry) for each entry of part `p`, by area and then
@@ -89,19 +82,19 @@ void SplitIndex(const BoardSnapshot& board, const IndexSnapshot& index, unsigned
 // a few steps ahead, fetch(far, near), to fetch what they need in two steps.
 // The loops here and below read the arrays through plain pointers held in
 // locals: through the structs the compiler reads them again after every
-// store, and the passes take twice as long.
+// store, and the passes wait on memory again.
 template <typename Visit, typename Fetch>
 bool EachEntryOf(std::vector<IndexParts>& splits, std::size_t p, Visit visit, Fetch fetch) {
   constexpr std::uint32_t kFarAhead = 16, kNearAhead = 8;
   for (std::uint32_t area = 1; area <= splits.size(); ++area) {
-    if (StopRequested()) return false;
     IndexParts& split = splits[area - 1];
     std::uint32_t* const entries = split.entries.data();
-    for (std::uint32_t k = split.starts[p], end = split.starts[p + 1]; k < end; ++k) {
-      if (TimeToStop(k - split.starts[p] + 1)) return false;
+    const std::uint32_t end = split.starts[p + 1];
+    const bool whole = EachUntilStopped(split.starts[p], end, [&](std::uint32_t k) {
       if (k + kFarAhead < end) fetch(entries[k + kFarAhead], entries[k + kNearAhead]);
       visit(area, entries[k]);
-    }
+    });
+    if (!whole) return false;
   }
   return true;
 }
@@ -121,8 +114,8 @@ void CountHolders(std::vector<IndexParts>& splits, std::size_t p, HoldingPart& p
     ++held[k];
   };
   EachEntryOf(splits, p, count, [first, last_area, held](std::uint32_t far, std::uint32_t) {
-    __builtin_prefetch(last_area + (far - first));
-    __builtin_prefetch(held + (far - first));
+    Prefetch(last_area + (far - first));
+    Prefetch(held + (far - first));
   });
   std::uint32_t holdings = 0;
   for (const std::uint32_t count : part.held) holdings += HoldingsFor(count);
@@ -165,9 +158,9 @@ void FillHoldings(BoardSnapshot& board, std::vector<IndexParts>& splits, std::si
     ++holdings[entry].before;
   };
   const auto fetch = [starts, holdings, next_holding, first](std::uint32_t far, std::uint32_t near) {
-    __builtin_prefetch(starts + (far - first));
-    __builtin_prefetch(next_holding + (far - first));
-    __builtin_prefetch(holdings + next_holding[near - first]);
+    Prefetch(starts + (far - first));
+    Prefetch(next_holding + (far - first));
+    Prefetch(holdings + next_holding[near - first]);
   };
   if (!EachEntryOf(splits, p, fill, fetch)) return;
   for (std::uint32_t k = 0, count = part.count; k < count; ++k) {
@@ -189,16 +182,15 @@ void FindShared(const BoardSnapshot& board, const IndexParts& split, unsigned sh
   // Room for every named entry: what is not used is never touched, and the
   // list grows by no copies.
   index.shared.reserve(index.named);
-  for (std::uint32_t position = 0, count = index.Records(); position < count; ++position) {
-    if (TimeToStop(position + 1)) return;
+  EachUntilStopped(std::uint32_t{0}, index.Records(), [&](std::uint32_t position) {
     const std::uint32_t name = names[position];
     // An excluded name has no comparable form.
     const std::uint32_t comparable = board.Comparable(name);
-    if (comparable == kNoName) continue;
+    if (comparable == kNoName) return;
     const std::uint32_t own = entries[next[PartOf(comparable, shift, parts)]++];
-    if (own == kNoHolding) continue;
-    index.shared.push_back({position, name, own, starts[comparable + 1] - 1, false});
-  }
+    if (own == kNoHolding) return;
+    index.shared.push_back({position, name, {own}, {starts[comparable + 1] - 1}, false});
+  });
 }
 
 // Lowers first_areas[name] to `area` for each entry of the area that has a
@@ -208,7 +200,7 @@ std::uint32_t NoteFirstAreas(std::uint32_t area, const IndexSnapshot& index,
                              UnwrittenVector<std::uint32_t>& first_areas) {
   std::uint32_t listed = 0;
   for (const SharedEntry& entry : index.shared) {
-    if (entry.own_holding + 1 == entry.end_holding) continue;
+    if (entry.own_holding.Next() == entry.end_holding) continue;
     std::atomic_ref<std::uint32_t> first(first_areas[entry.name]);
     std::uint32_t known = first.load(std::memory_order_relaxed);
     while (area < known) {
@@ -240,9 +232,10 @@ void FinishBoard(BoardSnapshot& board, TaskTeam& team) {
   while ((std::uint64_t{1} << shift) * wanted < ids) ++shift;
   const std::size_t parts = ids == 0 ? 1 : ((std::uint64_t{ids} - 1) >> shift) + 1;
   std::vector<IndexParts> splits(board.indexes.size());
-  team.Run(splits.size(),
-           [&](std::size_t k, unsigned) { SplitIndex(board, board.indexes[k], shift, parts, splits[k]); });
-  if (StopRequested()) return;
+  if (!RunUntilStopped(team, splits.size(), [&](std::size_t k, unsigned) {
+        SplitIndex(board, board.indexes[k], shift, parts, splits[k]);
+      }))
+    return;
   std::vector<HoldingPart> counted(parts);
   for (std::size_t p = 0; p < parts; ++p) {
     HoldingPart& part = counted[p];
@@ -256,10 +249,10 @@ void FinishBoard(BoardSnapshot& board, TaskTeam& team) {
   // counted; then, by stored name, the first area whose walk lists it
   // (kNoArea: none). Each part fills its own ids.
   UnwrittenVector<std::uint32_t> by_id(ids);
-  team.Run(parts, [&](std::size_t p, unsigned) {
-    CountHolders(splits, p, counted[p], by_id.data() + counted[p].first);
-  });
-  if (StopRequested()) return;
+  if (!RunUntilStopped(team, parts, [&](std::size_t p, unsigned) {
+        CountHolders(splits, p, counted[p], by_id.data() + counted[p].first);
+      }))
+    return;
 
   // A name held by two areas or more gets a holding each and the closing one.
   std::vector<std::uint32_t> first_holdings(parts);
@@ -276,19 +269,20 @@ void FinishBoard(BoardSnapshot& board, TaskTeam& team) {
   // Every part's starts before any part's holdings: a part's last name ends where
   // the next part begins.
   team.Run(parts, [&](std::size_t p, unsigned) { NumberHoldings(board, counted[p], first_holdings[p]); });
-  team.Run(parts, [&](std::size_t p, unsigned) { FillHoldings(board, splits, p, counted[p]); });
-  if (StopRequested()) return;
+  if (!RunUntilStopped(team, parts,
+                       [&](std::size_t p, unsigned) { FillHoldings(board, splits, p, counted[p]); }))
+    return;
 
   const auto each_index = [&](auto step) {
-    team.Run(board.indexes.size(), [&](std::size_t k, unsigned) {
+    return RunUntilStopped(team, board.indexes.size(), [&](std::size_t k, unsigned) {
       if (board.indexes[k].loaded) step(static_cast<std::uint32_t>(k + 1), board.indexes[k]);
     });
   };
-  each_index([&](std::uint32_t area, IndexSnapshot& index) {
-    FindShared(board, splits[area - 1], shift, index);
-    splits[area - 1] = {};
-  });
-  if (StopRequested()) return;
+  if (!each_index([&](std::uint32_t area, IndexSnapshot& index) {
+        FindShared(board, splits[area - 1], shift, index);
+        splits[area - 1] = {};
+      }))
+    return;
   team.Run(parts, [&](std::size_t p, unsigned) {
     std::fill_n(by_id.begin() + counted[p].first, counted[p].count, kNoArea);
   });

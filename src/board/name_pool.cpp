@@ -121,7 +121,7 @@ void NamePool::InternEachWith(std::span<const std::string_view> names, HashOf ha
   const auto fetch_slot = [&](std::size_t k) {
     const std::uint32_t hash = hash_of(k);
     hashes[k % kAhead] = hash;
-    __builtin_prefetch(&slots_[hash & mask()]);
+    Prefetch(&slots_[hash & mask()]);
   };
   const auto fetch_offset = [&](std::size_t k) {
     const std::uint32_t hash = hashes[k % kAhead];
@@ -132,7 +132,7 @@ void NamePool::InternEachWith(std::span<const std::string_view> names, HashOf ha
       if (found == kFree) break;
       if ((found & ~mask()) != (hash & ~mask())) continue;
       candidates[k % kAhead] = found & mask();
-      __builtin_prefetch(&starts_[found & mask()]);
+      Prefetch(&starts_[found & mask()]);
       break;
     }
   };
@@ -141,8 +141,8 @@ void NamePool::InternEachWith(std::span<const std::string_view> names, HashOf ha
     if (candidate == kFree) return;
     // Comparing loads 32 bytes at a time, which may reach into the next line.
     const char* bytes = bytes_.data() + starts_[candidate];
-    __builtin_prefetch(bytes);
-    __builtin_prefetch(bytes + 31);
+    Prefetch(bytes);
+    Prefetch(bytes + 31);
   };
   for (std::size_t k = 0; k < count && k < kSlotAhead; ++k) fetch_slot(k);
   for (std::size_t k = 0; k < count && k < kOffsetAhead; ++k) fetch_offset(k);
@@ -181,7 +181,7 @@ void NamePool::Rehash(std::size_t size) {
   const auto mask = static_cast<std::uint32_t>(size - 1);
   const auto count = static_cast<std::uint32_t>(hashes_.size());
   for (std::uint32_t id = 0; id < count; ++id) {
-    if (id + kAhead < count) __builtin_prefetch(&slots[hashes_[id + kAhead] & mask]);
+    if (id + kAhead < count) Prefetch(&slots[hashes_[id + kAhead] & mask]);
     std::uint32_t slot = hashes_[id] & mask;
     while (slots[slot] != kFree) slot = (slot + 1) & mask;
     slots[slot] = (hashes_[id] & ~mask) | id;

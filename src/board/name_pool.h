@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "board/unwritten_vector.h"
+#include "platform/prefetch.h"
 
 namespace qb {
 
@@ -35,8 +36,8 @@ class NamePool {
   }
   // For a caller about to read many names: asks the cache for where name
   // `id` is kept, and, once that has come, for its bytes.
-  void FetchStart(std::uint32_t id) const { __builtin_prefetch(starts_.data() + id); }
-  void FetchBytes(std::uint32_t id) const { __builtin_prefetch(bytes_.data() + starts_[id]); }
+  void FetchStart(std::uint32_t id) const { Prefetch(starts_.data() + id); }
+  void FetchBytes(std::uint32_t id) const { Prefetch(bytes_.data() + starts_[id]); }
   // Makes room for `names` names of `bytes` bytes in all beyond the present
   // ones, so that adding them moves nothing already held and never grows the
   // table. The room for the names is only address space until it is used; if

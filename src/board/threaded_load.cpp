@@ -7,6 +7,7 @@
 #include "board/index_reading.h"
 #include "board/name_rules.h"
 #include "board/scan_run.h"
+#include "board/until_stopped.h"
 #include "platform/file_ops.h"
 #include "platform/signals.h"
 #include "platform/tasks.h"
@@ -17,7 +18,7 @@ namespace qb {
 
 namespace {
 
-// The form of a name that is never compared (excluded), in place of a ref.
+// The form of a name that is never compared (excluded), in place of a sharded id.
 constexpr std::uint32_t kNeverCompared = kNoName;
 
 // The bytes of a typical name, for reserving room.
@@ -32,7 +33,7 @@ void AddQueued(const Sharding& sharding, NameShard& shard, NameQueue& queue, Ind
   queue.locals.resize(queue.names.size());
   shard.pool.InternEach(queue.names, queue.hashes.data(), queue.locals.data());
   for (std::size_t k = 0; k < queue.names.size(); ++k)
-    read.names[queue.records[k]] = sharding.Ref(s, queue.locals[k]);
+    read.names[queue.records[k]] = sharding.ShardedId(s, queue.locals[k]);
   queue.names.clear();
   queue.hashes.clear();
   queue.records.clear();
@@ -152,6 +153,7 @@ void InternKept(ThreadedLoad& load, std::size_t s) {
     KeptNames& kept = reading.kept[s];
     const char* next = kept.bytes.data();
     for (std::size_t first = 0; first < kept.hashes.size(); first += kBatch) {
+      // A batch is as many names as a stop check is.
       if (StopRequested()) return;
       const std::size_t end = std::min(kept.hashes.size(), first + kBatch);
       batch.clear();
@@ -170,15 +172,15 @@ void InternKept(ThreadedLoad& load, std::size_t s) {
 // With the names kept: each entry that the thread of `reading` read gets
 // its name's shard and local id, taken from its shard's kept names in the
 // order it read them. Stops early, at StopRequested(), every few thousand entries.
-void PutKeptRefs(ThreadedLoad& load, ThreadReading& reading) {
+void PutKeptShardedIds(ThreadedLoad& load, ThreadReading& reading) {
   std::vector<std::size_t> next(load.shards.size(), 0);
   for (const std::uint32_t k : reading.order) {
     std::vector<std::uint32_t>& names = load.board.indexes[load.areas[k] - 1].names;
-    for (std::size_t position = 0; position < names.size(); ++position) {
-      if (position % kRecordsBetweenStopChecks == 0 && StopRequested()) return;
+    const bool whole = EachUntilStopped(std::size_t{0}, names.size(), [&](std::size_t position) {
       if (const std::uint32_t shard = names[position]; shard != kNoName)
-        names[position] = load.sharding.Ref(shard, reading.kept[shard].hashes[next[shard]++]);
-    }
+        names[position] = load.sharding.ShardedId(shard, reading.kept[shard].hashes[next[shard]++]);
+    });
+    if (!whole) return;
   }
   for (KeptNames& kept : reading.kept) kept.hashes = {};
 }
@@ -193,24 +195,25 @@ void MakeForms(const ScanSettings& settings, ThreadedLoad& load, std::size_t s) 
   shard.stored = shard.pool.Size();
   shard.comparable.resize(shard.stored);
   std::vector<SentForm> sent;
-  for (std::uint32_t local = 0; local < shard.stored; ++local) {
-    if (local % kRecordsBetweenStopChecks == 0 && StopRequested()) return;
+  const bool whole = EachUntilStopped(std::uint32_t{0}, shard.stored, [&](std::uint32_t local) {
     const std::string_view name = shard.pool.Name(local);
     const std::optional<bool> compared = IsComparedNameUnlessStopped(settings, name);
-    if (!compared) return;
+    if (!compared) return false;
     if (!*compared) {
       shard.comparable[local] = kNeverCompared;
-      continue;
+      return true;
     }
     const std::string form = ComparableName(settings, name);
     if (form == name) {
-      shard.comparable[local] = sharding.Ref(s, local);
-      continue;
+      shard.comparable[local] = sharding.ShardedId(s, local);
+      return true;
     }
     sent.push_back({local, NamePool::Hash(form), static_cast<std::uint32_t>(shard.forms.size()),
                     static_cast<std::uint32_t>(form.size())});
     shard.forms.append(form);
-  }
+    return true;
+  });
+  if (!whole) return;
   shard.sent_starts.assign(sharding.Count() + 1, 0);
   for (const SentForm& form : sent) ++shard.sent_starts[sharding.Of(form.hash) + 1];
   for (std::size_t t = 0; t < sharding.Count(); ++t) shard.sent_starts[t + 1] += shard.sent_starts[t];
@@ -227,7 +230,7 @@ void InternForms(ThreadedLoad& load, std::size_t t) {
     for (std::uint32_t k = from.sent_starts[t]; k < from.sent_starts[t + 1]; ++k) {
       const SentForm& form = from.sent[k];
       const std::string_view text(from.forms.data() + form.offset, form.length);
-      from.comparable[form.from] = load.sharding.Ref(t, shard.pool.Intern(text, form.hash));
+      from.comparable[form.from] = load.sharding.ShardedId(t, shard.pool.Intern(text, form.hash));
     }
   }
 }
@@ -241,7 +244,8 @@ void FillComparableOf(ThreadedLoad& load, const std::vector<std::uint32_t>& firs
   for (std::uint32_t local = 0; local < shard.stored; ++local) {
     const std::uint32_t form = shard.comparable[local];
     load.board.comparable_of[firsts[s] + local] =
-        form == kNeverCompared ? kNoName : firsts[sharding.ShardOfRef(form)] + sharding.LocalOfRef(form);
+        form == kNeverCompared ? kNoName
+                               : firsts[sharding.ShardOfSharded(form)] + sharding.LocalOfSharded(form);
   }
 }
 
@@ -250,12 +254,11 @@ void PutIds(ThreadedLoad& load, const std::vector<std::uint32_t>& firsts, std::s
   std::vector<std::uint32_t>& names = load.board.indexes[load.areas[k] - 1].names;
   const std::uint32_t empty_name = load.board.empty_name;
   const Sharding& sharding = load.sharding;
-  for (std::size_t position = 0; position < names.size(); ++position) {
-    if (position % kRecordsBetweenStopChecks == 0 && StopRequested()) return;
+  EachUntilStopped(std::size_t{0}, names.size(), [&](std::size_t position) {
     const std::uint32_t name = names[position];
     names[position] =
-        name == kNoName ? empty_name : firsts[sharding.ShardOfRef(name)] + sharding.LocalOfRef(name);
-  }
+        name == kNoName ? empty_name : firsts[sharding.ShardOfSharded(name)] + sharding.LocalOfSharded(name);
+  });
 }
 
 }  // namespace
@@ -312,14 +315,13 @@ bool ReadOnThreads(ThreadedLoad& load, std::span<const std::uint32_t> areas) {
 
 bool NumberNames(ThreadedLoad& load) {
   const auto each_shard = [&](auto step) {
-    load.team.Run(load.shards.size(), [&](std::size_t s, unsigned) { step(s); });
-    return !StopRequested();
+    return RunUntilStopped(load.team, load.shards.size(), [&](std::size_t s, unsigned) { step(s); });
   };
   if (load.keep_names) {
     if (!each_shard([&](std::size_t s) { InternKept(load, s); })) return false;
-    load.team.Run(load.readings.size(),
-                  [&](std::size_t t, unsigned) { PutKeptRefs(load, load.readings[t]); });
-    if (StopRequested()) return false;
+    if (!RunUntilStopped(load.team, load.readings.size(),
+                         [&](std::size_t t, unsigned) { PutKeptShardedIds(load, load.readings[t]); }))
+      return false;
   }
   const ScanSettings& settings = load.state.Settings;
   const bool forms = NeedsComparableForms(settings);
@@ -333,8 +335,8 @@ bool NumberNames(ThreadedLoad& load) {
     load.board.comparable_of.assign(load.board.names.Size(), kNoName);
     if (!each_shard([&](std::size_t s) { FillComparableOf(load, firsts, s); })) return false;
   }
-  load.team.Run(load.areas.size(), [&](std::size_t k, unsigned) { PutIds(load, firsts, k); });
-  return !StopRequested();
+  return RunUntilStopped(load.team, load.areas.size(),
+                         [&](std::size_t k, unsigned) { PutIds(load, firsts, k); });
 }
 
 }  // namespace qb

@@ -29,9 +29,9 @@ class TaskTeam;
 
 // Shards by the top bits of a name's hash: about four a thread, so that the
 // threads seldom wait for one another, and at most 64, so that each index
-// still spreads a batch over each (two threads loaded the large board 15 %
-// faster on 8 than on 64). One thread interns into one, as sorting its names
-// out by shard costs it a tenth more time (bench/scan_bench.cpp, BM_LoadBoard).
+// still spreads a batch over each. One thread interns into one, as sorting its
+// names out by shard only costs it time (bench/README.md, "Why the loader is
+// as it is").
 inline constexpr unsigned kMostNameShardBits = 6;
 inline unsigned NameShardBits(unsigned threads) {
   if (threads == 1) return 0;
@@ -41,13 +41,12 @@ inline unsigned NameShardBits(unsigned threads) {
 }
 
 // Keeping the names costs a copy of them, which pays once the shards move
-// between many cores (read and interned, 15 threads: large 32 -> 27 ms, wide
-// 26 -> 16 ms; 8 threads even, 2 threads 70 -> 85 ms).
+// between many cores (bench/README.md).
 inline constexpr unsigned kLeastThreadsKeepingNames = 8;
 
 // Names go to the shard of the top `bits` bits of their hash. While the
 // indexes are read, an entry holds its name's shard and local id in one
-// number (a ref), and kNoName for the empty name.
+// number (a sharded id), and kNoName for the empty name.
 struct Sharding {
   unsigned bits;
 
@@ -55,16 +54,16 @@ struct Sharding {
   std::size_t Of(std::uint32_t hash) const {
     return static_cast<std::size_t>(std::uint64_t{hash} >> (32 - bits));
   }
-  std::uint32_t Ref(std::size_t shard, std::uint32_t local) const {
+  std::uint32_t ShardedId(std::size_t shard, std::uint32_t local) const {
     return static_cast<std::uint32_t>(std::uint64_t{shard} << (32 - bits) | local);
   }
-  std::size_t ShardOfRef(std::uint32_t ref) const {
-    return static_cast<std::size_t>(std::uint64_t{ref} >> (32 - bits));
+  std::size_t ShardOfSharded(std::uint32_t sharded) const {
+    return static_cast<std::size_t>(std::uint64_t{sharded} >> (32 - bits));
   }
-  std::uint32_t LocalOfRef(std::uint32_t ref) const {
-    return static_cast<std::uint32_t>(ref & ((std::uint64_t{1} << (32 - bits)) - 1));
+  std::uint32_t LocalOfSharded(std::uint32_t sharded) const {
+    return static_cast<std::uint32_t>(sharded & ((std::uint64_t{1} << (32 - bits)) - 1));
   }
-  // The names a shard may hold, so that no ref is kNoName.
+  // The names a shard may hold, so that no sharded id is kNoName.
   std::size_t MostLocals() const { return (std::size_t{1} << (32 - bits)) - 1; }
 };
 
@@ -83,7 +82,7 @@ struct alignas(64) NameShard {
   NamePool pool;             // the shard's names, by local id
   std::uint32_t stored = 0;  // local ids below are names of records; the others only comparable forms
   // With comparable forms: by local id below `stored`, the form's shard and
-  // local id (a ref); and the forms sent to other shards, by the shard
+  // local id (a sharded id); and the forms sent to other shards, by the shard
   // they go to.
   std::vector<std::uint32_t> comparable;
   std::string forms;

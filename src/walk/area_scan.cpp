@@ -62,12 +62,14 @@ void EnterSteps(ScanContext& context, std::size_t from, std::size_t to) {
     if (whole) AppendLines(list, count.lines, count.matches, count.by_line);
     for (; !whole && k < to; ++k) {
       const CountedStep& step = count.steps[k];
-      std::uint32_t& line = context.lines[step.entry];
-      if (line == kNotCounted)
-        line = RecordMatches(list, context.board.names.Name(count.entries[step.entry].name), context.area,
-                             step.partner, step.matches);
-      else
-        RecordMatchesOnLine(list, line, step.partner, step.matches);
+      ListLineIndex& line = context.lines[step.entry.value];
+      if (line.IsNone()) {
+        const std::uint32_t made =
+            RecordMatches(list, context.board.names.Name(count.entries[step.entry.value].name), context.area,
+                          step.partner, step.matches);
+        if (made != kNotCounted) line = {made};
+      } else
+        RecordMatchesOnLine(list, line.value, step.partner, step.matches);
     }
   } catch (RunEnd&) {
     // A failed write-out of the list ends the run with the screen as shown so far.
@@ -176,7 +178,7 @@ void ScanArea(ScanContext& context, std::uint32_t area, AreaCount& count) {
   context.last_partner = 0;
   context.replay.BeginScan(area, first, state.List.DupCount);
   context.count = &count;
-  context.lines.assign(count.entries.size(), kNotCounted);
+  context.lines.assign(count.entries.size(), ListLineIndex::None());
 
   const ScanStop stop = WhereScanStops(board, context.failing_tables, single, area, first);
   if (first < stop.end) MakePairings(context, first, stop.end);

@@ -21,6 +21,9 @@
 
 namespace qb {
 
+// A line of the list, in DupeList::Lines.
+using ListLineIndex = Id<struct ListLineKind>;
+
 // What the walk keeps from scan to scan.
 struct ScanContext {
   ScanContext(ScanRun& run_state, const BoardSnapshot& snapshot);
@@ -28,7 +31,7 @@ struct ScanContext {
   ScanRun& state;
   const BoardSnapshot& board;
   AreaCount* count = nullptr;        // the scan under way, counted
-  std::vector<std::uint32_t> lines;  // by counted entry: its list line once it has one, else kNotCounted
+  std::vector<ListLineIndex> lines;  // by counted entry: its line in the list once it has one
   ScreenReplay replay;               // the screen's half of the scan
   // Ascending positions in areas_in_use of the partners whose table ends the
   // run when it is loaded: an index that could not be opened gives its

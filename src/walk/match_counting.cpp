@@ -11,48 +11,45 @@ namespace qb {
 
 namespace {
 
-constexpr std::uint32_t kNoEntry = UINT32_MAX;
-
-// The first partner's holding at or after `holding`, or kNoHolding.
-std::uint32_t PartnerFrom(const ScanEntry& entry, std::uint32_t holding) {
-  if (holding == entry.own_holding) ++holding;
-  return holding < entry.end_holding ? holding : kNoHolding;
+// The first partner's holding at or after `holding`, or none.
+HoldingIndex PartnerFrom(const ScanEntry& entry, HoldingIndex holding) {
+  if (holding == entry.own_holding) holding = holding.Next();
+  return holding < entry.end_holding ? holding : HoldingIndex::None();
 }
 
-void Queue(const BoardSnapshot& board, CountingRoom& room, std::uint32_t entry, std::uint32_t holding) {
-  if (holding == kNoHolding) return;
-  const std::uint32_t partner = board.holdings[holding].area;
-  room.queued[entry].next_holding = holding;
-  room.queued[entry].queued_before = room.queue_heads[partner];
-  if (room.queue_heads[partner] == kNoEntry) room.waiting.Add(partner);
-  room.queue_heads[partner] = entry;
+void Queue(const BoardSnapshot& board, CountScratch& scratch, EntryIndex entry, HoldingIndex holding) {
+  if (holding.IsNone()) return;
+  const std::uint32_t partner = board.holdings[holding.value].area;
+  scratch.queued[entry.value].next_holding = holding;
+  scratch.queued[entry.value].queued_before = scratch.queue_heads[partner];
+  if (scratch.queue_heads[partner].IsNone()) scratch.waiting.Add(partner);
+  scratch.queue_heads[partner] = entry;
 }
 
 // The entries queued for the lowest partner, in index order; they leave its queue.
-std::uint32_t TakeQueued(CountingRoom& room) {
-  const std::uint32_t partner = room.waiting.TakeLowest();
-  room.taken.clear();
-  for (std::uint32_t entry = std::exchange(room.queue_heads[partner], kNoEntry); entry != kNoEntry;
-       entry = room.queued[entry].queued_before)
-    room.taken.push_back(entry);
-  std::sort(room.taken.begin(), room.taken.end());
+std::uint32_t TakeQueued(CountScratch& scratch) {
+  const std::uint32_t partner = scratch.waiting.TakeLowest();
+  scratch.taken.clear();
+  for (EntryIndex entry = std::exchange(scratch.queue_heads[partner], EntryIndex::None()); !entry.IsNone();
+       entry = scratch.queued[entry.value].queued_before)
+    scratch.taken.push_back(entry);
+  std::sort(scratch.taken.begin(), scratch.taken.end());
   return partner;
 }
 
-// Entries of one stored name share their line: each entry's line among the
-// area's new lines, numbered by first entry.
-void NumberLines(const std::vector<ScanEntry>& entries, CountingRoom& room) {
-  room.names.clear();
+// Entries of one stored name share their line, found by the first of them.
+void FindFirstsOfNames(const std::vector<ScanEntry>& entries, CountScratch& scratch) {
+  scratch.names.clear();
   for (std::uint32_t k = 0; k < entries.size(); ++k)
-    room.names.push_back(std::uint64_t{entries[k].name} << 32 | k);
-  std::sort(room.names.begin(), room.names.end());
-  std::uint32_t first = kNoEntry;
-  for (std::size_t k = 0; k < room.names.size(); ++k) {
-    const auto entry = static_cast<std::uint32_t>(room.names[k]);
-    if (k == 0 || room.names[k] >> 32 != room.names[k - 1] >> 32) first = entry;
-    room.queued[entry].line = first;
+    scratch.names.push_back(std::uint64_t{entries[k].name} << 32 | k);
+  std::sort(scratch.names.begin(), scratch.names.end());
+  EntryIndex first = EntryIndex::None();
+  for (std::size_t k = 0; k < scratch.names.size(); ++k) {
+    const EntryIndex entry{static_cast<std::uint32_t>(scratch.names[k])};
+    if (k == 0 || scratch.names[k] >> 32 != scratch.names[k - 1] >> 32) first = entry;
+    scratch.queued[entry.value].first_of_name = first;
   }
-  room.line_of.assign(entries.size(), kNoEntry);
+  scratch.line_of.assign(entries.size(), NewLineIndex::None());
 }
 
 // The last partner of a scan of `area` that meets no failure, or 0.
@@ -80,23 +77,25 @@ LoopProgress ProgressBy(const BoardSnapshot& board, std::span<const ScanEntry> e
   const Holding* const holdings = board.holdings.data();
   LoopProgress progress;
   for (const ScanEntry& entry : entries) {
+    const std::uint32_t first_partner = entry.first_partner.value;
+    const std::uint32_t end = entry.end_holding.value;
     // The first partner's holding not yet compared by the point: past the
     // last one at once when that has been (as at the end of a scan), else
     // searched for.
-    const std::uint32_t last_area = holdings[entry.end_holding - 1].area;
-    std::uint32_t at = entry.end_holding;
+    const std::uint32_t last_area = holdings[end - 1].area;
+    std::uint32_t at = end;
     if (last_area > point.partner || (last_area == point.partner && entry.position > point.entry)) {
       at = static_cast<std::uint32_t>(
-          std::lower_bound(holdings + entry.first_partner, holdings + entry.end_holding, point.partner,
+          std::lower_bound(holdings + first_partner, holdings + end, point.partner,
                            [](const Holding& h, std::uint32_t area) { return h.area < area; }) -
           holdings);
       if (holdings[at].area == point.partner && entry.position <= point.entry) ++at;
     }
     // The partners' holdings before `at` have matched.
-    if (at <= entry.first_partner) continue;
-    std::int64_t matches = holdings[at].before - holdings[entry.first_partner].before;
-    const std::uint32_t own = entry.own_holding;
-    if (own > entry.first_partner && own < at) matches -= holdings[own + 1].before - holdings[own].before;
+    if (at <= first_partner) continue;
+    std::int64_t matches = holdings[at].before - holdings[first_partner].before;
+    const std::uint32_t own = entry.own_holding.value;
+    if (own > first_partner && own < at) matches -= holdings[own + 1].before - holdings[own].before;
     std::uint32_t last = at - 1;
     if (last == own) --last;
     if (!entry.listed_elsewhere) progress.matches += matches;
@@ -131,11 +130,11 @@ std::uint32_t AreaSet::TakeLowest() {
   return area;
 }
 
-CountingRoom::CountingRoom(const BoardSnapshot& board)
-    : queue_heads(board.area_names.size() + 1, kNoEntry), waiting(board.area_names.size() + 1) {}
+CountScratch::CountScratch(const BoardSnapshot& board)
+    : queue_heads(board.area_names.size() + 1, EntryIndex::None()), waiting(board.area_names.size() + 1) {}
 
 void CountArea(const BoardSnapshot& board, std::uint32_t area, bool single_area, bool every_match,
-               CountingRoom& room, AreaCount& count) {
+               CountScratch& scratch, AreaCount& count) {
   count.entries.clear();
   count.steps.clear();
   count.lines.clear();
@@ -144,48 +143,48 @@ void CountArea(const BoardSnapshot& board, std::uint32_t area, bool single_area,
   count.at_end = {};
   for (const SharedEntry& shared : board.Index(area).shared) {
     // With /S every holding but the own one is a partner's; else the later ones.
-    const std::uint32_t from =
-        single_area ? board.holding_starts[board.Comparable(shared.name)] : shared.own_holding + 1;
-    ScanEntry entry{shared.position, shared.name,        shared.own_holding,
-                    kNoHolding,      shared.end_holding, !single_area && shared.listed_elsewhere};
+    const HoldingIndex from = single_area ? HoldingIndex{board.holding_starts[board.Comparable(shared.name)]}
+                                          : shared.own_holding.Next();
+    ScanEntry entry{shared.position,      shared.name,        shared.own_holding,
+                    HoldingIndex::None(), shared.end_holding, !single_area && shared.listed_elsewhere};
     entry.first_partner = PartnerFrom(entry, from);
     // Held by earlier areas only: no partner holds it.
-    if (entry.first_partner != kNoHolding) count.entries.push_back(entry);
+    if (!entry.first_partner.IsNone()) count.entries.push_back(entry);
   }
   // The names of the lines to be made, fetched while the lines are numbered.
   for (const ScanEntry& entry : count.entries)
     if (!entry.listed_elsewhere) board.names.FetchStart(entry.name);
-  room.queued.resize(count.entries.size());
-  NumberLines(count.entries, room);
+  scratch.queued.resize(count.entries.size());
+  FindFirstsOfNames(count.entries, scratch);
   for (std::uint32_t k = 0; k < count.entries.size(); ++k)
     if (!count.entries[k].listed_elsewhere) {
       board.names.FetchBytes(count.entries[k].name);
-      Queue(board, room, k, count.entries[k].first_partner);
+      Queue(board, scratch, {k}, count.entries[k].first_partner);
     }
 
-  while (!room.waiting.Empty()) {
-    const std::uint32_t partner = TakeQueued(room);
-    for (const std::uint32_t k : room.taken) {
-      const ScanEntry& entry = count.entries[k];
-      CountingRoom::Queued& queued = room.queued[k];
-      const std::uint32_t matches =
-          board.holdings[queued.next_holding + 1].before - board.holdings[queued.next_holding].before;
+  while (!scratch.waiting.Empty()) {
+    const std::uint32_t partner = TakeQueued(scratch);
+    for (const EntryIndex k : scratch.taken) {
+      const ScanEntry& entry = count.entries[k.value];
+      CountScratch::Queued& queued = scratch.queued[k.value];
+      const std::uint32_t matches = board.holdings[queued.next_holding.value + 1].before -
+                                    board.holdings[queued.next_holding.value].before;
       count.steps.push_back({partner, k, entry.position, matches});
       count.matches += matches;
       // The line's first match makes it; every match after that takes a
       // field while one fits whole.
-      std::uint32_t& line_of = room.line_of[queued.line];
+      NewLineIndex& line_of = scratch.line_of[queued.first_of_name.value];
       std::uint64_t more = matches;
-      if (line_of == kNoEntry) {
-        line_of = static_cast<std::uint32_t>(count.lines.size());
+      if (line_of.IsNone()) {
+        line_of = {static_cast<std::uint32_t>(count.lines.size())};
         count.lines.push_back(NewListLine(board.names.Name(entry.name), area, partner));
         --more;
       }
-      if (every_match) count.by_line.push_back({line_of, partner, matches});
-      ListLine& line = count.lines[line_of];
+      if (every_match) count.by_line.push_back({line_of.value, partner, matches});
+      ListLine& line = count.lines[line_of.value];
       AddFields(line, partner, more);
       if (every_match || FieldsThatFit(line.width, partner, 1) == 1)
-        Queue(board, room, k, PartnerFrom(entry, queued.next_holding + 1));
+        Queue(board, scratch, k, PartnerFrom(entry, queued.next_holding.Next()));
     }
   }
   count.extra_polls = PollsBeyondOneAPairing(count.steps);

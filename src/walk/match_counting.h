@@ -19,12 +19,12 @@ namespace qb {
 
 // A shared entry of the scanned area that some partner holds too.
 struct ScanEntry {
-  std::uint32_t position;       // in the scanned area's index
-  std::uint32_t name;           // the stored name's id
-  std::uint32_t own_holding;    // the scanned area's holding of its comparable name
-  std::uint32_t first_partner;  // the holding of its first partner
-  std::uint32_t end_holding;    // the name's closing holding
-  bool listed_elsewhere;        // its matches change nothing, not even the tally
+  std::uint32_t position;      // in the scanned area's index
+  std::uint32_t name;          // the stored name's id
+  HoldingIndex own_holding;    // the scanned area's holding of its comparable name
+  HoldingIndex first_partner;  // the holding of its first partner
+  HoldingIndex end_holding;    // the name's closing holding
+  bool listed_elsewhere;       // its matches change nothing, not even the tally
 };
 
 // A point of the step-by-step loop: just after the comparisons of entry
@@ -47,8 +47,8 @@ LoopProgress ProgressBy(const BoardSnapshot& board, std::span<const ScanEntry> e
 
 // The matches of one entry with one partner, entered in the list as one step.
 struct CountedStep {
-  std::uint32_t partner;   // the partner's area
-  std::uint32_t entry;     // in AreaCount::entries
+  std::uint32_t partner;  // the partner's area
+  EntryIndex entry;
   std::uint32_t position;  // the entry's, in the scanned area's index
   std::uint32_t matches;
 };
@@ -93,21 +93,23 @@ class AreaSet {
   std::size_t size_ = 0;
 };
 
-// What one counting thread keeps from area to area.
-struct CountingRoom {
-  explicit CountingRoom(const BoardSnapshot& board);
+// Scratch space of one counting thread, kept from area to area so that its
+// room is allocated once.
+struct CountScratch {
+  explicit CountScratch(const BoardSnapshot& board);
 
-  std::vector<std::uint32_t> queue_heads;  // by partner area: the entry queued last for it
-  AreaSet waiting;                         // the partners with entries queued
-  std::vector<std::uint32_t> taken;        // the entries of the pairing under way
+  std::vector<EntryIndex> queue_heads;  // by partner area: the entry queued last for it, or none
+  AreaSet waiting;                      // the partners with entries queued
+  std::vector<EntryIndex> taken;        // the entries of the pairing under way
   struct Queued {
-    std::uint32_t next_holding;   // the holding of the partner whose matches come next
-    std::uint32_t queued_before;  // the entry queued for that partner before it
-    std::uint32_t line;           // its line among the area's new lines
+    HoldingIndex next_holding;  // the holding of the partner whose matches come next
+    EntryIndex queued_before;   // the entry queued for that partner before it, or none
+    EntryIndex first_of_name;   // the first entry of its stored name, whose line it shares
   };
-  std::vector<Queued> queued;          // by entry
-  std::vector<std::uint32_t> line_of;  // by an entry that is first of its name: its line in AreaCount::lines
-  std::vector<std::uint64_t> names;    // scratch: stored name and entry, to find an area's lines
+  std::vector<Queued> queued;  // by entry
+  // By an entry that is first of its name: its line, once the first match has made it.
+  std::vector<NewLineIndex> line_of;
+  std::vector<std::uint64_t> names;  // scratch: stored name and entry, to find an area's lines
 };
 
 // Counts the scan of area `area`, which is in use and whose index opened:
@@ -117,6 +119,6 @@ struct CountingRoom {
 // area) an entry's matches with every partner are steps; else only those
 // that its line takes.
 void CountArea(const BoardSnapshot& board, std::uint32_t area, bool single_area, bool every_match,
-               CountingRoom& room, AreaCount& count);
+               CountScratch& scratch, AreaCount& count);
 
 }  // namespace qb

@@ -60,15 +60,15 @@ void ScanAreas(ScanContext& context, std::span<const std::uint32_t> areas, TaskT
   const BoardSnapshot& board = context.board;
   const bool single_area = state.Settings.SingleArea != 0;
   const bool every_match = state.List.Machine.Enabled();
-  std::vector<CountingRoom> rooms(team.Threads(), CountingRoom(board));
+  std::vector<CountScratch> scratches(team.Threads(), CountScratch(board));
   CountedChunk chunks[2];
   const auto count_task = [&](CountedChunk* chunk) -> Task {
     chunk->counts.resize(std::max(chunk->counts.size(), chunk->end - chunk->first));
-    return [&board, &rooms, areas, single_area, every_match, chunk](std::size_t k, unsigned worker) {
+    return [&board, &scratches, areas, single_area, every_match, chunk](std::size_t k, unsigned worker) {
       // An area whose index did not open is skipped: nothing to count.
       const std::uint32_t area = areas[chunk->first + k];
       if (board.Index(area).opened)
-        CountArea(board, area, single_area, every_match, rooms[worker], chunk->counts[k]);
+        CountArea(board, area, single_area, every_match, scratches[worker], chunk->counts[k]);
     };
   };
   CountedChunk* chunk = &chunks[0];

@@ -60,9 +60,9 @@ std::string Described(const BoardSnapshot& board) {
       out << "  " << NameOf(board, name) << " as " << NameOf(board, board.Comparable(name)) << '\n';
     // Holdings by their areas and counts: their places in the array follow the ids.
     for (const qb::SharedEntry& entry : index.shared)
-      out << " shared " << entry.position << " own area " << board.holdings[entry.own_holding].area << " of "
-          << board.holdings[entry.end_holding].before << " listed elsewhere " << entry.listed_elsewhere
-          << '\n';
+      out << " shared " << entry.position << " own area " << board.holdings[entry.own_holding.value].area
+          << " of " << board.holdings[entry.end_holding.value].before << " listed elsewhere "
+          << entry.listed_elsewhere << '\n';
     Put(out, " read_end", index.read_end);
     Put(out, " close_end", index.close_end);
   }

@@ -46,8 +46,9 @@ std::vector<Shared> SharedOf(const BoardSnapshot& board, std::uint32_t area) {
   std::vector<Shared> shared;
   for (const qb::SharedEntry& entry : board.Index(area).shared) {
     const std::uint32_t first = board.holding_starts[board.Comparable(entry.name)];
-    shared.push_back({entry.position, std::string(board.names.Name(entry.name)), entry.own_holding - first,
-                      entry.end_holding - first, entry.listed_elsewhere});
+    shared.push_back({entry.position, std::string(board.names.Name(entry.name)),
+                      entry.own_holding.value - first, entry.end_holding.value - first,
+                      entry.listed_elsewhere});
   }
   return shared;
 }

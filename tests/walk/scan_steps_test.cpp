@@ -35,9 +35,9 @@ using qb::testing::WorkedExample;
 
 AreaCount Count(const BoardSnapshot& board, std::uint32_t area, bool single_area = false,
                 bool every_match = false) {
-  qb::CountingRoom room(board);
+  qb::CountScratch scratch(board);
   AreaCount count;
-  qb::CountArea(board, area, single_area, every_match, room, count);
+  qb::CountArea(board, area, single_area, every_match, scratch, count);
   return count;
 }
 
@@ -52,7 +52,7 @@ struct StepValues {
 std::vector<StepValues> StepsOf(const AreaCount& count) {
   std::vector<StepValues> steps;
   for (const CountedStep& step : count.steps)
-    steps.push_back({step.partner, step.entry, step.position, step.matches});
+    steps.push_back({step.partner, step.entry.value, step.position, step.matches});
   return steps;
 }
 
@@ -136,7 +136,7 @@ TEST(ScanPolls, OnePollAStretchOfEntriesBetweenSteps) {
   // Five entries, one step at entry 3 with area 2 and none with area 3 nor 4
   // (/S 3 passes over area 3): a poll after entries 0-2, one after 3-4, and
   // one for area 4's pairing.
-  const std::vector<CountedStep> steps{{2, 0, 3, 1}};
+  const std::vector<CountedStep> steps{{2, {0}, 3, 1}};
   const std::vector<std::uint32_t> four{2, 3, 4};
   qb::ScanPolls single(four, 3, 5, steps, qb::PollsBeyondOneAPairing(steps));
   ASSERT_EQ(single.Count(), 3u);
