@@ -79,10 +79,26 @@ FileFailure WriteText(const DupeList& list, BlockWriter& out) {
   return out.Finish();
 }
 
+// A file that DOS refuses for being read-only is made a normal one and tried
+// again: the Linux build replaces a read-only list and removes a stale
+// read-only VESTORN.$$$ alike, as its directory allows.
+dos::Result CreateTemporary() {
+  dos::Result created = dos::Create(kTempName);
+  if (!created && created.error == dos::kAccessDenied && dos::MakeNormal(kTempName) == 0)
+    created = dos::Create(kTempName);
+  return created;
+}
+
+u16 DeleteList() {
+  u16 error = dos::Delete(kListName);
+  if (error == dos::kAccessDenied && dos::MakeNormal(kListName) == 0) error = dos::Delete(kListName);
+  return error;
+}
+
 }  // namespace
 
 FileFailure WriteListFile(const DupeList& list) {
-  const dos::Result created = dos::Create(kTempName);
+  const dos::Result created = CreateTemporary();
   if (!created) return {created.error, "creating", kTempName};
   writer.Start(created.value);
   const FileFailure written = WriteText(list, writer);
@@ -91,7 +107,7 @@ FileFailure WriteListFile(const DupeList& list) {
     return written;
   }
   if (const u16 error = dos::Close(created.value); error != 0) return {error, "closing", kTempName};
-  if (const u16 error = dos::Delete(kListName); error != 0 && error != dos::kFileNotFound)
+  if (const u16 error = DeleteList(); error != 0 && error != dos::kFileNotFound)
     return {error, "deleting", kListName};
   if (const u16 error = dos::Rename(kTempName, kListName); error != 0) return {error, "renaming", kTempName};
   return {};

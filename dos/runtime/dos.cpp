@@ -105,6 +105,14 @@ u16 Rename(const char* from, const char* to) {
   return failed ? ErrorOf(ax) : 0;
 }
 
+u16 MakeNormal(const char* name) {
+  CriticalErrorNoted = 0;
+  u16 ax = 0x4301;
+  bool failed;
+  asm volatile("int $0x21" : "+a"(ax), "=@ccc"(failed) : "c"(0), "d"(Near(name)) : "memory", "cc");
+  return failed ? ErrorOf(ax) : 0;
+}
+
 bool IsConsole(u16 handle) {
   u16 ax = 0x4400;
   u16 dx = 0;

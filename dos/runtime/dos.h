@@ -33,6 +33,9 @@ u16 Seek(u16 handle, u32 offset, u8 whence, u32& position);
 u16 Close(u16 handle);
 u16 Delete(const char* name);
 u16 Rename(const char* from, const char* to);
+// Makes a file a normal one: not read-only, hidden or system.
+u16 MakeNormal(const char* name);
+inline constexpr u16 kAccessDenied = 5;
 // Whether the handle is the console device (standard output not redirected).
 bool IsConsole(u16 handle);
 
