@@ -16,7 +16,7 @@
 #include "bench_boards.h"
 #include "board/board_load.h"
 #include "board/board_snapshot.h"
-#include "board/name_pool.h"
+#include "text/name_pool.h"
 #include "board/scan_run.h"
 #include "board_plan.h"
 #include "dupelist/dupe_list.h"

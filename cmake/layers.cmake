@@ -9,6 +9,7 @@
 #   run > walk > board > screen, dupelist, radata
 #   screen > terminal > platform, text
 #   dupelist, radata > platform, text
+#   text > platform
 function(quellbrand_check_layer name links os_seam)
   file(GLOB files CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.h)

@@ -13,8 +13,8 @@
 
 #include "board/ids.h"
 #include "board/name_table.h"
-#include "board/unwritten_vector.h"
 #include "platform/run_end.h"
+#include "platform/unwritten_vector.h"
 
 namespace qb {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "board/name_pool.h"
+#include "text/name_pool.h"
 
 namespace qb {
 

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "board/board_snapshot.h"
-#include "board/name_pool.h"
+#include "text/name_pool.h"
 
 namespace qb {
 

@@ -1,4 +1,4 @@
-#include "board/name_pool.h"
+#include "text/name_pool.h"
 
 #include <algorithm>
 #include <cstring>
@@ -90,6 +90,17 @@ std::uint32_t NamePool::Find(std::string_view name, std::uint32_t hash) {
 
 std::uint32_t NamePool::Intern(std::string_view name) {
   return Intern(name, Hash(name));
+}
+
+std::uint32_t NamePool::Lookup(std::string_view name) const {
+  const std::uint32_t hash = Hash(name);
+  const std::uint32_t mask = static_cast<std::uint32_t>(slots_.size() - 1);
+  const std::uint32_t tag = hash & ~mask;
+  for (std::uint32_t slot = hash & mask;; slot = (slot + 1) & mask) {
+    const std::uint32_t found = slots_[slot];
+    if (found == kFree) return kNotHeld;
+    if ((found & ~mask) == tag && Name(found & mask) == name) return found & mask;
+  }
 }
 
 std::uint32_t NamePool::Intern(std::string_view name, std::uint32_t hash) {

@@ -1,6 +1,6 @@
 // The name pool: one id for each distinct byte string, ids that never change
 // as the table grows or is made anew for room reserved.
-#include "board/name_pool.h"
+#include "text/name_pool.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,8 @@
-// Interned names: every distinct byte string gets one id, so a scan compares
-// and looks up numbers instead of strings.
+// Interned names: every distinct byte string gets one id, dense from 0, so
+// that the board's names are compared and looked up as numbers, and the list
+// finds a name's line by its id. An open-addressing table over the names'
+// bytes kept back to back: a lookup costs a probe or two of a small table and
+// no node.
 #pragma once
 
 #include <cstddef>
@@ -9,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "board/unwritten_vector.h"
 #include "platform/prefetch.h"
+#include "platform/unwritten_vector.h"
 
 namespace qb {
 
@@ -23,6 +26,9 @@ class NamePool {
 
   // The id of `name`, adding it when it is new. Ids count up from 0.
   std::uint32_t Intern(std::string_view name);
+  // The id of `name`, or kNotHeld when the pool does not hold it.
+  static constexpr std::uint32_t kNotHeld = UINT32_MAX;
+  std::uint32_t Lookup(std::string_view name) const;
   // The same for a name whose Hash is known.
   std::uint32_t Intern(std::string_view name, std::uint32_t hash);
   // ids[k] := Intern(names[k]) for each k in turn. The table slots of the
