@@ -16,36 +16,10 @@
 #include "board_plan.h"
 #include "file_helpers.h"
 #include "long_board.h"
-#include "process.h"
+#include "started_process.h"
 
 namespace qb::testing {
 namespace {
-
-// Starts the program headless in `dir` with `arguments`, standard output on
-// `out`.
-pid_t Start(const std::string& dir, const std::vector<std::string>& arguments, int out) {
-  std::vector<std::string> environment = WithTestThreads({"RA=" + dir + "/ra"});
-  const pid_t pid = fork();
-  if (pid != 0) return pid;
-  setsid();
-  const int null_fd = open("/dev/null", O_RDWR);
-  dup2(null_fd, STDIN_FILENO);
-  dup2(out, STDOUT_FILENO);  // dup2 leaves the copy open across exec
-  dup2(null_fd, STDERR_FILENO);
-  sigset_t none;
-  sigemptyset(&none);
-  sigprocmask(SIG_SETMASK, &none, nullptr);
-  if (chdir(dir.c_str()) != 0) _exit(126);
-  std::vector<char*> argv = {const_cast<char*>(QUELLBRAND_BINARY)};
-  std::vector<std::string> copies = arguments;
-  for (std::string& argument : copies) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (std::string& entry : environment) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-  execve(QUELLBRAND_BINARY, argv.data(), envp.data());
-  _exit(127);
-}
 
 // Waits for the child for up to a minute; -1 (and the child killed) when it
 // does not end.
@@ -59,12 +33,6 @@ int StatusOf(pid_t pid) {
   kill(pid, SIGKILL);
   waitpid(pid, &status, 0);
   return -1;
-}
-
-// Whether the pipe behind `read_end` holds its fill and takes no more.
-bool Full(int read_end) {
-  int pending = 0;
-  return ioctl(read_end, FIONREAD, &pending) == 0 && pending >= fcntl(read_end, F_GETPIPE_SZ);
 }
 
 TEST(BlockedOutput, FirstSignalEndsAWriteNobodyReads) {
@@ -94,11 +62,11 @@ TEST(BlockedOutput, FirstSignalEndsAWriteNobodyReads) {
       reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
       arguments = {"--json=" + fifo};
     }
-    const pid_t pid = Start(dir.Path(), arguments, ends[1]);
+    const pid_t pid = StartQuellbrand(dir.Path(), arguments, -1, ends[1]);
     close(ends[1]);
     bool full = false;
     for (int k = 0; k < 6000 && !full; ++k) {
-      full = Full(reader);
+      full = PipeIsFull(reader);
       if (!full) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_TRUE(full) << "the document never filled the pipe";

@@ -28,6 +28,7 @@
 #include "long_board.h"
 #include "process.h"
 #include "shell.h"
+#include "started_process.h"
 #include "tmux_pane.h"
 
 namespace qb::testing {
@@ -42,25 +43,7 @@ void WriteLongBoard(const std::string& directory) {
 
 // The held program in its own session (so headless) in `directory`.
 pid_t Start(const std::string& directory, const std::string& ra, const HoldPoints& holds) {
-  const std::string binary = QUELLBRAND_HELD_BINARY;
-  std::vector<std::string> environment = WithTestThreads({"RA=" + ra, holds.Environment()});
-  std::vector<char*> envp;
-  for (std::string& entry : environment) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-  const pid_t pid = fork();
-  if (pid != 0) return pid;
-  setsid();
-  const int null_fd = open("/dev/null", O_RDWR);
-  dup2(null_fd, STDIN_FILENO);
-  dup2(null_fd, STDOUT_FILENO);
-  dup2(null_fd, STDERR_FILENO);
-  sigset_t none;
-  sigemptyset(&none);
-  sigprocmask(SIG_SETMASK, &none, nullptr);
-  if (chdir(directory.c_str()) != 0) _exit(126);
-  char* argv[] = {const_cast<char*>(binary.c_str()), nullptr};
-  execve(binary.c_str(), argv, envp.data());
-  _exit(127);
+  return StartProgramBinary(QUELLBRAND_HELD_BINARY, {}, directory, {"RA=" + ra, holds.Environment()});
 }
 
 int Wait(pid_t pid) {

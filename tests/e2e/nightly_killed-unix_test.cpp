@@ -18,6 +18,7 @@
 #include "file_helpers.h"
 #include "held_run.h"
 #include "process.h"
+#include "started_process.h"
 
 namespace qb::testing {
 namespace {
@@ -28,28 +29,7 @@ const std::vector<std::string> kNightly = {"--summary", "--since=nightly.json", 
 
 // The held program, headless, in `directory` with the nightly line; its pid.
 pid_t StartHeld(const std::string& directory, const std::string& ra, const HoldPoints& holds) {
-  const std::string binary = QUELLBRAND_HELD_BINARY;
-  std::vector<std::string> environment = WithTestThreads({"RA=" + ra, holds.Environment()});
-  std::vector<std::string> arguments = kNightly;
-  const pid_t pid = fork();
-  if (pid != 0) return pid;
-  setsid();
-  const int null_fd = open("/dev/null", O_RDWR);
-  dup2(null_fd, STDIN_FILENO);
-  dup2(null_fd, STDOUT_FILENO);
-  dup2(null_fd, STDERR_FILENO);
-  sigset_t none;
-  sigemptyset(&none);
-  sigprocmask(SIG_SETMASK, &none, nullptr);
-  if (chdir(directory.c_str()) != 0) _exit(126);
-  std::vector<char*> argv = {const_cast<char*>(binary.c_str())};
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (std::string& entry : environment) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-  execve(binary.c_str(), argv.data(), envp.data());
-  _exit(127);
+  return StartProgramBinary(QUELLBRAND_HELD_BINARY, kNightly, directory, {"RA=" + ra, holds.Environment()});
 }
 
 board::BoardPlan Board(const std::vector<std::string>& names) {

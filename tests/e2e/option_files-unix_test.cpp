@@ -13,42 +13,10 @@
 
 #include "board_plan.h"
 #include "file_helpers.h"
-#include "process.h"
+#include "started_process.h"
 
 namespace qb::testing {
 namespace {
-
-// Starts the program headless in `dir` with `arguments` and standard input
-// on `in`; standard output and error go to /dev/null.
-pid_t Start(const std::string& dir, const std::vector<std::string>& arguments, int in) {
-  std::vector<std::string> environment = WithTestThreads({"RA=" + dir + "/ra"});
-  const pid_t pid = fork();
-  if (pid != 0) return pid;
-  setsid();
-  const int null_fd = open("/dev/null", O_RDWR);
-  dup2(in, STDIN_FILENO);
-  dup2(null_fd, STDOUT_FILENO);
-  dup2(null_fd, STDERR_FILENO);
-  sigset_t none;
-  sigemptyset(&none);
-  sigprocmask(SIG_SETMASK, &none, nullptr);
-  if (chdir(dir.c_str()) != 0) _exit(126);
-  std::vector<std::string> copies = arguments;
-  std::vector<char*> argv = {const_cast<char*>(QUELLBRAND_BINARY)};
-  for (std::string& argument : copies) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (std::string& entry : environment) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-  execve(QUELLBRAND_BINARY, argv.data(), envp.data());
-  _exit(127);
-}
-
-int StatusOf(pid_t pid) {
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
 
 // Writes all of `bytes`; returns once the reader has taken all but what the
 // pipe holds.
@@ -73,12 +41,12 @@ TEST(OptionFiles, APipeOnStandardInputIsReadToItsEnd) {
   board::WriteBoard(plan, dir / "ra");
   int ends[2];
   ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
-  const pid_t pid = Start(dir.Path(), {"--exclude-from=/dev/stdin"}, ends[0]);
+  const pid_t pid = StartQuellbrand(dir.Path(), {"--exclude-from=/dev/stdin"}, ends[0]);
   close(ends[0]);
   // More than the pipe holds, its last line the one that counts.
   WriteAll(ends[1], ManyPatterns());
   close(ends[1]);
-  EXPECT_EQ(StatusOf(pid), 0);
+  EXPECT_EQ(WaitForExit(pid), 0);
   const std::string list = board::ReadFile(dir / "VESTORN.LST");
   EXPECT_NE(list.find("BAR.ZIP"), std::string::npos) << list;
   EXPECT_EQ(list.find("FOO.ZIP"), std::string::npos) << list;
@@ -95,11 +63,11 @@ TEST(OptionFiles, ASignalEndsAReadThatWaits) {
     const int writer = open(fifo.c_str(), O_RDWR | O_CLOEXEC);
     ASSERT_GE(writer, 0);
     const int null_fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
-    const pid_t pid = Start(dir.Path(), {"--summary", std::string(option) + "=" + fifo}, null_fd);
+    const pid_t pid = StartQuellbrand(dir.Path(), {"--summary", std::string(option) + "=" + fifo}, null_fd);
     close(null_fd);
     WriteAll(writer, std::string(256 * 1024, '\n'));
     kill(pid, SIGTERM);
-    EXPECT_EQ(StatusOf(pid), 128 + SIGTERM);
+    EXPECT_EQ(WaitForExit(pid), 128 + SIGTERM);
     close(writer);
   }
 }

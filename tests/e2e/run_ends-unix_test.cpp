@@ -22,52 +22,12 @@
 #include "file_helpers.h"
 #include "list_check.h"
 #include "long_board.h"
-#include "process.h"
+#include "started_process.h"
 
 namespace qb::testing {
 namespace {
 
 using Json = nlohmann::json;
-
-// Starts the program headless in `dir` with `arguments`, standard output on
-// `out` (-1: /dev/null).
-pid_t Start(const std::string& dir, const std::vector<std::string>& arguments, int out = -1) {
-  std::vector<std::string> environment = WithTestThreads({"RA=" + dir + "/ra"});
-  const pid_t pid = fork();
-  if (pid != 0) return pid;
-  setsid();
-  const int null_fd = open("/dev/null", O_RDWR);
-  dup2(null_fd, STDIN_FILENO);
-  dup2(out >= 0 ? out : null_fd, STDOUT_FILENO);  // dup2 leaves the copy open across exec
-  dup2(null_fd, STDERR_FILENO);
-  sigset_t none;
-  sigemptyset(&none);
-  sigprocmask(SIG_SETMASK, &none, nullptr);
-  for (int signal : {SIGUSR1, SIGALRM, SIGINT, SIGTERM}) std::signal(signal, SIG_DFL);
-  if (chdir(dir.c_str()) != 0) _exit(126);
-  std::vector<char*> argv = {const_cast<char*>(QUELLBRAND_BINARY)};
-  std::vector<std::string> copies = arguments;
-  for (std::string& argument : copies) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (std::string& entry : environment) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-  execve(QUELLBRAND_BINARY, argv.data(), envp.data());
-  _exit(127);
-}
-
-// The child's exit status, or 128 + the signal that killed it.
-int StatusOf(pid_t pid) {
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-// Whether the pipe behind `read_end` holds its fill and takes no more.
-bool Full(int read_end) {
-  int pending = 0;
-  return ioctl(read_end, FIONREAD, &pending) == 0 && pending >= fcntl(read_end, F_GETPIPE_SZ);
-}
 
 // Everything still to come from `fd`, up to its end.
 std::string ReadToEnd(int fd) {
@@ -91,8 +51,8 @@ TEST(RunEnds, ASignalDuringTheFinalWriteOutThroughAFifo) {
   const std::string csv_path = dir / "x.csv";
   const std::vector<std::string> arguments = {"--json=" + json_path, "--csv=" + csv_path};
 
-  const pid_t clean_run = Start(dir.Path(), arguments);
-  ASSERT_EQ(StatusOf(clean_run), 0);
+  const pid_t clean_run = StartQuellbrand(dir.Path(), arguments);
+  ASSERT_EQ(WaitForExit(clean_run), 0);
   ParsedList clean_list;
   ASSERT_EQ(ParseList(board::ReadFile(list_path), clean_list), "");
   ASSERT_TRUE(clean_list.has_footer);
@@ -127,20 +87,20 @@ TEST(RunEnds, ASignalDuringTheFinalWriteOutThroughAFifo) {
         ASSERT_GE(reader, 0);
       }
       if (fifo == list_path) run_arguments.push_back("--list=" + list_path);
-      const pid_t pid = Start(dir.Path(), run_arguments, writer);
+      const pid_t pid = StartQuellbrand(dir.Path(), run_arguments, -1, writer);
       if (writer >= 0) close(writer);
       // A FIFO or standard output is written once, at the final write-out: a
       // full pipe holds the run there.
       bool full = false;
       for (int k = 0; k < 60000 && !full; ++k) {
-        full = Full(reader);
+        full = PipeIsFull(reader);
         if (!full) std::this_thread::sleep_for(std::chrono::milliseconds(1));
       }
       ASSERT_TRUE(full) << "the document never filled the pipe";
       kill(pid, s.signal);
       const std::string through_fifo = ReadToEnd(reader);
       close(reader);
-      EXPECT_EQ(StatusOf(pid), s.status);
+      EXPECT_EQ(WaitForExit(pid), s.status);
 
       const std::string list = fifo == list_path ? through_fifo : board::ReadFile(list_path);
       EXPECT_EQ(list.find(" Duplicates Found"), std::string::npos) << "the list has its footer";

@@ -1,8 +1,10 @@
 #include "process.h"
+#include "started_process.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -159,6 +161,45 @@ ProcessResult RunProgramBinary(const std::string& binary, const std::vector<std:
   if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.exit_status = 128 + WTERMSIG(status);
   return result;
+}
+
+pid_t StartProgramBinary(const std::string& binary, const std::vector<std::string>& arguments,
+                         const std::string& directory, const std::vector<std::string>& environment, int in,
+                         int out) {
+  std::vector<std::string> argv_texts{binary};
+  argv_texts.insert(argv_texts.end(), arguments.begin(), arguments.end());
+  std::vector<std::string> env_texts = WithTestThreads(environment);
+  std::vector<char*> argv = NullTerminated(argv_texts);
+  std::vector<char*> envp = NullTerminated(env_texts);
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  setsid();
+  const int null_fd = open("/dev/null", O_RDWR);
+  // dup2 leaves each copy open across exec.
+  dup2(in >= 0 ? in : null_fd, STDIN_FILENO);
+  dup2(out >= 0 ? out : null_fd, STDOUT_FILENO);
+  dup2(null_fd, STDERR_FILENO);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  for (int signal = 1; signal < NSIG; ++signal)
+    if (signal != SIGKILL && signal != SIGSTOP) ::signal(signal, SIG_DFL);
+  if (chdir(directory.c_str()) != 0) _exit(126);
+  execve(binary.c_str(), argv.data(), envp.data());
+  _exit(127);
+}
+
+int WaitForExit(pid_t pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) != pid) {
+    if (errno != EINTR) return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+bool PipeIsFull(int read_end) {
+  int pending = 0;
+  return ioctl(read_end, FIONREAD, &pending) == 0 && pending >= fcntl(read_end, F_GETPIPE_SZ);
 }
 
 }  // namespace qb::testing
