@@ -19,24 +19,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-std::string_view EndName(EndKind kind) {
-  switch (kind) {
-    case EndKind::Normal:
-      return "normal";
-    case EndKind::CannotOpen:
-      return "cannot-open";
-    case EndKind::Escape:
-      return "escape";
-    case EndKind::Break:
-      return "break";
-    case EndKind::Signal:
-      return "signal";
-    case EndKind::Failure:
-      return "failure";
-  }
-  return "failure";
-}
-
 void Member(BlockWriter& out, std::string_view key, const Json& value, std::string_view after = ",") {
   out.Append('"');
   out.Append(key);
@@ -110,7 +92,7 @@ void WriteJsonList(const MachineLists& lists, const std::vector<ListLine>& lines
   Member(out, "program", kProgramName);
   Member(out, "version", kProgramVersion);
   Member(out, "complete", end != nullptr && end->kind == EndKind::Normal);
-  Member(out, "end", end != nullptr ? Json(EndName(end->kind)) : Json(nullptr));
+  Member(out, "end", end != nullptr ? Json(WordsFor(end->kind).name) : Json(nullptr));
   Member(out, "exit_status", end != nullptr ? Json(end->status) : Json(nullptr), ",\n");
   Member(out, "ignore_extensions", lists.IgnoreExtensions);
   Member(out, "ignore_case", lists.IgnoreCase);

@@ -1,11 +1,25 @@
 #include "platform/run_end.h"
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
+#include <iterator>
 
 #include "platform/system_names.h"
 
 namespace qb {
+
+static_assert([] {
+  for (std::size_t row = 0; row < std::size(kEndWords); ++row)
+    if (static_cast<std::size_t>(kEndWords[row].kind) != row) return false;
+  return true;
+}());
+
+EndWords WordsFor(EndKind kind) {
+  const auto row = static_cast<std::size_t>(kind);
+  if (row < std::size(kEndWords)) return kEndWords[row];
+  return {EndKind::Failure, "failure", "stopped"};
+}
 
 void EndRun(EndKind kind, int status) {
   throw RunEnd{kind, status, {}};

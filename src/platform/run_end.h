@@ -17,6 +17,26 @@ enum class EndKind {
   Failure,     // a failed file operation; `report` holds the report line
 };
 
+// How an end is put into words, one row per EndKind in its order: `name` is
+// the JSON list's "end" value, `phrase` the summary line's words after "; ".
+struct EndWords {
+  EndKind kind;
+  std::string_view name;
+  std::string_view phrase;
+};
+
+inline constexpr EndWords kEndWords[] = {
+    {EndKind::Normal, "normal", "finished"},
+    {EndKind::CannotOpen, "cannot-open", "stopped at a file it cannot open"},
+    {EndKind::Escape, "escape", "stopped with ESC"},
+    {EndKind::Break, "break", "stopped with Ctrl-C"},
+    {EndKind::Signal, "signal", "stopped by a signal"},
+    {EndKind::Failure, "failure", "stopped by a failed file operation"},
+};
+
+// The row of `kind`; a value outside the enum gets {Failure, "failure", "stopped"}.
+EndWords WordsFor(EndKind kind);
+
 struct RunEnd {
   EndKind kind = EndKind::Normal;
   int status = 0;

@@ -16,24 +16,6 @@ namespace qb {
 
 namespace {
 
-std::string_view HowItEnded(EndKind kind) {
-  switch (kind) {
-    case EndKind::Normal:
-      return "finished";
-    case EndKind::CannotOpen:
-      return "stopped at a file it cannot open";
-    case EndKind::Escape:
-      return "stopped with ESC";
-    case EndKind::Break:
-      return "stopped with Ctrl-C";
-    case EndKind::Signal:
-      return "stopped by a signal";
-    case EndKind::Failure:
-      return "stopped by a failed file operation";
-  }
-  return "stopped";
-}
-
 // "1 duplicate", "2 duplicates": `one` for a count of 1, else `many`.
 void AppendCount(std::string& text, std::uint64_t count, std::string_view one, std::string_view many) {
   text += std::to_string(count);
@@ -95,7 +77,7 @@ std::string SummaryText(const DupeList& list, const BoardCounts& counts, const R
     AppendCount(text, gone.size(), "gone", "gone");
   }
   text += "; ";
-  text += HowItEnded(end.kind);
+  text += WordsFor(end.kind).phrase;
   text += ", exit status ";
   text += std::to_string(end.status);
   text += '\n';
