@@ -32,9 +32,9 @@ struct ScanRun {
   RaFiles& BoardFiles;
   DupeList& List;
   ScreenPlatform& Platform;
-  // Where the scan says what it is doing, for the report line when memory
-  // runs out; none when nobody asks.
-  std::string_view* Doing = nullptr;
+  // Called as the scan begins each stage, with its words ("reading the
+  // board", a literal); for the report line when memory runs out.
+  std::function<void(std::string_view)> StageStarted = nullptr;
   PhaseLog* Phases = nullptr;  // notes the phases' ends for the benchmarks
   // Called once the board is read, before the walk; for a summary of the run.
   std::function<void(const BoardSnapshot&)> BoardRead = nullptr;

@@ -74,7 +74,9 @@ struct RunRecord {
   LoadRaPaths(board);
   doing = "writing VESTORN.LST";
   WriteListHeader(list);
-  ScanRun scan{state.Scan, board, list, platform, &doing, &phases};
+  ScanRun scan{state.Scan, board, list, platform};
+  scan.StageStarted = [&doing](std::string_view stage) { doing = stage; };
+  scan.Phases = &phases;
   // The summary counts what was read.
   if (state.Summary)
     scan.BoardRead = [&](const BoardSnapshot& snapshot) { record.counts = CountBoard(state.Scan, snapshot); };

@@ -137,10 +137,10 @@ void WalkSnapshot(ScanRun& state, const BoardSnapshot& board) {
 }
 
 void WalkAreas(ScanRun& state, std::optional<TaskTeam>& team) {
-  if (state.Doing) *state.Doing = "reading the board";
+  if (state.StageStarted) state.StageStarted("reading the board");
   auto board = std::make_unique<BoardSnapshot>(LoadBoard(state, team));
   if (state.BoardRead) state.BoardRead(*board);
-  if (state.Doing) *state.Doing = "scanning the areas";
+  if (state.StageStarted) state.StageStarted("scanning the areas");
   // However the walk ends, the snapshot is left for the end of the process.
   try {
     WalkSnapshot(state, *board, *team);
