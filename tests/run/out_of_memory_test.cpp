@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <set>
 #include <string>
 
 #include "board_plan.h"
@@ -98,6 +99,31 @@ TEST(OutOfMemory, AnyFailedAllocationEndsTheRunWith203) {
     EXPECT_EQ(IsEarlierStateOf(list, clean_list), "");
   }
   EXPECT_GT(failed, 0);
+}
+
+// The report line names the stage the run was in: the scan tells the run each
+// stage it begins, so a failure while reading the board and one while scanning
+// the areas are told apart.
+TEST(OutOfMemory, TheReportLineNamesTheStage) {
+#ifdef QB_UNDER_ASAN
+  GTEST_SKIP() << "the sanitizers keep their own allocator";
+#endif
+  board::TempDir board_dir;
+  board::WriteBoard(board::GenerateBoard({.areas = 4, .names = 6, .dupes = 0.5, .seed = 5}),
+                    board_dir.Path());
+  ASSERT_EQ(RunWithFailingAllocation(board_dir.Path(), -1).status, 0);
+  const long total = allocations_made;
+  std::set<std::string> stages;
+  for (long n = 0; n < total; ++n) {
+    const Outcome outcome = RunWithFailingAllocation(board_dir.Path(), n);
+    const std::string start = "Runtime error 203 at ";
+    if (outcome.status != 203 || outcome.report.rfind(start, 0) != 0 ||
+        outcome.report.size() < start.size() + 2)
+      continue;
+    stages.insert(outcome.report.substr(start.size(), outcome.report.size() - start.size() - 2));
+  }
+  EXPECT_TRUE(stages.count("reading the board"));
+  EXPECT_TRUE(stages.count("scanning the areas"));
 }
 
 // The command line and the files its options name are read before the run:
