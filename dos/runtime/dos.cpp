@@ -22,95 +22,77 @@ u16 Near(const void* pointer) {
   return static_cast<u16>(reinterpret_cast<u32>(pointer));
 }
 
+// The registers a file function of int 21h takes and gives back.
+struct Registers {
+  u16 ax = 0, bx = 0, cx = 0, dx = 0, di = 0;
+};
+
+// Calls the DOS function in `r.ax` with the rest of `r`, the device-failure
+// note cleared first; 0, or the number the failure reports (AX on carry).
+u16 CallDos(Registers& r) {
+  CriticalErrorNoted = 0;
+  bool failed;
+  // ES:DI, where a function takes it, is in the program's segment already.
+  asm volatile("int $0x21"
+               : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+D"(r.di), "=@ccc"(failed)
+               :
+               : "memory", "cc");
+  return failed ? ErrorOf(r.ax) : 0;
+}
+
+// A call that gives a handle or a count in AX.
+Result CallForAx(Registers r) {
+  const u16 error = CallDos(r);
+  if (error != 0) return {error, 0};
+  return {0, r.ax};
+}
+
 }  // namespace
 
 Result Open(const char* name, u8 mode) {
-  CriticalErrorNoted = 0;
-  u16 ax = static_cast<u16>(0x3D00 | mode);
-  bool failed;
-  asm volatile("int $0x21" : "+a"(ax), "=@ccc"(failed) : "d"(Near(name)) : "memory", "cc");
-  if (failed) return {ErrorOf(ax), 0};
-  return {0, ax};
+  return CallForAx({.ax = static_cast<u16>(0x3D00 | mode), .dx = Near(name)});
 }
 
 Result Create(const char* name) {
-  CriticalErrorNoted = 0;
-  u16 ax = 0x3C00;
-  bool failed;
-  asm volatile("int $0x21" : "+a"(ax), "=@ccc"(failed) : "c"(0), "d"(Near(name)) : "memory", "cc");
-  if (failed) return {ErrorOf(ax), 0};
-  return {0, ax};
+  return CallForAx({.ax = 0x3C00, .cx = 0, .dx = Near(name)});
 }
 
 Result Read(u16 handle, void* to, u16 count) {
-  CriticalErrorNoted = 0;
-  u16 ax = 0x3F00;
-  bool failed;
-  asm volatile("int $0x21"
-               : "+a"(ax), "=@ccc"(failed)
-               : "b"(handle), "c"(count), "d"(Near(to))
-               : "memory", "cc");
-  if (failed) return {ErrorOf(ax), 0};
-  return {0, ax};
+  return CallForAx({.ax = 0x3F00, .bx = handle, .cx = count, .dx = Near(to)});
 }
 
 Result Write(u16 handle, const void* from, u16 count) {
-  CriticalErrorNoted = 0;
-  u16 ax = 0x4000;
-  bool failed;
-  asm volatile("int $0x21"
-               : "+a"(ax), "=@ccc"(failed)
-               : "b"(handle), "c"(count), "d"(Near(from))
-               : "memory", "cc");
-  if (failed) return {ErrorOf(ax), 0};
-  return {0, ax};
+  return CallForAx({.ax = 0x4000, .bx = handle, .cx = count, .dx = Near(from)});
 }
 
 u16 Seek(u16 handle, u32 offset, u8 whence, u32& position) {
-  CriticalErrorNoted = 0;
-  u16 ax = static_cast<u16>(0x4200 | whence);
-  u16 dx = static_cast<u16>(offset & 0xFFFF);
-  bool failed;
-  asm volatile("int $0x21"
-               : "+a"(ax), "+d"(dx), "=@ccc"(failed)
-               : "b"(handle), "c"(static_cast<u16>(offset >> 16))
-               : "memory", "cc");
-  if (failed) return ErrorOf(ax);
-  position = (static_cast<u32>(dx) << 16) | ax;
-  return 0;
+  Registers r{.ax = static_cast<u16>(0x4200 | whence),
+              .bx = handle,
+              .cx = static_cast<u16>(offset >> 16),
+              .dx = static_cast<u16>(offset & 0xFFFF)};
+  const u16 error = CallDos(r);
+  if (error == 0) position = (static_cast<u32>(r.dx) << 16) | r.ax;
+  return error;
 }
 
 u16 Close(u16 handle) {
-  CriticalErrorNoted = 0;
-  u16 ax = 0x3E00;
-  bool failed;
-  asm volatile("int $0x21" : "+a"(ax), "=@ccc"(failed) : "b"(handle) : "memory", "cc");
-  return failed ? ErrorOf(ax) : 0;
+  Registers r{.ax = 0x3E00, .bx = handle};
+  return CallDos(r);
 }
 
 u16 Delete(const char* name) {
-  CriticalErrorNoted = 0;
-  u16 ax = 0x4100;
-  bool failed;
-  asm volatile("int $0x21" : "+a"(ax), "=@ccc"(failed) : "d"(Near(name)) : "memory", "cc");
-  return failed ? ErrorOf(ax) : 0;
+  Registers r{.ax = 0x4100, .dx = Near(name)};
+  return CallDos(r);
 }
 
 u16 Rename(const char* from, const char* to) {
-  CriticalErrorNoted = 0;
-  u16 ax = 0x5600;
-  bool failed;
-  // ES:DI names the new name; ES is the program's segment already.
-  asm volatile("int $0x21" : "+a"(ax), "=@ccc"(failed) : "d"(Near(from)), "D"(Near(to)) : "memory", "cc");
-  return failed ? ErrorOf(ax) : 0;
+  Registers r{.ax = 0x5600, .dx = Near(from), .di = Near(to)};
+  return CallDos(r);
 }
 
 u16 MakeNormal(const char* name) {
-  CriticalErrorNoted = 0;
-  u16 ax = 0x4301;
-  bool failed;
-  asm volatile("int $0x21" : "+a"(ax), "=@ccc"(failed) : "c"(0), "d"(Near(name)) : "memory", "cc");
-  return failed ? ErrorOf(ax) : 0;
+  Registers r{.ax = 0x4301, .cx = 0, .dx = Near(name)};
+  return CallDos(r);
 }
 
 bool IsConsole(u16 handle) {
