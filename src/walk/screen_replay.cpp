@@ -8,12 +8,12 @@ namespace qb {
 
 ScreenReplay::ScreenReplay(const BoardSnapshot& board, ScreenPlatform& platform)
     : board_(board), display_(platform) {
-  const std::vector<std::uint32_t>& in_use = board.areas_in_use;
+  const std::vector<AreaNumber>& in_use = board.areas_in_use;
   for (std::size_t k = 0; k < in_use.size(); ++k)
     if (board.AreaName(in_use[k]).size() > kValueFieldWidth) wide_partners_.push_back(k);
 }
 
-void ScreenReplay::BeginScan(std::uint32_t area, std::size_t first_partner_index, std::int64_t tally) {
+void ScreenReplay::BeginScan(AreaNumber area, std::size_t first_partner_index, std::int64_t tally) {
   area_ = area;
   tally_at_start_ = tally;
   fed_index_ = first_partner_index;
@@ -24,8 +24,8 @@ void ScreenReplay::BeginScan(std::uint32_t area, std::size_t first_partner_index
 // that it has not been given yet. A later write covers an earlier one unless
 // the earlier name is wider, so of those only the names wider than the field
 // and the last one can still show.
-void ScreenReplay::FeedCheckingAreas(std::uint32_t up_to) {
-  const std::vector<std::uint32_t>& in_use = board_.areas_in_use;
+void ScreenReplay::FeedCheckingAreas(AreaNumber up_to) {
+  const std::vector<AreaNumber>& in_use = board_.areas_in_use;
   const auto end = static_cast<std::size_t>(
       std::upper_bound(in_use.begin() + static_cast<std::ptrdiff_t>(fed_index_), in_use.end(), up_to) -
       in_use.begin());
@@ -46,12 +46,12 @@ void ScreenReplay::FeedCheckingAreas(std::uint32_t up_to) {
 
 std::int64_t ScreenReplay::ShowProgress(const LoopProgress& progress, LoopPoint point) {
   const IndexSnapshot& own = board_.Index(area_);
-  if (point.partner == 0 || own.names.empty()) return tally_at_start_;
+  if (point.partner == kBeforeFirstPairing || own.names.empty()) return tally_at_start_;
 
   const std::int64_t tally = tally_at_start_ + progress.matches;
   const LoopPoint last_match = progress.last_match;
   const std::uint32_t last_entry = own.Records() - 1;
-  if (last_match.partner != 0 && last_match > tally_fed_) {
+  if (last_match.partner != kBeforeFirstPairing && last_match > tally_fed_) {
     // A match shows the tally before it is entered: one less than the loop's
     // count after a match that counted.
     FeedCheckingAreas(last_match.partner);

@@ -37,7 +37,7 @@ AreaCount Count(const BoardSnapshot& board, std::uint32_t area, bool single_area
                 bool every_match = false) {
   qb::CountScratch scratch(board);
   AreaCount count;
-  qb::CountArea(board, area, single_area, every_match, scratch, count);
+  qb::CountArea(board, {area}, single_area, every_match, scratch, count);
   return count;
 }
 
@@ -52,7 +52,7 @@ struct StepValues {
 std::vector<StepValues> StepsOf(const AreaCount& count) {
   std::vector<StepValues> steps;
   for (const CountedStep& step : count.steps)
-    steps.push_back({step.partner, step.entry.value, step.position, step.matches});
+    steps.push_back({step.partner.value, step.entry.value, step.position, step.matches});
   return steps;
 }
 
@@ -114,11 +114,11 @@ TEST(ProgressBy, TheLoopsMatchesAndLastMatchByAPoint) {
       {{3, 1}, 4, {3, 1}}, {{4, 0}, 4, {3, 1}},  // past the last partner
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.point.partner << "/" << c.point.entry);
+    SCOPED_TRACE(testing::Message() << c.point.partner.value << "/" << c.point.entry);
     const qb::LoopProgress progress = qb::ProgressBy(board, one.entries, c.point);
     EXPECT_EQ(progress.matches, c.matches);
     EXPECT_EQ(progress.last_match, c.last_match);
-    EXPECT_EQ(progress.last_counts, c.last_match.partner != 0);
+    EXPECT_EQ(progress.last_counts, c.last_match.partner != qb::kBeforeFirstPairing);
   }
 }
 
@@ -126,8 +126,8 @@ TEST(ScanPolls, OnePollAStretchOfEntriesBetweenSteps) {
   const BoardSnapshot board = WorkedExample();
   const AreaCount one = Count(board, 1);
   EXPECT_EQ(qb::PollsBeyondOneAPairing(one.steps), 2u);
-  const std::vector<std::uint32_t> partners{2, 3};
-  qb::ScanPolls polls(partners, 0, 2, one.steps, one.extra_polls);
+  const std::vector<qb::AreaNumber> partners{{2}, {3}};
+  qb::ScanPolls polls(partners, qb::AreaNumber::None(), 2, one.steps, one.extra_polls);
   ASSERT_EQ(polls.Count(), 4u);
   std::vector<ScanPoll> all;
   for (std::uint64_t n = 0; n < polls.Count(); ++n) all.push_back(polls.At(n));
@@ -137,8 +137,8 @@ TEST(ScanPolls, OnePollAStretchOfEntriesBetweenSteps) {
   // (/S 3 passes over area 3): a poll after entries 0-2, one after 3-4, and
   // one for area 4's pairing.
   const std::vector<CountedStep> steps{{2, {0}, 3, 1}};
-  const std::vector<std::uint32_t> four{2, 3, 4};
-  qb::ScanPolls single(four, 3, 5, steps, qb::PollsBeyondOneAPairing(steps));
+  const std::vector<qb::AreaNumber> four{{2}, {3}, {4}};
+  qb::ScanPolls single(four, {3}, 5, steps, qb::PollsBeyondOneAPairing(steps));
   ASSERT_EQ(single.Count(), 3u);
   // Asked for sparsely, as the walk does.
   EXPECT_EQ(single.At(0), (ScanPoll{{2, 2}, 0}));
@@ -149,17 +149,18 @@ TEST(WhereScanStops, TheFirstFailureAScanMeets) {
   BoardSnapshot board = MemoryBoard({{"1", {"A"}}, {"2", {"A"}}, {"", {}}, {"4", {"A"}}, {"5", {"A"}}});
   // areas_in_use: 1 2 4 5, at positions 0 to 3.
   using Failure = ScanStop::Failure;
-  EXPECT_EQ(qb::WhereScanStops(board, {}, 0, 1, 1), (ScanStop{4, Failure::None}));
+  const qb::AreaNumber no_single = qb::AreaNumber::None();
+  EXPECT_EQ(qb::WhereScanStops(board, {}, no_single, {1}, 1), (ScanStop{4, Failure::None}));
   const std::vector<std::size_t> area_4_fails{2};
-  EXPECT_EQ(qb::WhereScanStops(board, area_4_fails, 0, 1, 1), (ScanStop{2, Failure::PartnerTable}));
-  EXPECT_EQ(qb::WhereScanStops(board, area_4_fails, 0, 5, 4), (ScanStop{4, Failure::None}));
+  EXPECT_EQ(qb::WhereScanStops(board, area_4_fails, no_single, {1}, 1), (ScanStop{2, Failure::PartnerTable}));
+  EXPECT_EQ(qb::WhereScanStops(board, area_4_fails, no_single, {5}, 4), (ScanStop{4, Failure::None}));
   board.indexes[0].read_end = qb::RunEnd{};
   // The own index fails after the first pairing, before a later table does.
-  EXPECT_EQ(qb::WhereScanStops(board, area_4_fails, 0, 1, 1), (ScanStop{2, Failure::OwnIndexRead}));
+  EXPECT_EQ(qb::WhereScanStops(board, area_4_fails, no_single, {1}, 1), (ScanStop{2, Failure::OwnIndexRead}));
   // With /S 1 the first partner is area 2, at 1; a table failing there comes first.
-  EXPECT_EQ(qb::WhereScanStops(board, {}, 1, 1, 0), (ScanStop{2, Failure::OwnIndexRead}));
+  EXPECT_EQ(qb::WhereScanStops(board, {}, {1}, {1}, 0), (ScanStop{2, Failure::OwnIndexRead}));
   const std::vector<std::size_t> area_2_fails{1};
-  EXPECT_EQ(qb::WhereScanStops(board, area_2_fails, 1, 1, 0), (ScanStop{1, Failure::PartnerTable}));
+  EXPECT_EQ(qb::WhereScanStops(board, area_2_fails, {1}, {1}, 0), (ScanStop{1, Failure::PartnerTable}));
 }
 
 // The status fields' text: the current file, the checking area (and the row
@@ -194,7 +195,7 @@ TEST(ScreenReplay, ShowsWhatTheLoopHadWrittenByAPoint) {
   auto recording = std::make_shared<qb::testing::Recording>();
   qb::ScreenPlatform platform(std::make_unique<qb::testing::RecordingBackend>(recording));
   qb::ScreenReplay replay(board, platform);
-  replay.BeginScan(1, 1, 0);
+  replay.BeginScan({1}, 1, 0);
 
   // After B.ZIP's two matches with area 2: the tally before the second, and
   // the wide name running on into the row below.
@@ -212,7 +213,7 @@ TEST(ScreenReplay, ShowsWhatTheLoopHadWrittenByAPoint) {
   // Area 2's scan: its matches with area 3 are listed elsewhere, so the tally
   // shown is the list's own, 4.
   const AreaCount two = Count(board, 2);
-  replay.BeginScan(2, 2, 4);
+  replay.BeginScan({2}, 2, 4);
   EXPECT_EQ(replay.ShowProgress(two.at_end, {3, 1}), 4);
   replay.Flush();
   EXPECT_EQ(FieldsOf(platform),
@@ -227,7 +228,7 @@ TEST(ScreenReplay, OfTheCheckingAreasPassedOnlyWideOnesAndTheLastShow) {
   auto recording = std::make_shared<qb::testing::Recording>();
   qb::ScreenPlatform platform(std::make_unique<qb::testing::RecordingBackend>(recording));
   qb::ScreenReplay replay(board, platform);
-  replay.BeginScan(1, 1, 0);
+  replay.BeginScan({1}, 1, 0);
   EXPECT_EQ(replay.ShowLoopState({}, {4, 0}), 0);
   replay.Flush();
   EXPECT_EQ(FieldsOf(platform), (Fields{Padded("A", 10), Padded("Four", 50) + "01234", "56789 ", "   "}));
