@@ -18,7 +18,7 @@ using qb::testing::WorkedExample;
 
 // A holding with its index made relative to the first of its name's.
 struct RelativeHolding {
-  qb::AreaNumber area;
+  std::uint32_t area;
   std::uint32_t before;
   bool operator==(const RelativeHolding&) const = default;
 };
@@ -27,7 +27,7 @@ std::vector<RelativeHolding> HoldingsOf(const BoardSnapshot& board, qb::NameId n
   const std::uint32_t comparable = board.Comparable(name).value;
   std::vector<RelativeHolding> holdings;
   for (std::uint32_t k = board.holding_starts[comparable]; k < board.holding_starts[comparable + 1]; ++k)
-    holdings.push_back({board.holdings[k].area, board.holdings[k].before});
+    holdings.push_back({board.holdings[k].area.value, board.holdings[k].before});
   return holdings;
 }
 
@@ -54,7 +54,7 @@ std::vector<Shared> SharedOf(const BoardSnapshot& board, std::uint32_t area) {
 }
 
 // The area of a name's closing holding.
-constexpr qb::AreaNumber kClosing = qb::AreaNumber::None();
+constexpr std::uint32_t kClosing = qb::AreaNumber::None().value;
 
 TEST(FinishBoard, GivesSharedNamesTheirHoldingsAndMarksWhatIsListedElsewhere) {
   const BoardSnapshot board = WorkedExample();

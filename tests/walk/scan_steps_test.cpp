@@ -68,7 +68,7 @@ TEST(CountArea, CountsTheStepsThatChangeTheList) {
   EXPECT_EQ(one.lines[1].name, "A.ZIP");
   // At the end: four matches that count, the last B.ZIP's with area 3.
   EXPECT_EQ(one.at_end.matches, 4);
-  EXPECT_EQ(one.at_end.last_match, (LoopPoint{3, 1}));
+  EXPECT_EQ(one.at_end.last_match, (LoopPoint{{3}, 1}));
   EXPECT_TRUE(one.at_end.last_counts);
 
   // Area 2's entries are listed elsewhere: no step, but the screen still
@@ -77,7 +77,7 @@ TEST(CountArea, CountsTheStepsThatChangeTheList) {
   EXPECT_EQ(StepsOf(two), (std::vector<StepValues>{}));
   EXPECT_EQ(two.entries.size(), 2u);
   EXPECT_EQ(two.at_end.matches, 0);
-  EXPECT_EQ(two.at_end.last_match, (LoopPoint{3, 1}));
+  EXPECT_EQ(two.at_end.last_match, (LoopPoint{{3}, 1}));
   EXPECT_FALSE(two.at_end.last_counts);
   EXPECT_EQ(Count(board, 3).entries.size(), 0u);
 
@@ -107,11 +107,11 @@ TEST(ProgressBy, TheLoopsMatchesAndLastMatchByAPoint) {
     LoopPoint last_match;
   };
   const Case cases[] = {
-      {{0, 0}, 0, {0, 0}},                       // before the first pairing
-      {{2, 0}, 0, {0, 0}},                       // A.ZIP against area 2: no match
-      {{2, 1}, 2, {2, 1}},                       // B.ZIP's two with area 2
-      {{3, 0}, 3, {3, 0}},                       // A.ZIP's with area 3; B.ZIP not compared with it yet
-      {{3, 1}, 4, {3, 1}}, {{4, 0}, 4, {3, 1}},  // past the last partner
+      {{{0}, 0}, 0, {{0}, 0}},  // before the first pairing
+      {{{2}, 0}, 0, {{0}, 0}},  // A.ZIP against area 2: no match
+      {{{2}, 1}, 2, {{2}, 1}},  // B.ZIP's two with area 2
+      {{{3}, 0}, 3, {{3}, 0}},  // A.ZIP's with area 3; B.ZIP not compared with it yet
+      {{{3}, 1}, 4, {{3}, 1}}, {{{4}, 0}, 4, {{3}, 1}},  // past the last partner
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.point.partner.value << "/" << c.point.entry);
@@ -131,18 +131,18 @@ TEST(ScanPolls, OnePollAStretchOfEntriesBetweenSteps) {
   ASSERT_EQ(polls.Count(), 4u);
   std::vector<ScanPoll> all;
   for (std::uint64_t n = 0; n < polls.Count(); ++n) all.push_back(polls.At(n));
-  EXPECT_EQ(all, (std::vector<ScanPoll>{{{2, 0}, 0}, {{2, 1}, 1}, {{3, 0}, 2}, {{3, 1}, 3}}));
+  EXPECT_EQ(all, (std::vector<ScanPoll>{{{{2}, 0}, 0}, {{{2}, 1}, 1}, {{{3}, 0}, 2}, {{{3}, 1}, 3}}));
 
   // Five entries, one step at entry 3 with area 2 and none with area 3 nor 4
   // (/S 3 passes over area 3): a poll after entries 0-2, one after 3-4, and
   // one for area 4's pairing.
-  const std::vector<CountedStep> steps{{2, {0}, 3, 1}};
+  const std::vector<CountedStep> steps{{{2}, {0}, 3, 1}};
   const std::vector<qb::AreaNumber> four{{2}, {3}, {4}};
   qb::ScanPolls single(four, {3}, 5, steps, qb::PollsBeyondOneAPairing(steps));
   ASSERT_EQ(single.Count(), 3u);
   // Asked for sparsely, as the walk does.
-  EXPECT_EQ(single.At(0), (ScanPoll{{2, 2}, 0}));
-  EXPECT_EQ(single.At(2), (ScanPoll{{4, 4}, 1}));
+  EXPECT_EQ(single.At(0), (ScanPoll{{{2}, 2}, 0}));
+  EXPECT_EQ(single.At(2), (ScanPoll{{{4}, 4}, 1}));
 }
 
 TEST(WhereScanStops, TheFirstFailureAScanMeets) {
@@ -199,13 +199,13 @@ TEST(ScreenReplay, ShowsWhatTheLoopHadWrittenByAPoint) {
 
   // After B.ZIP's two matches with area 2: the tally before the second, and
   // the wide name running on into the row below.
-  EXPECT_EQ(replay.ShowLoopState(one.entries, {2, 1}), 2);
+  EXPECT_EQ(replay.ShowLoopState(one.entries, {{2}, 1}), 2);
   replay.Flush();
   EXPECT_EQ(FieldsOf(platform), (Fields{Padded("B.ZIP", 10), kWideName.substr(0, 55), "56789 ", "1  "}));
 
   // After A.ZIP's match with area 3: "Three" covers the wide name's first 50
   // columns only.
-  EXPECT_EQ(replay.ShowLoopState(one.entries, {3, 0}), 3);
+  EXPECT_EQ(replay.ShowLoopState(one.entries, {{3}, 0}), 3);
   replay.Flush();
   EXPECT_EQ(FieldsOf(platform),
             (Fields{Padded("A.ZIP", 10), Padded("Three", 50) + "01234", "56789 ", "2  "}));
@@ -214,7 +214,7 @@ TEST(ScreenReplay, ShowsWhatTheLoopHadWrittenByAPoint) {
   // shown is the list's own, 4.
   const AreaCount two = Count(board, 2);
   replay.BeginScan({2}, 2, 4);
-  EXPECT_EQ(replay.ShowProgress(two.at_end, {3, 1}), 4);
+  EXPECT_EQ(replay.ShowProgress(two.at_end, {{3}, 1}), 4);
   replay.Flush();
   EXPECT_EQ(FieldsOf(platform),
             (Fields{Padded("B.ZIP", 10), Padded("Three", 50) + "01234", "56789 ", "4  "}));
@@ -229,7 +229,7 @@ TEST(ScreenReplay, OfTheCheckingAreasPassedOnlyWideOnesAndTheLastShow) {
   qb::ScreenPlatform platform(std::make_unique<qb::testing::RecordingBackend>(recording));
   qb::ScreenReplay replay(board, platform);
   replay.BeginScan({1}, 1, 0);
-  EXPECT_EQ(replay.ShowLoopState({}, {4, 0}), 0);
+  EXPECT_EQ(replay.ShowLoopState({}, {{4}, 0}), 0);
   replay.Flush();
   EXPECT_EQ(FieldsOf(platform), (Fields{Padded("A", 10), Padded("Four", 50) + "01234", "56789 ", "   "}));
 }
