@@ -39,6 +39,8 @@ class ScreenReplay {
 
  private:
   void FeedCheckingAreas(std::uint32_t up_to);
+  void ShowTallyAtLastMatch(const LoopProgress& progress, std::int64_t tally, LoopPoint point);
+  void ShowPoint(LoopPoint last_match, LoopPoint point);
 
   const BoardSnapshot& board_;
   ScanDisplay display_;
@@ -48,9 +50,10 @@ class ScreenReplay {
   std::uint32_t area_ = 0;
   std::int64_t tally_at_start_ = 0;
   // The display has been given the checking areas of the partners before
-  // areas_in_use[fed_index_], and the tally before the match at tally_fed_.
+  // areas_in_use[fed_index_], and the loop's writes up to and with the tally
+  // of its match at last_match_given_ (partner 0: none yet this scan).
   std::size_t fed_index_ = 0;
-  LoopPoint tally_fed_;
+  LoopPoint last_match_given_;
 };
 
 }  // namespace qb
