@@ -39,8 +39,9 @@ class ScreenReplay {
 
  private:
   void FeedCheckingAreas(std::uint32_t up_to);
+  // ShowProgress's two steps; the second inline, as every scan ends with it.
   void ShowTallyAtLastMatch(const LoopProgress& progress, std::int64_t tally, LoopPoint point);
-  void ShowPoint(LoopPoint last_match, LoopPoint point);
+  inline void ShowPoint(LoopPoint last_match, LoopPoint point);
 
   const BoardSnapshot& board_;
   ScanDisplay display_;
