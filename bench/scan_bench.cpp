@@ -16,7 +16,6 @@
 #include "bench_boards.h"
 #include "board/board_load.h"
 #include "board/board_snapshot.h"
-#include "text/name_pool.h"
 #include "board/scan_run.h"
 #include "board_plan.h"
 #include "dupelist/dupe_list.h"
@@ -25,6 +24,7 @@
 #include "platform/tasks.h"
 #include "radata/ra_files.h"
 #include "screen/screen_platform.h"
+#include "text/name_pool.h"
 #include "walk/area_scan.h"
 #include "walk/walk_areas.h"
 
@@ -48,10 +48,10 @@ const qb::board::BoardPlan& Plan(std::size_t areas, std::size_t names) {
 qb::BoardSnapshot Snapshot(const qb::ScanSettings& settings, const qb::board::BoardPlan& plan) {
   qb::BoardSnapshot board;
   for (const qb::board::AreaPlan& area : plan.areas) qb::AddArea(board, area.name);
-  for (std::uint32_t area : board.areas_in_use) {
-    qb::IndexSnapshot& index = board.indexes[area - 1];
+  for (const qb::AreaNumber area : board.areas_in_use) {
+    qb::IndexSnapshot& index = board.indexes[area.value - 1];
     index.loaded = index.opened = true;
-    for (const std::string& name : plan.areas[area - 1].files)
+    for (const std::string& name : plan.areas[area.value - 1].files)
       qb::AddIndexEntry(settings, board, index, name);
   }
   qb::FinishBoard(board);

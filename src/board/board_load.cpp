@@ -31,7 +31,7 @@ void ReadAreaFile(ScanRun& state, BoardSnapshot& board) {
       return false;
     }
     ForEachAreaName(records, [&](std::string_view name) {
-      const auto number = static_cast<std::uint32_t>(board.area_names.size() + 1);
+      const AreaNumber number{static_cast<std::uint32_t>(board.area_names.size() + 1)};
       AddArea(board, AreaNameForRun(state, number, std::string(name)));
     });
     return true;
@@ -58,16 +58,16 @@ void ReadAreaFile(ScanRun& state, BoardSnapshot& board) {
 // false.
 template <typename Read>
 bool ReadNeededIndexes(const ScanRun& state, const BoardSnapshot& board, Read read) {
-  const std::uint32_t single = state.Settings.SingleArea;
-  if (single == 0) return read(std::span<const std::uint32_t>(board.areas_in_use));
-  if (single > board.area_names.size() || board.area_names[single - 1].empty()) return true;
+  const AreaNumber single{state.Settings.SingleArea};
+  if (single.value == 0) return read(std::span<const AreaNumber>(board.areas_in_use));
+  if (single.value > board.area_names.size() || board.AreaName(single).empty()) return true;
   // Without its own index the single area is skipped, and no other index is read.
-  if (!read(std::span<const std::uint32_t>(&single, 1))) return false;
+  if (!read(std::span<const AreaNumber>(&single, 1))) return false;
   if (!board.Index(single).opened) return true;
-  std::vector<std::uint32_t> others;
-  for (const std::uint32_t area : board.areas_in_use)
+  std::vector<AreaNumber> others;
+  for (const AreaNumber area : board.areas_in_use)
     if (area != single) others.push_back(area);
-  return read(std::span<const std::uint32_t>(others));
+  return read(std::span<const AreaNumber>(others));
 }
 
 // The threads stopped at a pending signal: the run ends with it now.
@@ -77,17 +77,17 @@ void ActOnStop(ScanRun& state) {
 
 // Where NeedsComparableForms: the comparable form of stored name `id`,
 // interned and kept in comparable_of unless it already is (an excluded name
-// keeps kNoName).
-void AddComparableForm(const ScanSettings& settings, BoardSnapshot& board, std::uint32_t id) {
-  if (board.comparable_of.size() <= id) board.comparable_of.resize(board.names.Size(), kNoName);
-  if (board.comparable_of[id] != kNoName) return;
+// keeps none).
+void AddComparableForm(const ScanSettings& settings, BoardSnapshot& board, NameId id) {
+  if (board.comparable_of.size() <= id.value) board.comparable_of.resize(board.names.Size(), NameId::None());
+  if (!board.comparable_of[id.value].IsNone()) return;
   if (!IsComparedName(settings, board.names.Name(id))) return;
   const std::string comparable = ComparableName(settings, board.names.Name(id));
-  const std::uint32_t comparable_id =
-      comparable == board.names.Name(id) ? id : board.names.Intern(comparable);
+  const NameId comparable_id = comparable == board.names.Name(id) ? id : board.names.Intern(comparable);
   // Interning may have added a name and moved the vector's storage.
-  if (board.comparable_of.size() <= comparable_id) board.comparable_of.resize(board.names.Size(), kNoName);
-  board.comparable_of[id] = comparable_id;
+  if (board.comparable_of.size() <= comparable_id.value)
+    board.comparable_of.resize(board.names.Size(), NameId::None());
+  board.comparable_of[id.value] = comparable_id;
 }
 
 // The threads QUELLBRAND_THREADS asks for: 0 when it is unset or asks for no
@@ -115,14 +115,14 @@ unsigned LoadThreads(const char* const* environment, std::size_t areas, unsigned
 }
 
 void AddArea(BoardSnapshot& board, std::string name) {
-  if (!name.empty()) board.areas_in_use.push_back(static_cast<std::uint32_t>(board.area_names.size() + 1));
+  if (!name.empty()) board.areas_in_use.push_back({static_cast<std::uint32_t>(board.area_names.size() + 1)});
   board.area_names.push_back(std::move(name));
   board.indexes.emplace_back();
 }
 
 void AddIndexEntry(const ScanSettings& settings, BoardSnapshot& board, IndexSnapshot& index,
                    std::string_view name) {
-  const std::uint32_t id = board.names.Intern(name);
+  const NameId id = board.names.Intern(name);
   if (!name.empty()) {
     if (NeedsComparableForms(settings)) AddComparableForm(settings, board, id);
     ++index.named;
@@ -137,7 +137,7 @@ BoardSnapshot LoadBoard(ScanRun& state, std::optional<TaskTeam>& team) {
     team.emplace(LoadThreads(state.BoardFiles.Environment, board.areas_in_use.size(), AvailableProcessors()));
   ThreadedLoad load(state, board, *team);
   if (!ReadNeededIndexes(state, board,
-                         [&](std::span<const std::uint32_t> areas) { return ReadOnThreads(load, areas); }))
+                         [&](std::span<const AreaNumber> areas) { return ReadOnThreads(load, areas); }))
     ActOnStop(state);
   if (state.Phases) state.Phases->End("read");
   if (!NumberNames(load)) ActOnStop(state);

@@ -20,14 +20,11 @@ namespace qb {
 
 class TaskTeam;
 
-inline constexpr std::uint32_t kNoName = UINT32_MAX;
-inline constexpr std::uint32_t kNoArea = UINT32_MAX;
-
 // An entry whose comparable name another area holds too: the only kind that
 // can match. Found by FinishBoard.
 struct SharedEntry {
   std::uint32_t position;    // in the index
-  std::uint32_t name;        // the stored name's id
+  NameId name;               // the stored name's id
   HoldingIndex own_holding;  // the index's area's holding of the comparable name
   HoldingIndex end_holding;  // the name's closing holding
   // In a walk of every area: an earlier area lists the stored name, so that
@@ -40,7 +37,7 @@ struct IndexSnapshot {
   bool opened = false;
   // The stored name of every whole record, in index order: four bytes a
   // record, the empty name for an empty entry.
-  std::vector<std::uint32_t> names;
+  std::vector<NameId> names;
   std::uint32_t named = 0;          // entries with a name
   std::vector<SharedEntry> shared;  // in index order
   std::optional<RunEnd> read_end;   // met reading the record after `names`
@@ -53,10 +50,10 @@ struct IndexSnapshot {
 
 // One area holding a name: the area, and how many of the name's occurrences
 // lie in the areas before it. A name's holdings come by ascending area and are
-// closed by {kNoArea, all its occurrences}, so a run's count is the next
+// closed by {AreaNumber::None(), all its occurrences}, so a run's count is the next
 // run's `before` less its own.
 struct Holding {
-  std::uint32_t area;
+  AreaNumber area;
   std::uint32_t before;
 };
 
@@ -68,8 +65,8 @@ struct BoardSnapshot {
   std::optional<RunEnd> area_close_end;  // met closing FILES.RA
   // /S naming a record beyond the whole ones: what reading it gives.
   std::optional<RunEnd> single_area_end;
-  std::vector<std::uint32_t> areas_in_use;  // ascending
-  std::vector<IndexSnapshot> indexes;       // by area - 1, beside area_names
+  std::vector<AreaNumber> areas_in_use;  // ascending
+  std::vector<IndexSnapshot> indexes;    // by area - 1, beside area_names
   // By area - 1: 1 when LoadNameTable of the area ends the run. Read for every
   // pairing, so kept apart from the larger IndexSnapshot.
   std::vector<std::uint8_t> table_ends;
@@ -78,12 +75,12 @@ struct BoardSnapshot {
   // are the loader's own: they may differ from one number of threads to
   // another, and no output depends on them.
   NameTable names;
-  std::uint32_t empty_name = names.Intern("");
+  NameId empty_name = names.Intern("");
   // Where /NOEXT, --ignore-case or --exclude may change a name's comparable
   // form (NeedsComparableForms), by stored-name id: the id of that form, or
-  // kNoName for a name never compared (excluded) and for an id that is only a
+  // NameId::None() for a name never compared (excluded) and for an id that is only a
   // comparable form. Otherwise a name is its own comparable form.
-  std::vector<std::uint32_t> comparable_of;
+  std::vector<NameId> comparable_of;
   // By comparable id: the holdings of that name at [holding_starts[id],
   // holding_starts[id + 1]), for names held by two areas or more; none for any
   // other.
@@ -92,13 +89,13 @@ struct BoardSnapshot {
   // The stored names that a walk of every area lists, a line each.
   std::uint64_t listed_names = 0;
 
-  // The comparable id of stored name `name`; kNoName for the empty name.
-  std::uint32_t Comparable(std::uint32_t name) const {
-    if (name == empty_name) return kNoName;
-    return comparable_of.empty() ? name : comparable_of[name];
+  // The comparable id of stored name `name`; none for the empty name.
+  NameId Comparable(NameId name) const {
+    if (name == empty_name) return NameId::None();
+    return comparable_of.empty() ? name : comparable_of[name.value];
   }
-  const IndexSnapshot& Index(std::uint32_t area) const { return indexes[area - 1]; }
-  std::string_view AreaName(std::uint32_t area) const { return area_names[area - 1]; }
+  const IndexSnapshot& Index(AreaNumber area) const { return indexes[area.value - 1]; }
+  std::string_view AreaName(AreaNumber area) const { return area_names[area.value - 1]; }
 };
 
 // Fills the holdings, the shared entries and table_ends once every index is in,

@@ -62,8 +62,8 @@ void SplitIndex(const BoardSnapshot& board, const IndexSnapshot& index, unsigned
   // f(comparable) for each named entry, in index order.
   const auto each_named = [&](auto f) {
     return EachUntilStopped(std::uint32_t{0}, index.Records(), [&](std::uint32_t position) {
-      if (const std::uint32_t comparable = board.Comparable(index.names[position]); comparable != kNoName)
-        f(comparable);
+      if (const NameId comparable = board.Comparable(index.names[position]); !comparable.IsNone())
+        f(comparable.value);
     });
   };
   if (parts == 1) {
@@ -95,7 +95,7 @@ bool EachEntryOf(std::vector<IndexParts>& splits, std::size_t p, Visit visit, Fe
     const std::uint32_t end = split.starts[p + 1];
     const bool whole = EachUntilStopped(split.starts[p], end, [&](std::uint32_t k) {
       if (k + kFarAhead < end) fetch(entries[k + kFarAhead], entries[k + kNearAhead]);
-      visit(area, entries[k]);
+      visit(AreaNumber{area}, entries[k]);
     });
     if (!whole) return false;
   }
@@ -104,13 +104,12 @@ bool EachEntryOf(std::vector<IndexParts>& splits, std::size_t p, Visit visit, Fe
 
 // `last_area` (by comparable id - part.first) is the part's room for the last
 // area met holding each name.
-void CountHolders(std::vector<IndexParts>& splits, std::size_t p, HoldingPart& part,
-                  std::uint32_t* last_area) {
+void CountHolders(std::vector<IndexParts>& splits, std::size_t p, HoldingPart& part, AreaNumber* last_area) {
   part.held.assign(part.count, 0);
-  std::fill_n(last_area, part.count, 0);
+  std::fill_n(last_area, part.count, AreaNumber{0});
   std::uint32_t* const held = part.held.data();
   const std::uint32_t first = part.first;
-  const auto count = [first, last_area, held](std::uint32_t area, std::uint32_t comparable) {
+  const auto count = [first, last_area, held](AreaNumber area, std::uint32_t comparable) {
     const std::uint32_t k = comparable - first;
     if (last_area[k] == area) return;
     last_area[k] = area;
@@ -138,7 +137,7 @@ UnwrittenVector<std::uint32_t> NumberHoldings(BoardSnapshot& board, const Holdin
   for (std::uint32_t k = 0, count = part.count; k < count; ++k) {
     starts[k] = holding;
     const std::uint32_t name_holdings = HoldingsFor(std::exchange(counts[k], holding));
-    std::fill_n(holdings + holding, name_holdings, Holding{kNoArea, 0});
+    std::fill_n(holdings + holding, name_holdings, Holding{AreaNumber::None(), 0});
     holding += name_holdings;
   }
   return held;
@@ -151,7 +150,7 @@ void FillHoldings(BoardSnapshot& board, std::vector<IndexParts>& splits, std::si
   Holding* const holdings = board.holdings.data();
   std::uint32_t* const next_holding = part.next_holding.data();
   const std::uint32_t first = part.first;
-  const auto fill = [starts, holdings, next_holding, first](std::uint32_t area, std::uint32_t& entry) {
+  const auto fill = [starts, holdings, next_holding, first](AreaNumber area, std::uint32_t& entry) {
     const std::uint32_t k = entry - first;
     if (starts[k] == starts[k + 1]) {
       entry = kNoHolding;
@@ -181,7 +180,7 @@ void FillHoldings(BoardSnapshot& board, std::vector<IndexParts>& splits, std::si
 // with its area's holding of the name, as FillHoldings left them in `split`.
 void FindShared(const BoardSnapshot& board, const IndexParts& split, unsigned shift, IndexSnapshot& index) {
   const std::uint32_t* const starts = board.holding_starts.data();
-  const std::uint32_t* const names = index.names.data();
+  const NameId* const names = index.names.data();
   const std::uint32_t* const entries = split.entries.data();
   const std::size_t parts = split.starts.size() - 1;
   std::vector<std::uint32_t> next(split.starts.begin(), split.starts.end() - 1);
@@ -190,29 +189,29 @@ void FindShared(const BoardSnapshot& board, const IndexParts& split, unsigned sh
   // list grows by no copies.
   index.shared.reserve(index.named);
   EachUntilStopped(std::uint32_t{0}, index.Records(), [&](std::uint32_t position) {
-    const std::uint32_t name = names[position];
+    const NameId name = names[position];
     // An excluded name has no comparable form.
-    const std::uint32_t comparable = board.Comparable(name);
-    if (comparable == kNoName) return;
-    const std::uint32_t own = entries[next[PartOf(comparable, shift, parts)]++];
+    const NameId comparable = board.Comparable(name);
+    if (comparable.IsNone()) return;
+    const std::uint32_t own = entries[next[PartOf(comparable.value, shift, parts)]++];
     if (own == kNoHolding) return;
-    index.shared.push_back({position, name, {own}, {starts[comparable + 1] - 1}, false});
+    index.shared.push_back({position, name, {own}, {starts[comparable.value + 1] - 1}, false});
   });
 }
 
 // Lowers first_areas[name] to `area` for each entry of the area that has a
 // later partner: its line, once the walk reaches it, stands under that area.
 // Gives how many names had no first area before.
-std::uint32_t NoteFirstAreas(std::uint32_t area, const IndexSnapshot& index,
-                             UnwrittenVector<std::uint32_t>& first_areas) {
+std::uint32_t NoteFirstAreas(AreaNumber area, const IndexSnapshot& index,
+                             UnwrittenVector<AreaNumber>& first_areas) {
   std::uint32_t listed = 0;
   for (const SharedEntry& entry : index.shared) {
     if (entry.own_holding.Next() == entry.end_holding) continue;
-    std::atomic_ref<std::uint32_t> first(first_areas[entry.name]);
-    std::uint32_t known = first.load(std::memory_order_relaxed);
+    std::atomic_ref<AreaNumber> first(first_areas[entry.name.value]);
+    AreaNumber known = first.load(std::memory_order_relaxed);
     while (area < known) {
       if (first.compare_exchange_weak(known, area, std::memory_order_relaxed)) {
-        if (known == kNoArea) ++listed;
+        if (known.IsNone()) ++listed;
         break;
       }
     }
@@ -220,9 +219,9 @@ std::uint32_t NoteFirstAreas(std::uint32_t area, const IndexSnapshot& index,
   return listed;
 }
 
-void MarkListedElsewhere(std::uint32_t area, IndexSnapshot& index,
-                         const UnwrittenVector<std::uint32_t>& first_areas) {
-  for (SharedEntry& entry : index.shared) entry.listed_elsewhere = first_areas[entry.name] < area;
+void MarkListedElsewhere(AreaNumber area, IndexSnapshot& index,
+                         const UnwrittenVector<AreaNumber>& first_areas) {
+  for (SharedEntry& entry : index.shared) entry.listed_elsewhere = first_areas[entry.name.value] < area;
 }
 
 }  // namespace
@@ -230,7 +229,7 @@ void MarkListedElsewhere(std::uint32_t area, IndexSnapshot& index,
 void FinishBoard(BoardSnapshot& board, TaskTeam& team) {
   board.table_ends.clear();
   for (const IndexSnapshot& index : board.indexes) board.table_ends.push_back(index.FailsAsTable() ? 1 : 0);
-  if (!board.comparable_of.empty()) board.comparable_of.resize(board.names.Size(), kNoName);
+  if (!board.comparable_of.empty()) board.comparable_of.resize(board.names.Size(), NameId::None());
 
   // Parts of a power of two ids each, so that an id's part is a shift away.
   const std::uint32_t ids = board.names.Size();
@@ -254,7 +253,7 @@ void FinishBoard(BoardSnapshot& board, TaskTeam& team) {
   }
   // By comparable id: the last area met holding it while the holders are
   // counted. Each part fills its own ids.
-  UnwrittenVector<std::uint32_t> last_area_met(ids);
+  UnwrittenVector<AreaNumber> last_area_met(ids);
   if (!RunUntilStopped(team, parts, [&](std::size_t p, unsigned) {
         CountHolders(splits, p, counted[p], last_area_met.data() + counted[p].first);
       }))
@@ -284,27 +283,26 @@ void FinishBoard(BoardSnapshot& board, TaskTeam& team) {
 
   const auto each_index = [&](auto step) {
     return RunUntilStopped(team, board.indexes.size(), [&](std::size_t k, unsigned) {
-      if (board.indexes[k].loaded) step(static_cast<std::uint32_t>(k + 1), board.indexes[k]);
+      if (board.indexes[k].loaded) step(AreaNumber{static_cast<std::uint32_t>(k + 1)}, board.indexes[k]);
     });
   };
-  if (!each_index([&](std::uint32_t area, IndexSnapshot& index) {
-        FindShared(board, splits[area - 1], shift, index);
-        splits[area - 1] = {};
+  if (!each_index([&](AreaNumber area, IndexSnapshot& index) {
+        FindShared(board, splits[area.value - 1], shift, index);
+        splits[area.value - 1] = {};
       }))
     return;
   // By stored name, in the room of last_area_met: the first area whose walk
-  // lists it (kNoArea: none). Each part fills its own ids.
-  UnwrittenVector<std::uint32_t> first_areas = std::move(last_area_met);
+  // lists it (none when no walk does). Each part fills its own ids.
+  UnwrittenVector<AreaNumber> first_areas = std::move(last_area_met);
   team.Run(parts, [&](std::size_t p, unsigned) {
-    std::fill_n(first_areas.begin() + counted[p].first, counted[p].count, kNoArea);
+    std::fill_n(first_areas.begin() + counted[p].first, counted[p].count, AreaNumber::None());
   });
   std::atomic<std::uint64_t> listed{0};
-  each_index([&](std::uint32_t area, IndexSnapshot& index) {
+  each_index([&](AreaNumber area, IndexSnapshot& index) {
     listed.fetch_add(NoteFirstAreas(area, index, first_areas), std::memory_order_relaxed);
   });
   board.listed_names = listed;
-  each_index(
-      [&](std::uint32_t area, IndexSnapshot& index) { MarkListedElsewhere(area, index, first_areas); });
+  each_index([&](AreaNumber area, IndexSnapshot& index) { MarkListedElsewhere(area, index, first_areas); });
 }
 
 void FinishBoard(BoardSnapshot& board) {

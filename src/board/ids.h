@@ -18,6 +18,10 @@ struct Id {
   auto operator<=>(const Id&) const = default;
 };
 
+// A name's id in BoardSnapshot::names: a stored name or a comparable form.
+using NameId = Id<struct NameKind>;
+// An area's number, from 1, as FILES.RA numbers its records.
+using AreaNumber = Id<struct AreaKind>;
 // A holding, in BoardSnapshot::holdings.
 using HoldingIndex = Id<struct HoldingKind>;
 // An entry of a scan being counted, in AreaCount::entries.

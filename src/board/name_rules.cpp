@@ -29,10 +29,10 @@ std::optional<bool> IsComparedNameUnlessStopped(const ScanSettings& settings, st
   return !*excluded;
 }
 
-std::string AreaNameForRun(ScanRun& state, std::uint32_t number, std::string name) {
-  if (std::binary_search(state.Settings.SkipAreas.begin(), state.Settings.SkipAreas.end(), number))
+std::string AreaNameForRun(ScanRun& state, AreaNumber number, std::string name) {
+  if (std::binary_search(state.Settings.SkipAreas.begin(), state.Settings.SkipAreas.end(), number.value))
     name.clear();
-  NoteArea(state.List.Machine, number, name);
+  NoteArea(state.List.Machine, number.value, name);
   return name;
 }
 

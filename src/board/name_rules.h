@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "board/ids.h"
 #include "board/scan_run.h"
 #include "text/wildcard.h"
 
@@ -41,6 +42,6 @@ inline bool NeedsComparableForms(const ScanSettings& settings) {
 
 // The name that area `number` of FILES.RA has in this run: empty (an unused
 // slot) when it is to be skipped. Noted for the JSON and CSV forms.
-std::string AreaNameForRun(ScanRun& state, std::uint32_t number, std::string name);
+std::string AreaNameForRun(ScanRun& state, AreaNumber number, std::string name);
 
 }  // namespace qb

@@ -5,14 +5,14 @@
 
 namespace qb {
 
-std::uint32_t NameTable::Intern(std::string_view name) {
+NameId NameTable::Intern(std::string_view name) {
   if (pools_.size() != 1) throw std::logic_error("NameTable: Intern on a table of several pools");
-  const std::uint32_t id = pools_[0].Intern(name);
+  const NameId id{pools_[0].Intern(name)};
   firsts_.back() = pools_[0].Size();
   return id;
 }
 
-std::uint32_t NameTable::AddPool(NamePool pool) {
+NameId NameTable::AddPool(NamePool pool) {
   const std::uint32_t first = Size();
   if (std::uint64_t{first} + pool.Size() >= UINT32_MAX)
     throw std::length_error("more names than their ids hold");
@@ -21,7 +21,7 @@ std::uint32_t NameTable::AddPool(NamePool pool) {
   pools_.reserve(pools_.size() + 1);
   firsts_.push_back(first + pool.Size());
   pools_.push_back(std::move(pool));
-  return first;
+  return {first};
 }
 
 }  // namespace qb

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "board/ids.h"
 #include "text/name_pool.h"
 
 namespace qb {
@@ -20,28 +21,28 @@ class NameTable {
 
   std::uint32_t Size() const { return firsts_.back(); }
   // Views stay valid until the next Intern call.
-  std::string_view Name(std::uint32_t id) const {
-    const std::size_t pool = PoolOf(id);
-    return pools_[pool].Name(id - firsts_[pool]);
+  std::string_view Name(NameId id) const {
+    const std::size_t pool = PoolOf(id.value);
+    return pools_[pool].Name(id.value - firsts_[pool]);
   }
 
   // As NamePool's.
-  void FetchStart(std::uint32_t id) const {
-    const std::size_t pool = PoolOf(id);
-    pools_[pool].FetchStart(id - firsts_[pool]);
+  void FetchStart(NameId id) const {
+    const std::size_t pool = PoolOf(id.value);
+    pools_[pool].FetchStart(id.value - firsts_[pool]);
   }
-  void FetchBytes(std::uint32_t id) const {
-    const std::size_t pool = PoolOf(id);
-    pools_[pool].FetchBytes(id - firsts_[pool]);
+  void FetchBytes(NameId id) const {
+    const std::size_t pool = PoolOf(id.value);
+    pools_[pool].FetchBytes(id.value - firsts_[pool]);
   }
 
   // The id of `name` in a table of one pool, adding it when it is new: for
   // tables built name by name. A table of several pools cannot tell whether
   // another pool holds the name, and refuses.
-  std::uint32_t Intern(std::string_view name);
+  NameId Intern(std::string_view name);
   // Puts `pool`, whose names no pool held has, after the others; gives the id
   // of its first name.
-  std::uint32_t AddPool(NamePool pool);
+  NameId AddPool(NamePool pool);
 
  private:
   std::size_t PoolOf(std::uint32_t id) const {

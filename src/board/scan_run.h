@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "board/ids.h"
 #include "text/name_patterns.h"
 
 namespace qb {
@@ -26,6 +27,11 @@ struct ScanSettings {
   NamePatterns ExcludePatterns;          // names treated as empty entries
   std::vector<std::uint32_t> SkipAreas;  // ascending; treated as unused slots
 };
+
+// The area /S names, or none.
+inline AreaNumber SingleAreaOf(const ScanSettings& settings) {
+  return settings.SingleArea == 0 ? AreaNumber::None() : AreaNumber{settings.SingleArea};
+}
 
 struct ScanRun {
   const ScanSettings& Settings;

@@ -19,7 +19,7 @@ namespace qb {
 namespace {
 
 // The form of a name that is never compared (excluded), in place of a sharded id.
-constexpr std::uint32_t kNeverCompared = kNoName;
+constexpr std::uint32_t kNeverCompared = UINT32_MAX;
 
 // The bytes of a typical name, for reserving room.
 constexpr std::size_t kNameBytesGuess = 16;
@@ -33,7 +33,7 @@ void AddQueued(const Sharding& sharding, NameShard& shard, NameQueue& queue, Ind
   queue.locals.resize(queue.names.size());
   shard.pool.InternEach(queue.names, queue.hashes.data(), queue.locals.data());
   for (std::size_t k = 0; k < queue.names.size(); ++k)
-    read.names[queue.records[k]] = sharding.ShardedId(s, queue.locals[k]);
+    read.names[queue.records[k]] = {sharding.ShardedId(s, queue.locals[k])};
   queue.names.clear();
   queue.hashes.clear();
   queue.records.clear();
@@ -60,7 +60,7 @@ void AddRecords(ThreadedLoad& load, ThreadReading& reading, IndexSnapshot& read,
   if (load.keep_names) {
     ForEachIndexName(records, [&](std::string_view name) {
       if (name.empty()) {
-        read.names.push_back(kNoName);
+        read.names.push_back(NameId::None());
         return;
       }
       const std::uint32_t hash = NamePool::Hash(name);
@@ -69,7 +69,7 @@ void AddRecords(ThreadedLoad& load, ThreadReading& reading, IndexSnapshot& read,
       kept.bytes.push_back(static_cast<char>(name.size()));
       kept.bytes.append(name);
       kept.hashes.push_back(hash);
-      read.names.push_back(static_cast<std::uint32_t>(shard));
+      read.names.push_back({static_cast<std::uint32_t>(shard)});
       ++read.named;
     });
     return;
@@ -83,7 +83,7 @@ void AddRecords(ThreadedLoad& load, ThreadReading& reading, IndexSnapshot& read,
       queue.records.push_back(read.Records());
       ++read.named;
     }
-    read.names.push_back(kNoName);
+    read.names.push_back(NameId::None());
   });
   EmptyQueues(load, reading, read);
 }
@@ -111,12 +111,12 @@ void ReserveShards(ThreadedLoad& load, std::size_t read, std::size_t expected) {
 // set: the other threads' files may hold them.
 bool ReadIndexOnThread(ThreadedLoad& load, std::size_t k, ThreadReading& reading, bool* left = nullptr) {
   if (StopRequested()) return false;
-  const std::uint32_t area = load.areas[k];
+  const AreaNumber area = load.areas[k];
   // Filled here and moved into place at the end: the snapshots of areas that
   // other threads fill lie side by side, and each record would write here.
   IndexSnapshot read;
   read.loaded = true;
-  std::optional<RecordFile> file = OpenIndexFile(load.state.BoardFiles, area);
+  std::optional<RecordFile> file = OpenIndexFile(load.state.BoardFiles, area.value);
   if (!file && left != nullptr && LacksDescriptors(errno)) {
     *left = true;
     return true;
@@ -128,7 +128,7 @@ bool ReadIndexOnThread(ThreadedLoad& load, std::size_t k, ThreadReading& reading
     });
     if (!whole) return false;
   }
-  load.board.indexes[area - 1] = std::move(read);
+  load.board.indexes[area.value - 1] = std::move(read);
   if (load.keep_names) reading.order.push_back(static_cast<std::uint32_t>(k));
   return true;
 }
@@ -175,10 +175,10 @@ void InternKept(ThreadedLoad& load, std::size_t s) {
 void PutKeptShardedIds(ThreadedLoad& load, ThreadReading& reading) {
   std::vector<std::size_t> next(load.shards.size(), 0);
   for (const std::uint32_t k : reading.order) {
-    std::vector<std::uint32_t>& names = load.board.indexes[load.areas[k] - 1].names;
+    std::vector<NameId>& names = load.board.indexes[load.areas[k].value - 1].names;
     const bool whole = EachUntilStopped(std::size_t{0}, names.size(), [&](std::size_t position) {
-      if (const std::uint32_t shard = names[position]; shard != kNoName)
-        names[position] = load.sharding.ShardedId(shard, reading.kept[shard].hashes[next[shard]++]);
+      if (const std::uint32_t shard = names[position].value; !names[position].IsNone())
+        names[position] = {load.sharding.ShardedId(shard, reading.kept[shard].hashes[next[shard]++])};
     });
     if (!whole) return;
   }
@@ -236,28 +236,30 @@ void InternForms(ThreadedLoad& load, std::size_t t) {
 }
 
 // By the shard's first id: the id of each name of the shard, and of its form,
-// or kNoName for a name never compared. The ids of forms that are no stored
-// name keep kNoName.
+// or none for a name never compared. The ids of forms that are no stored
+// name keep none.
 void FillComparableOf(ThreadedLoad& load, const std::vector<std::uint32_t>& firsts, std::size_t s) {
   const Sharding& sharding = load.sharding;
   const NameShard& shard = load.shards[s];
   for (std::uint32_t local = 0; local < shard.stored; ++local) {
     const std::uint32_t form = shard.comparable[local];
     load.board.comparable_of[firsts[s] + local] =
-        form == kNeverCompared ? kNoName
-                               : firsts[sharding.ShardOfSharded(form)] + sharding.LocalOfSharded(form);
+        form == kNeverCompared
+            ? NameId::None()
+            : NameId{firsts[sharding.ShardOfSharded(form)] + sharding.LocalOfSharded(form)};
   }
 }
 
 // Stops early, at StopRequested(), every few thousand entries.
 void PutIds(ThreadedLoad& load, const std::vector<std::uint32_t>& firsts, std::size_t k) {
-  std::vector<std::uint32_t>& names = load.board.indexes[load.areas[k] - 1].names;
-  const std::uint32_t empty_name = load.board.empty_name;
+  std::vector<NameId>& names = load.board.indexes[load.areas[k].value - 1].names;
+  const NameId empty_name = load.board.empty_name;
   const Sharding& sharding = load.sharding;
   EachUntilStopped(std::size_t{0}, names.size(), [&](std::size_t position) {
-    const std::uint32_t name = names[position];
-    names[position] =
-        name == kNoName ? empty_name : firsts[sharding.ShardOfSharded(name)] + sharding.LocalOfSharded(name);
+    const std::uint32_t name = names[position].value;
+    names[position] = names[position].IsNone()
+                          ? empty_name
+                          : NameId{firsts[sharding.ShardOfSharded(name)] + sharding.LocalOfSharded(name)};
   });
 }
 
@@ -300,7 +302,7 @@ bool ReadEach(ThreadedLoad& load, std::size_t first, std::size_t count) {
 // Interning as they read, the threads read their first indexes, one a
 // thread, before the others to size the shards for all of them; keeping the
 // names, each shard is sized once all are in.
-bool ReadOnThreads(ThreadedLoad& load, std::span<const std::uint32_t> areas) {
+bool ReadOnThreads(ThreadedLoad& load, std::span<const AreaNumber> areas) {
   std::size_t first = load.areas.size();
   load.areas.insert(load.areas.end(), areas.begin(), areas.end());
   if (!load.keep_names && !load.reserved && !areas.empty()) {
@@ -330,9 +332,9 @@ bool NumberNames(ThreadedLoad& load) {
 
   std::vector<std::uint32_t> firsts(load.shards.size());
   for (std::size_t s = 0; s < load.shards.size(); ++s)
-    firsts[s] = load.board.names.AddPool(std::move(load.shards[s].pool));
+    firsts[s] = load.board.names.AddPool(std::move(load.shards[s].pool)).value;
   if (forms) {
-    load.board.comparable_of.assign(load.board.names.Size(), kNoName);
+    load.board.comparable_of.assign(load.board.names.Size(), NameId::None());
     if (!each_shard([&](std::size_t s) { FillComparableOf(load, firsts, s); })) return false;
   }
   return RunUntilStopped(load.team, load.areas.size(),

@@ -46,7 +46,7 @@ inline constexpr unsigned kLeastThreadsKeepingNames = 8;
 
 // Names go to the shard of the top `bits` bits of their hash. While the
 // indexes are read, an entry holds its name's shard and local id in one
-// number (a sharded id), and kNoName for the empty name.
+// number (a sharded id), and NameId::None() for the empty name.
 struct Sharding {
   unsigned bits;
 
@@ -63,7 +63,7 @@ struct Sharding {
   std::uint32_t LocalOfSharded(std::uint32_t sharded) const {
     return static_cast<std::uint32_t>(sharded & ((std::uint64_t{1} << (32 - bits)) - 1));
   }
-  // The names a shard may hold, so that no sharded id is kNoName.
+  // The names a shard may hold, so that no sharded id is NameId::None()'s value.
   std::size_t MostLocals() const { return (std::size_t{1} << (32 - bits)) - 1; }
 };
 
@@ -121,9 +121,9 @@ struct ThreadedLoad {
   BoardSnapshot& board;
   TaskTeam& team;
   Sharding sharding;
-  bool keep_names;                   // interned once all are in (kLeastThreadsKeepingNames)
-  std::vector<std::uint32_t> areas;  // of the indexes read
-  bool reserved = false;             // room has been made in the shards
+  bool keep_names;                // interned once all are in (kLeastThreadsKeepingNames)
+  std::vector<AreaNumber> areas;  // of the indexes read
+  bool reserved = false;          // room has been made in the shards
   std::vector<NameShard> shards;
   std::vector<ThreadReading> readings;  // by thread
 };
@@ -131,7 +131,7 @@ struct ThreadedLoad {
 // Reads the indexes of `areas` into the snapshot, each entry naming its
 // name's shard (and, unless the names are kept, its local id) for now. Gives false
 // when it stopped at StopRequested(), the snapshot unfinished.
-bool ReadOnThreads(ThreadedLoad& load, std::span<const std::uint32_t> areas);
+bool ReadOnThreads(ThreadedLoad& load, std::span<const AreaNumber> areas);
 // Then makes the shards the board's name table: interns the names kept, gives the entries their ids and, with
 // comparable forms, interns the forms and fills comparable_of. Gives false when it stopped at
 // StopRequested().

@@ -37,7 +37,8 @@ BoardCounts CountBoard(const ScanSettings& settings, const BoardSnapshot& board)
   for (const IndexSnapshot& index : board.indexes)
     if (index.loaded && index.opened) counts.IndexEntries += index.Records();
   if (const std::uint32_t single = settings.SingleArea; single != 0)
-    counts.AreasToScan = single <= board.area_names.size() && !board.AreaName(single).empty() ? 1 : 0;
+    counts.AreasToScan =
+        single <= board.area_names.size() && !board.AreaName(AreaNumber{single}).empty() ? 1 : 0;
   else
     counts.AreasToScan = board.areas_in_use.size();
   return counts;

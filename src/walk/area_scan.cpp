@@ -12,8 +12,8 @@ namespace qb {
 
 namespace {
 
-std::size_t PositionInUse(const BoardSnapshot& board, std::uint32_t area) {
-  const std::vector<std::uint32_t>& in_use = board.areas_in_use;
+std::size_t PositionInUse(const BoardSnapshot& board, AreaNumber area) {
+  const std::vector<AreaNumber>& in_use = board.areas_in_use;
   return static_cast<std::size_t>(std::lower_bound(in_use.begin(), in_use.end(), area) - in_use.begin());
 }
 
@@ -39,12 +39,12 @@ void RaiseIfRecorded(ScanContext& context, const std::optional<RunEnd>& end) {
   if (end) RaiseRecorded(context, *end);
 }
 
-[[noreturn]] void RaiseTableEnd(ScanContext& context, std::uint32_t area) {
+[[noreturn]] void RaiseTableEnd(ScanContext& context, AreaNumber area) {
   const IndexSnapshot& index = context.board.Index(area);
   if (!index.opened) {
     ShowScanSoFar(context);
     context.replay.Flush();
-    ReportCannotOpen(context.state.BoardFiles, IndexFilePath(context.state.BoardFiles, area));
+    ReportCannotOpen(context.state.BoardFiles, IndexFilePath(context.state.BoardFiles, area.value));
     EndRun(EndKind::CannotOpen, kCannotOpenStatus);
   }
   RaiseRecorded(context, index.read_end ? *index.read_end : *index.close_end);
@@ -75,11 +75,11 @@ void EnterStep(ScanContext& context, const CountedStep& step) {
   DupeList& list = context.state.List;
   ListLineIndex& line = context.lines[step.entry.value];
   if (!line.IsNone()) {
-    RecordMatchesOnLine(list, line.value, step.partner, step.matches);
+    RecordMatchesOnLine(list, line.value, step.partner.value, step.matches);
     return;
   }
   const std::string_view name = context.board.names.Name(context.count->entries[step.entry.value].name);
-  const std::uint32_t made = RecordMatches(list, name, context.area, step.partner, step.matches);
+  const std::uint32_t made = RecordMatches(list, name, context.area.value, step.partner.value, step.matches);
   if (made != kNotCounted) line = {made};
 }
 
@@ -106,7 +106,7 @@ void EnterSteps(ScanContext& context, std::size_t from, std::size_t to) {
 // of the scan's when `to` is the end, else those before the first step with
 // areas_in_use[to] or a later partner (the steps come by partner).
 std::span<const CountedStep> StepsBefore(const ScanContext& context, std::size_t to) {
-  const std::vector<std::uint32_t>& in_use = context.board.areas_in_use;
+  const std::vector<AreaNumber>& in_use = context.board.areas_in_use;
   const std::vector<CountedStep>& steps = context.count->steps;
   if (to == in_use.size()) return steps;
   const auto end = std::partition_point(steps.begin(), steps.end(),
@@ -137,11 +137,11 @@ void PollThatShows(ScanContext& context, LoopPoint point) {
 // counted at once and the steps are entered just before a poll that shows,
 // or at the end.
 void MakePairings(ScanContext& context, std::size_t from, std::size_t to) {
-  const std::vector<std::uint32_t>& in_use = context.board.areas_in_use;
-  const std::uint32_t single = context.state.Settings.SingleArea;
+  const std::vector<AreaNumber>& in_use = context.board.areas_in_use;
+  const AreaNumber single = SingleAreaOf(context.state.Settings);
   const std::uint32_t records = context.board.Index(context.area).Records();
   const std::span<const CountedStep> steps = StepsBefore(context, to);
-  ScanPolls polls(std::span<const std::uint32_t>(in_use).subspan(from, to - from), single, records, steps,
+  ScanPolls polls(std::span<const AreaNumber>(in_use).subspan(from, to - from), single, records, steps,
                   ExtraPollsOf(*context.count, steps));
   const std::uint64_t poll_count = records == 0 ? 0 : polls.Count();
 
@@ -172,15 +172,15 @@ void MakePairings(ScanContext& context, std::size_t from, std::size_t to) {
 
 ScanContext::ScanContext(ScanRun& run_state, const BoardSnapshot& snapshot)
     : state(run_state), board(snapshot), replay(snapshot, run_state.Platform) {
-  const std::vector<std::uint32_t>& in_use = board.areas_in_use;
+  const std::vector<AreaNumber>& in_use = board.areas_in_use;
+  const AreaNumber single = SingleAreaOf(state.Settings);
   for (std::size_t k = 0; k < in_use.size(); ++k)
-    if (board.table_ends[in_use[k] - 1] && in_use[k] != state.Settings.SingleArea)
-      failing_tables.push_back(k);
+    if (board.table_ends[in_use[k].value - 1] && in_use[k] != single) failing_tables.push_back(k);
 }
 
 ScanStop WhereScanStops(const BoardSnapshot& board, std::span<const std::size_t> failing_tables,
-                        std::uint32_t single, std::uint32_t area, std::size_t first) {
-  const std::vector<std::uint32_t>& in_use = board.areas_in_use;
+                        AreaNumber single, AreaNumber area, std::size_t first) {
+  const std::vector<AreaNumber>& in_use = board.areas_in_use;
   ScanStop stop{in_use.size(), ScanStop::Failure::None};
   // The own index is first read to its end in the first pairing.
   const std::size_t first_partner = first < in_use.size() && in_use[first] == single ? first + 1 : first;
@@ -193,23 +193,23 @@ ScanStop WhereScanStops(const BoardSnapshot& board, std::span<const std::size_t>
   return stop;
 }
 
-void ScanArea(ScanContext& context, std::uint32_t area, AreaCount& count) {
+void ScanArea(ScanContext& context, AreaNumber area, AreaCount& count) {
   ScanRun& state = context.state;
   const BoardSnapshot& board = context.board;
   const IndexSnapshot& own = board.Index(area);
   if (!own.opened) {
     context.replay.Flush();
-    ReportCannotOpen(state.BoardFiles, IndexFilePath(state.BoardFiles, area));
-    NoteSkippedArea(state.List.Machine, area, IndexFilePath(state.BoardFiles, area));
+    ReportCannotOpen(state.BoardFiles, IndexFilePath(state.BoardFiles, area.value));
+    NoteSkippedArea(state.List.Machine, area.value, IndexFilePath(state.BoardFiles, area.value));
     return;
   }
 
-  const std::uint32_t single = state.Settings.SingleArea;
-  const std::vector<std::uint32_t>& in_use = board.areas_in_use;
+  const AreaNumber single = SingleAreaOf(state.Settings);
+  const std::vector<AreaNumber>& in_use = board.areas_in_use;
   // The partners: with /S every area in use (the scanned one passed over), else those after it.
-  const std::size_t first = single != 0 ? 0 : PositionInUse(board, area) + 1;
+  const std::size_t first = !single.IsNone() ? 0 : PositionInUse(board, area) + 1;
   context.area = area;
-  context.last_partner = 0;
+  context.last_partner = kBeforeFirstPairing;
   context.replay.BeginScan(area, first, state.List.DupCount);
   context.count = &count;
   context.lines.assign(count.entries.size(), ListLineIndex::None());

@@ -38,11 +38,12 @@ struct ScanContext {
   // "Cannot Open " line, one whose reading or closing failed that failure
   // (with /S, the single area left out).
   std::vector<std::size_t> failing_tables;
-  std::uint32_t area = 0;          // the area being scanned
-  std::uint32_t last_partner = 0;  // of the last pairing begun; 0 before the first
+  AreaNumber area = AreaNumber::None();           // the area being scanned
+  AreaNumber last_partner = kBeforeFirstPairing;  // of the last pairing begun
 };
 
-// Where a scan of `area` whose first partner is at areas_in_use[first] stops:
+// Where a scan of `area` whose first partner is at areas_in_use[first] stops
+// (`single`: the /S area, or none):
 // its pairings are those with the partners at areas_in_use[first, end), and
 // then it ends the run, or not. A failure of the own index's reading ends the
 // scan after the first pairing, the one that reads it to its end; a partner
@@ -59,12 +60,12 @@ struct ScanStop {
   bool operator==(const ScanStop&) const = default;
 };
 ScanStop WhereScanStops(const BoardSnapshot& board, std::span<const std::size_t> failing_tables,
-                        std::uint32_t single, std::uint32_t area, std::size_t first);
+                        AreaNumber single, AreaNumber area, std::size_t first);
 
 // Compares area `area` (in use) with each of its partners: the areas in use
 // after it, or with /S every other area in use, entering in the list the
 // steps that CountArea made (`count` gives its lines up to the list). The
 // matches go to the list in the order: partner, current entry, table entry.
-void ScanArea(ScanContext& context, std::uint32_t area, AreaCount& count);
+void ScanArea(ScanContext& context, AreaNumber area, AreaCount& count);
 
 }  // namespace qb

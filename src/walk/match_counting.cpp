@@ -19,19 +19,19 @@ HoldingIndex PartnerFrom(const ScanEntry& entry, HoldingIndex holding) {
 
 void Queue(const BoardSnapshot& board, CountScratch& scratch, EntryIndex entry, HoldingIndex holding) {
   if (holding.IsNone()) return;
-  const std::uint32_t partner = board.holdings[holding.value].area;
+  const AreaNumber partner = board.holdings[holding.value].area;
   scratch.queued[entry.value].next_holding = holding;
-  scratch.queued[entry.value].queued_before = scratch.queue_heads[partner];
-  if (scratch.queue_heads[partner].IsNone()) scratch.waiting.Add(partner);
-  scratch.queue_heads[partner] = entry;
+  scratch.queued[entry.value].queued_before = scratch.queue_heads[partner.value];
+  if (scratch.queue_heads[partner.value].IsNone()) scratch.waiting.Add(partner);
+  scratch.queue_heads[partner.value] = entry;
 }
 
 // The entries queued for the lowest partner, in index order; they leave its queue.
-std::uint32_t TakeQueued(CountScratch& scratch) {
-  const std::uint32_t partner = scratch.waiting.TakeLowest();
+AreaNumber TakeQueued(CountScratch& scratch) {
+  const AreaNumber partner = scratch.waiting.TakeLowest();
   scratch.taken.clear();
-  for (EntryIndex entry = std::exchange(scratch.queue_heads[partner], EntryIndex::None()); !entry.IsNone();
-       entry = scratch.queued[entry.value].queued_before)
+  for (EntryIndex entry = std::exchange(scratch.queue_heads[partner.value], EntryIndex::None());
+       !entry.IsNone(); entry = scratch.queued[entry.value].queued_before)
     scratch.taken.push_back(entry);
   std::sort(scratch.taken.begin(), scratch.taken.end());
   return partner;
@@ -41,7 +41,7 @@ std::uint32_t TakeQueued(CountScratch& scratch) {
 void FindFirstsOfNames(const std::vector<ScanEntry>& entries, CountScratch& scratch) {
   scratch.names.clear();
   for (std::uint32_t k = 0; k < entries.size(); ++k)
-    scratch.names.push_back(std::uint64_t{entries[k].name} << 32 | k);
+    scratch.names.push_back(std::uint64_t{entries[k].name.value} << 32 | k);
   std::sort(scratch.names.begin(), scratch.names.end());
   EntryIndex first = EntryIndex::None();
   for (std::size_t k = 0; k < scratch.names.size(); ++k) {
@@ -52,12 +52,13 @@ void FindFirstsOfNames(const std::vector<ScanEntry>& entries, CountScratch& scra
   scratch.line_of.assign(entries.size(), NewLineIndex::None());
 }
 
-// The last partner of a scan of `area` that meets no failure, or 0.
-std::uint32_t LastPartner(const BoardSnapshot& board, std::uint32_t area, bool single_area) {
-  const std::vector<std::uint32_t>& in_use = board.areas_in_use;
+// The last partner of a scan of `area` that meets no failure, or
+// kBeforeFirstPairing when it has none.
+AreaNumber LastPartner(const BoardSnapshot& board, AreaNumber area, bool single_area) {
+  const std::vector<AreaNumber>& in_use = board.areas_in_use;
   // The areas in use after `area`, or with /S every other one.
   if (in_use.back() != area) return in_use.back();
-  return single_area && in_use.size() > 1 ? in_use[in_use.size() - 2] : 0;
+  return single_area && in_use.size() > 1 ? in_use[in_use.size() - 2] : kBeforeFirstPairing;
 }
 
 // The first of `entry`'s partners' holdings that the loop has not compared
@@ -90,7 +91,7 @@ std::int64_t MatchesBefore(const Holding* holdings, const ScanEntry& entry, Hold
 
 // The area of the last partner's holding before `reached`: the partner of
 // `entry`'s last match by then.
-std::uint32_t LastPartnerBefore(const Holding* holdings, const ScanEntry& entry, HoldingIndex reached) {
+AreaNumber LastPartnerBefore(const Holding* holdings, const ScanEntry& entry, HoldingIndex reached) {
   std::uint32_t last = reached.value - 1;
   if (last == entry.own_holding.value) --last;
   return holdings[last].area;
@@ -129,15 +130,15 @@ LoopProgress ProgressBy(const BoardSnapshot& board, std::span<const ScanEntry> e
 
 AreaSet::AreaSet(std::size_t areas) : bits_(areas / 64 + 1), words_(bits_.size() / 64 + 1) {}
 
-void AreaSet::Add(std::uint32_t area) {
-  const std::size_t word = area / 64;
-  bits_[word] |= std::uint64_t{1} << (area % 64);
+void AreaSet::Add(AreaNumber area) {
+  const std::size_t word = area.value / 64;
+  bits_[word] |= std::uint64_t{1} << (area.value % 64);
   words_[word / 64] |= std::uint64_t{1} << (word % 64);
   lowest_word_ = std::min(lowest_word_, word / 64);
   ++size_;
 }
 
-std::uint32_t AreaSet::TakeLowest() {
+AreaNumber AreaSet::TakeLowest() {
   while (words_[lowest_word_] == 0) ++lowest_word_;
   const std::size_t word =
       lowest_word_ * 64 + static_cast<std::size_t>(std::countr_zero(words_[lowest_word_]));
@@ -146,13 +147,13 @@ std::uint32_t AreaSet::TakeLowest() {
   bits_[word] &= bits_[word] - 1;
   if (bits_[word] == 0) words_[lowest_word_] &= words_[lowest_word_] - 1;
   --size_;
-  return area;
+  return {area};
 }
 
 CountScratch::CountScratch(const BoardSnapshot& board)
     : queue_heads(board.area_names.size() + 1, EntryIndex::None()), waiting(board.area_names.size() + 1) {}
 
-void CountArea(const BoardSnapshot& board, std::uint32_t area, bool single_area, bool every_match,
+void CountArea(const BoardSnapshot& board, AreaNumber area, bool single_area, bool every_match,
                CountScratch& scratch, AreaCount& count) {
   count.entries.clear();
   count.steps.clear();
@@ -162,8 +163,9 @@ void CountArea(const BoardSnapshot& board, std::uint32_t area, bool single_area,
   count.at_end = {};
   for (const SharedEntry& shared : board.Index(area).shared) {
     // With /S every holding but the own one is a partner's; else the later ones.
-    const HoldingIndex from = single_area ? HoldingIndex{board.holding_starts[board.Comparable(shared.name)]}
-                                          : shared.own_holding.Next();
+    const HoldingIndex from = single_area
+                                  ? HoldingIndex{board.holding_starts[board.Comparable(shared.name).value]}
+                                  : shared.own_holding.Next();
     ScanEntry entry{shared.position,      shared.name,        shared.own_holding,
                     HoldingIndex::None(), shared.end_holding, !single_area && shared.listed_elsewhere};
     entry.first_partner = PartnerFrom(entry, from);
@@ -182,7 +184,7 @@ void CountArea(const BoardSnapshot& board, std::uint32_t area, bool single_area,
     }
 
   while (!scratch.waiting.Empty()) {
-    const std::uint32_t partner = TakeQueued(scratch);
+    const AreaNumber partner = TakeQueued(scratch);
     for (const EntryIndex k : scratch.taken) {
       const ScanEntry& entry = count.entries[k.value];
       CountScratch::Queued& queued = scratch.queued[k.value];
@@ -196,13 +198,13 @@ void CountArea(const BoardSnapshot& board, std::uint32_t area, bool single_area,
       std::uint64_t more = matches;
       if (line_of.IsNone()) {
         line_of = {static_cast<std::uint32_t>(count.lines.size())};
-        count.lines.push_back(NewListLine(board.names.Name(entry.name), area, partner));
+        count.lines.push_back(NewListLine(board.names.Name(entry.name), area.value, partner.value));
         --more;
       }
-      if (every_match) count.by_line.push_back({line_of.value, partner, matches});
+      if (every_match) count.by_line.push_back({line_of.value, partner.value, matches});
       ListLine& line = count.lines[line_of.value];
-      AddFields(line, partner, more);
-      if (every_match || FieldsThatFit(line.width, partner, 1) == 1)
+      AddFields(line, partner.value, more);
+      if (every_match || FieldsThatFit(line.width, partner.value, 1) == 1)
         Queue(board, scratch, k, PartnerFrom(entry, queued.next_holding.Next()));
     }
   }

@@ -20,17 +20,21 @@ namespace qb {
 // A shared entry of the scanned area that some partner holds too.
 struct ScanEntry {
   std::uint32_t position;      // in the scanned area's index
-  std::uint32_t name;          // the stored name's id
+  NameId name;                 // the stored name's id
   HoldingIndex own_holding;    // the scanned area's holding of its comparable name
   HoldingIndex first_partner;  // the holding of its first partner
   HoldingIndex end_holding;    // the name's closing holding
   bool listed_elsewhere;       // its matches change nothing, not even the tally
 };
 
+// The partner of a loop point before the scan's first pairing: no area is
+// numbered 0, so it comes before every pairing's points.
+inline constexpr AreaNumber kBeforeFirstPairing{0};
+
 // A point of the step-by-step loop: just after the comparisons of entry
 // `entry` with partner `partner`, before its key poll.
 struct LoopPoint {
-  std::uint32_t partner = 0;  // 0: before the first pairing
+  AreaNumber partner = kBeforeFirstPairing;
   std::uint32_t entry = 0;
   bool operator==(const LoopPoint&) const = default;
   auto operator<=>(const LoopPoint&) const = default;
@@ -40,14 +44,14 @@ struct LoopPoint {
 // (those of entries not listed elsewhere), and its last match of any entry.
 struct LoopProgress {
   std::int64_t matches = 0;
-  LoopPoint last_match;      // partner 0: none yet
+  LoopPoint last_match;      // partner kBeforeFirstPairing: none yet
   bool last_counts = false;  // the last match is one of those that count
 };
 LoopProgress ProgressBy(const BoardSnapshot& board, std::span<const ScanEntry> entries, LoopPoint point);
 
 // The matches of one entry with one partner, entered in the list as one step.
 struct CountedStep {
-  std::uint32_t partner;  // the partner's area
+  AreaNumber partner;
   EntryIndex entry;
   std::uint32_t position;  // the entry's, in the scanned area's index
   std::uint32_t matches;
@@ -82,9 +86,9 @@ class AreaSet {
 
   bool Empty() const { return size_ == 0; }
   // `area` must not be in the set yet.
-  void Add(std::uint32_t area);
+  void Add(AreaNumber area);
   // Takes the lowest area out; the set must not be empty.
-  std::uint32_t TakeLowest();
+  AreaNumber TakeLowest();
 
  private:
   std::vector<std::uint64_t> bits_;
@@ -118,7 +122,7 @@ struct CountScratch {
 // after it. With `every_match` (the JSON and CSV forms keep every match's
 // area) an entry's matches with every partner are steps; else only those
 // that its line takes.
-void CountArea(const BoardSnapshot& board, std::uint32_t area, bool single_area, bool every_match,
+void CountArea(const BoardSnapshot& board, AreaNumber area, bool single_area, bool every_match,
                CountScratch& scratch, AreaCount& count);
 
 }  // namespace qb

@@ -25,14 +25,14 @@ struct ScanPoll {
 };
 
 // The polls of the pairings with `partners` (ascending; `single`, the /S
-// area, passed over) of a scan whose own index holds `records` entries (at
+// area or none, passed over) of a scan whose own index holds `records` entries (at
 // least one), `steps` being those pairings' steps and `extra_polls`
 // PollsBeyondOneAPairing(steps). Each pairing's polls are built once, when
 // the walk first asks for one of them, so a scan's polls are asked for in
 // ascending order.
 class ScanPolls {
  public:
-  ScanPolls(std::span<const std::uint32_t> partners, std::uint32_t single, std::uint32_t records,
+  ScanPolls(std::span<const AreaNumber> partners, AreaNumber single, std::uint32_t records,
             std::span<const CountedStep> steps, std::uint64_t extra_polls);
 
   // All of them.
@@ -43,8 +43,8 @@ class ScanPolls {
  private:
   void BuildNextPairing();
 
-  std::span<const std::uint32_t> partners_;
-  std::uint32_t single_;
+  std::span<const AreaNumber> partners_;
+  AreaNumber single_;
   std::uint32_t records_;
   std::span<const CountedStep> steps_;
   std::uint64_t count_ = 0;

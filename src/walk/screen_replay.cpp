@@ -8,12 +8,12 @@ namespace qb {
 
 ScreenReplay::ScreenReplay(const BoardSnapshot& board, ScreenPlatform& platform)
     : board_(board), display_(platform) {
-  const std::vector<std::uint32_t>& in_use = board.areas_in_use;
+  const std::vector<AreaNumber>& in_use = board.areas_in_use;
   for (std::size_t k = 0; k < in_use.size(); ++k)
     if (board.AreaName(in_use[k]).size() > kValueFieldWidth) wide_partners_.push_back(k);
 }
 
-void ScreenReplay::BeginScan(std::uint32_t area, std::size_t first_partner_index, std::int64_t tally) {
+void ScreenReplay::BeginScan(AreaNumber area, std::size_t first_partner_index, std::int64_t tally) {
   area_ = area;
   tally_at_start_ = tally;
   fed_index_ = first_partner_index;
@@ -24,8 +24,8 @@ void ScreenReplay::BeginScan(std::uint32_t area, std::size_t first_partner_index
 // that it has not been given yet. A later write covers an earlier one unless
 // the earlier name is wider, so of those only the names wider than the field
 // and the last one can still show.
-void ScreenReplay::FeedCheckingAreas(std::uint32_t up_to) {
-  const std::vector<std::uint32_t>& in_use = board_.areas_in_use;
+void ScreenReplay::FeedCheckingAreas(AreaNumber up_to) {
+  const std::vector<AreaNumber>& in_use = board_.areas_in_use;
   const auto end = static_cast<std::size_t>(
       std::upper_bound(in_use.begin() + static_cast<std::ptrdiff_t>(fed_index_), in_use.end(), up_to) -
       in_use.begin());
@@ -74,10 +74,10 @@ void ScreenReplay::ShowPoint(LoopPoint last_match, LoopPoint point) {
 
 std::int64_t ScreenReplay::ShowProgress(const LoopProgress& progress, LoopPoint point) {
   // Before the first pairing, or over an empty index, the loop has written nothing yet.
-  if (point.partner == 0 || board_.Index(area_).names.empty()) return tally_at_start_;
+  if (point.partner == kBeforeFirstPairing || board_.Index(area_).names.empty()) return tally_at_start_;
   const std::int64_t tally = tally_at_start_ + progress.matches;
   // A match given before keeps its tally before every write given since.
-  if (progress.last_match.partner != 0 && progress.last_match > last_match_given_)
+  if (progress.last_match.partner != kBeforeFirstPairing && progress.last_match > last_match_given_)
     ShowTallyAtLastMatch(progress, tally, point);
   ShowPoint(progress.last_match, point);
   return tally;

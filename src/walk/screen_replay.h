@@ -25,7 +25,7 @@ class ScreenReplay {
 
   // A scan of `area` begins, its first partner at areas_in_use[first_partner_index]
   // and the list's tally at `tally`.
-  void BeginScan(std::uint32_t area, std::size_t first_partner_index, std::int64_t tally);
+  void BeginScan(AreaNumber area, std::size_t first_partner_index, std::int64_t tally);
   // Gives the display what the loop has written by `point` since it was last
   // brought up to date, as far as it still shows, and gives the loop's tally
   // at `point`. `entries` are the scan's.
@@ -38,7 +38,7 @@ class ScreenReplay {
   void Flush() { display_.Flush(); }
 
  private:
-  void FeedCheckingAreas(std::uint32_t up_to);
+  void FeedCheckingAreas(AreaNumber up_to);
   // ShowProgress's two steps; the second inline, as every scan ends with it.
   void ShowTallyAtLastMatch(const LoopProgress& progress, std::int64_t tally, LoopPoint point);
   inline void ShowPoint(LoopPoint last_match, LoopPoint point);
@@ -48,11 +48,11 @@ class ScreenReplay {
   // The positions in areas_in_use of the areas whose names are wider than the
   // status field, so that they run on into the rows below.
   std::vector<std::size_t> wide_partners_;
-  std::uint32_t area_ = 0;
+  AreaNumber area_ = AreaNumber::None();
   std::int64_t tally_at_start_ = 0;
   // The display has been given the checking areas of the partners before
   // areas_in_use[fed_index_], and the loop's writes up to and with the tally
-  // of its match at last_match_given_ (partner 0: none yet this scan).
+  // of its match at last_match_given_ (partner kBeforeFirstPairing: none yet).
   std::size_t fed_index_ = 0;
   LoopPoint last_match_given_;
 };

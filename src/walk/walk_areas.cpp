@@ -43,7 +43,7 @@ struct CountedChunk {
 };
 
 // The chunk of `areas` that begins at `first`.
-std::size_t ChunkEnd(const BoardSnapshot& board, std::span<const std::uint32_t> areas, std::size_t first,
+std::size_t ChunkEnd(const BoardSnapshot& board, std::span<const AreaNumber> areas, std::size_t first,
                      unsigned threads) {
   const std::size_t most_entries = std::min(kEntriesAChunk, kEntriesAThread * threads);
   std::size_t end = first;
@@ -55,7 +55,7 @@ std::size_t ChunkEnd(const BoardSnapshot& board, std::span<const std::uint32_t> 
 // Scans `areas` in turn, a chunk of them at a time. While this thread enters
 // the steps of one chunk's scans, the team's other threads count the next
 // one; this thread then counts what is left of it with them.
-void ScanAreas(ScanContext& context, std::span<const std::uint32_t> areas, TaskTeam& team) {
+void ScanAreas(ScanContext& context, std::span<const AreaNumber> areas, TaskTeam& team) {
   ScanRun& state = context.state;
   const BoardSnapshot& board = context.board;
   const bool single_area = state.Settings.SingleArea != 0;
@@ -66,7 +66,7 @@ void ScanAreas(ScanContext& context, std::span<const std::uint32_t> areas, TaskT
     chunk->counts.resize(std::max(chunk->counts.size(), chunk->end - chunk->first));
     return [&board, &scratches, areas, single_area, every_match, chunk](std::size_t k, unsigned worker) {
       // An area whose index did not open is skipped: nothing to count.
-      const std::uint32_t area = areas[chunk->first + k];
+      const AreaNumber area = areas[chunk->first + k];
       if (board.Index(area).opened)
         CountArea(board, area, single_area, every_match, scratches[worker], chunk->counts[k]);
     };
@@ -89,7 +89,7 @@ void ScanAreas(ScanContext& context, std::span<const std::uint32_t> areas, TaskT
     }
     for (std::size_t k = chunk->first; k < chunk->end; ++k) {
       context.replay.Flush();
-      ShowAreaLabel(state.Platform, areas[k], board.AreaName(areas[k]));
+      ShowAreaLabel(state.Platform, areas[k].value, board.AreaName(areas[k]));
       ScanArea(context, areas[k], chunk->counts[k - chunk->first]);
     }
     if (next->first == next->end) return;
@@ -111,13 +111,13 @@ void ReserveLines(DupeList& list, std::uint64_t lines) {
 void WalkSnapshot(ScanRun& state, const BoardSnapshot& board, TaskTeam& team) {
   ScanContext context(state, board);
   ScreenReplay& display = context.replay;
-  if (const std::uint32_t single = state.Settings.SingleArea; single != 0) {
+  if (const AreaNumber single = SingleAreaOf(state.Settings); !single.IsNone()) {
     // The walk's reader reads just this one record.
-    if (single > board.area_names.size()) {
+    if (single.value > board.area_names.size()) {
       display.Flush();
       throw RunEnd(board.area_read_end ? *board.area_read_end : *board.single_area_end);
     }
-    if (!board.AreaName(single).empty()) ScanAreas(context, std::span<const std::uint32_t>(&single, 1), team);
+    if (!board.AreaName(single).empty()) ScanAreas(context, std::span<const AreaNumber>(&single, 1), team);
   } else {
     ReserveLines(state.List, board.listed_names);
     ScanAreas(context, board.areas_in_use, team);

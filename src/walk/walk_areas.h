@@ -35,8 +35,8 @@
 // that hold it, ascending, each with the count of the name's entries in the
 // areas before it, and a closing holding with all of them. For instance:
 //
-//   A.ZIP  holdings[0] {1, 0}  [1] {3, 1}  [2] {kNoArea, 2}
-//   B.ZIP  holdings[3] {1, 0}  [4] {2, 1}  [5] {3, 3}  [6] {kNoArea, 4}
+//   A.ZIP  holdings[0] {1, 0}  [1] {3, 1}  [2] {none, 2}
+//   B.ZIP  holdings[3] {1, 0}  [4] {2, 1}  [5] {3, 3}  [6] {none, 4}
 //
 // so that area 2 holds B.ZIP 3 - 1 = 2 times. Each index's shared entries
 // carry their own holding: area 1's A.ZIP holding 0, its B.ZIP holding 3.

@@ -43,8 +43,14 @@ void Put(std::ostringstream& out, const char* what, const Numbers& numbers) {
   out << '\n';
 }
 
-std::string NameOf(const BoardSnapshot& board, std::uint32_t id) {
-  return id == kNoName ? "-" : "[" + std::string(board.names.Name(id)) + "]";
+void Put(std::ostringstream& out, const char* what, const std::vector<qb::AreaNumber>& areas) {
+  out << what;
+  for (const qb::AreaNumber area : areas) out << ' ' << area.value;
+  out << '\n';
+}
+
+std::string NameOf(const BoardSnapshot& board, qb::NameId id) {
+  return id.IsNone() ? "-" : "[" + std::string(board.names.Name(id)) + "]";
 }
 
 // Everything the walk reads of a snapshot, as text, with each id given by its
@@ -53,16 +59,17 @@ std::string NameOf(const BoardSnapshot& board, std::uint32_t id) {
 std::string Described(const BoardSnapshot& board) {
   std::ostringstream out;
   for (std::size_t area = 1; area <= board.area_names.size(); ++area) {
-    const IndexSnapshot& index = board.Index(static_cast<std::uint32_t>(area));
-    out << "area " << area << " [" << board.AreaName(static_cast<std::uint32_t>(area)) << "] loaded "
+    const IndexSnapshot& index = board.Index({static_cast<std::uint32_t>(area)});
+    out << "area " << area << " [" << board.AreaName({static_cast<std::uint32_t>(area)}) << "] loaded "
         << index.loaded << " opened " << index.opened << " named " << index.named << '\n';
-    for (const std::uint32_t name : index.names)
+    for (const qb::NameId name : index.names)
       out << "  " << NameOf(board, name) << " as " << NameOf(board, board.Comparable(name)) << '\n';
     // Holdings by their areas and counts: their places in the array follow the ids.
     for (const qb::SharedEntry& entry : index.shared)
-      out << " shared " << entry.position << " own area " << board.holdings[entry.own_holding.value].area
-          << " of " << board.holdings[entry.end_holding.value].before << " listed elsewhere "
-          << entry.listed_elsewhere << '\n';
+      out << " shared " << entry.position << " own area "
+          << board.holdings[entry.own_holding.value].area.value << " of "
+          << board.holdings[entry.end_holding.value].before << " listed elsewhere " << entry.listed_elsewhere
+          << '\n';
     Put(out, " read_end", index.read_end);
     Put(out, " close_end", index.close_end);
   }
@@ -76,8 +83,8 @@ std::string Described(const BoardSnapshot& board) {
   for (std::uint32_t id = 0; id + 1 < board.holding_starts.size(); ++id) {
     std::ostringstream held;
     for (std::uint32_t k = board.holding_starts[id]; k < board.holding_starts[id + 1]; ++k)
-      held << ' ' << board.holdings[k].area << '/' << board.holdings[k].before;
-    if (board.holding_starts[id] != board.holding_starts[id + 1]) holdings[NameOf(board, id)] = held.str();
+      held << ' ' << board.holdings[k].area.value << '/' << board.holdings[k].before;
+    if (board.holding_starts[id] != board.holding_starts[id + 1]) holdings[NameOf(board, {id})] = held.str();
   }
   for (const auto& [name, held] : holdings) out << "holdings of " << name << ':' << held << '\n';
   return out.str();
@@ -86,7 +93,7 @@ std::string Described(const BoardSnapshot& board) {
 // Every id names another name.
 void ExpectDistinctNames(const BoardSnapshot& board) {
   std::set<std::string_view> names;
-  for (std::uint32_t id = 0; id < board.names.Size(); ++id) names.insert(board.names.Name(id));
+  for (std::uint32_t id = 0; id < board.names.Size(); ++id) names.insert(board.names.Name({id}));
   EXPECT_EQ(names.size(), board.names.Size());
 }
 

@@ -23,11 +23,11 @@ struct RelativeHolding {
   bool operator==(const RelativeHolding&) const = default;
 };
 
-std::vector<RelativeHolding> HoldingsOf(const BoardSnapshot& board, std::uint32_t name) {
-  const std::uint32_t comparable = board.Comparable(name);
+std::vector<RelativeHolding> HoldingsOf(const BoardSnapshot& board, qb::NameId name) {
+  const std::uint32_t comparable = board.Comparable(name).value;
   std::vector<RelativeHolding> holdings;
   for (std::uint32_t k = board.holding_starts[comparable]; k < board.holding_starts[comparable + 1]; ++k)
-    holdings.push_back({board.holdings[k].area, board.holdings[k].before});
+    holdings.push_back({board.holdings[k].area.value, board.holdings[k].before});
   return holdings;
 }
 
@@ -44,8 +44,8 @@ struct Shared {
 
 std::vector<Shared> SharedOf(const BoardSnapshot& board, std::uint32_t area) {
   std::vector<Shared> shared;
-  for (const qb::SharedEntry& entry : board.Index(area).shared) {
-    const std::uint32_t first = board.holding_starts[board.Comparable(entry.name)];
+  for (const qb::SharedEntry& entry : board.Index({area}).shared) {
+    const std::uint32_t first = board.holding_starts[board.Comparable(entry.name).value];
     shared.push_back({entry.position, std::string(board.names.Name(entry.name)),
                       entry.own_holding.value - first, entry.end_holding.value - first,
                       entry.listed_elsewhere});
@@ -53,14 +53,15 @@ std::vector<Shared> SharedOf(const BoardSnapshot& board, std::uint32_t area) {
   return shared;
 }
 
-constexpr std::uint32_t kNoArea = qb::kNoArea;
+// The area of a name's closing holding.
+constexpr std::uint32_t kClosing = qb::AreaNumber::None().value;
 
 TEST(FinishBoard, GivesSharedNamesTheirHoldingsAndMarksWhatIsListedElsewhere) {
   const BoardSnapshot board = WorkedExample();
-  const qb::IndexSnapshot& one = board.Index(1);
-  EXPECT_EQ(HoldingsOf(board, one.names[0]), (std::vector<RelativeHolding>{{1, 0}, {3, 1}, {kNoArea, 2}}));
+  const qb::IndexSnapshot& one = board.Index({1});
+  EXPECT_EQ(HoldingsOf(board, one.names[0]), (std::vector<RelativeHolding>{{1, 0}, {3, 1}, {kClosing, 2}}));
   EXPECT_EQ(HoldingsOf(board, one.names[1]),
-            (std::vector<RelativeHolding>{{1, 0}, {2, 1}, {3, 3}, {kNoArea, 4}}));
+            (std::vector<RelativeHolding>{{1, 0}, {2, 1}, {3, 3}, {kClosing, 4}}));
   EXPECT_EQ(SharedOf(board, 1), (std::vector<Shared>{{0, "A.ZIP", 0, 2, false}, {1, "B.ZIP", 0, 3, false}}));
   EXPECT_EQ(SharedOf(board, 2), (std::vector<Shared>{{0, "B.ZIP", 1, 3, true}, {1, "B.ZIP", 1, 3, true}}));
   EXPECT_EQ(SharedOf(board, 3), (std::vector<Shared>{{0, "A.ZIP", 1, 2, true}, {1, "B.ZIP", 2, 3, true}}));
@@ -71,11 +72,11 @@ TEST(FinishBoard, GivesSharedNamesTheirHoldingsAndMarksWhatIsListedElsewhere) {
   // are shared by none; Z is listed first by area 3.
   const BoardSnapshot four =
       MemoryBoard({{"1", {"X", "", "Y"}}, {"", {}}, {"3", {"Y", "Z"}}, {"4", {"Z", "X", "Q"}}});
-  EXPECT_EQ(four.areas_in_use, (std::vector<std::uint32_t>{1, 3, 4}));
+  EXPECT_EQ(four.areas_in_use, (std::vector<qb::AreaNumber>{{1}, {3}, {4}}));
   EXPECT_EQ(SharedOf(four, 1), (std::vector<Shared>{{0, "X", 0, 2, false}, {2, "Y", 0, 2, false}}));
   EXPECT_EQ(SharedOf(four, 3), (std::vector<Shared>{{0, "Y", 1, 2, true}, {1, "Z", 0, 2, false}}));
   EXPECT_EQ(SharedOf(four, 4), (std::vector<Shared>{{0, "Z", 1, 2, true}, {1, "X", 1, 2, true}}));
-  EXPECT_EQ(HoldingsOf(four, four.Index(4).names[2]), (std::vector<RelativeHolding>{}));
+  EXPECT_EQ(HoldingsOf(four, four.Index({4}).names[2]), (std::vector<RelativeHolding>{}));
   EXPECT_EQ(four.listed_names, 3u);
 }
 

@@ -22,17 +22,17 @@ NamePool PoolOf(const std::vector<std::string>& names) {
 
 TEST(NameTable, PoolsNumberTheirNamesOneAfterAnother) {
   NameTable table;
-  ASSERT_EQ(table.Intern(""), 0u);
-  ASSERT_EQ(table.Intern("A.ZIP"), 1u);
-  ASSERT_EQ(table.Intern(""), 0u);
-  EXPECT_EQ(table.AddPool(PoolOf({"B", "C"})), 2u);
-  EXPECT_EQ(table.AddPool(NamePool()), 4u);
-  EXPECT_EQ(table.AddPool(NamePool()), 4u);
-  EXPECT_EQ(table.AddPool(PoolOf({"D"})), 4u);
-  EXPECT_EQ(table.AddPool(PoolOf({"E", "F", "G"})), 5u);
+  ASSERT_EQ(table.Intern("").value, 0u);
+  ASSERT_EQ(table.Intern("A.ZIP").value, 1u);
+  ASSERT_EQ(table.Intern("").value, 0u);
+  EXPECT_EQ(table.AddPool(PoolOf({"B", "C"})).value, 2u);
+  EXPECT_EQ(table.AddPool(NamePool()).value, 4u);
+  EXPECT_EQ(table.AddPool(NamePool()).value, 4u);
+  EXPECT_EQ(table.AddPool(PoolOf({"D"})).value, 4u);
+  EXPECT_EQ(table.AddPool(PoolOf({"E", "F", "G"})).value, 5u);
   const std::vector<std::string> names = {"", "A.ZIP", "B", "C", "D", "E", "F", "G"};
   ASSERT_EQ(table.Size(), names.size());
-  for (std::uint32_t id = 0; id < names.size(); ++id) EXPECT_EQ(table.Name(id), names[id]) << id;
+  for (std::uint32_t id = 0; id < names.size(); ++id) EXPECT_EQ(table.Name({id}), names[id]) << id;
   // Whether another pool holds a name, only a search of all would tell.
   EXPECT_THROW(table.Intern("H"), std::logic_error);
 }

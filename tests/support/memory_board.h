@@ -21,10 +21,11 @@ inline qb::BoardSnapshot MemoryBoard(const std::vector<AreaOf>& areas) {
   const qb::ScanSettings settings;
   qb::BoardSnapshot board;
   for (const AreaOf& area : areas) qb::AddArea(board, area.name);
-  for (const std::uint32_t area : board.areas_in_use) {
-    qb::IndexSnapshot& index = board.indexes[area - 1];
+  for (const qb::AreaNumber area : board.areas_in_use) {
+    qb::IndexSnapshot& index = board.indexes[area.value - 1];
     index.loaded = index.opened = true;
-    for (const std::string& name : areas[area - 1].files) qb::AddIndexEntry(settings, board, index, name);
+    for (const std::string& name : areas[area.value - 1].files)
+      qb::AddIndexEntry(settings, board, index, name);
   }
   qb::FinishBoard(board);
   return board;

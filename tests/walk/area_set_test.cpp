@@ -17,18 +17,18 @@ TEST(AreaSet, GivesUpItsAreasLowestFirst) {
   AreaSet set(kAreas + 1);
   EXPECT_TRUE(set.Empty());
   // Either side of a word (64 areas) and of a summary word (4,096 areas).
-  for (const std::uint32_t area : {kAreas, 4096u, 63u, 0u, 4095u, 64u, 8191u, 1u, 8192u}) set.Add(area);
+  for (const std::uint32_t area : {kAreas, 4096u, 63u, 0u, 4095u, 64u, 8191u, 1u, 8192u}) set.Add({area});
   std::vector<std::uint32_t> taken;
-  for (int k = 0; k < 4; ++k) taken.push_back(set.TakeLowest());
+  for (int k = 0; k < 4; ++k) taken.push_back(set.TakeLowest().value);
   EXPECT_EQ(taken, (std::vector<std::uint32_t>{0, 1, 63, 64}));
   // Lower than the last taken, and in the word just emptied.
-  set.Add(2);
-  set.Add(65);
-  while (!set.Empty()) taken.push_back(set.TakeLowest());
+  set.Add({2});
+  set.Add({65});
+  while (!set.Empty()) taken.push_back(set.TakeLowest().value);
   EXPECT_EQ(taken, (std::vector<std::uint32_t>{0, 1, 63, 64, 2, 65, 4095, 4096, 8191, 8192, kAreas}));
   // Emptied, it takes areas again.
-  set.Add(4096);
-  EXPECT_EQ(set.TakeLowest(), 4096u);
+  set.Add({4096});
+  EXPECT_EQ(set.TakeLowest().value, 4096u);
   EXPECT_TRUE(set.Empty());
 }
 

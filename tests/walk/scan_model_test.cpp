@@ -115,38 +115,38 @@ void ReportCannotOpen(ScanRun& state, Observed& observed, std::uint32_t area) {
   Observe(state, observed);
 }
 
-std::vector<std::uint32_t> LoadTable(ScanRun& state, Observed& observed, const BoardSnapshot& board,
-                                     std::uint32_t area) {
-  const IndexSnapshot& index = board.Index(area);
+std::vector<qb::NameId> LoadTable(ScanRun& state, Observed& observed, const BoardSnapshot& board,
+                                  std::uint32_t area) {
+  const IndexSnapshot& index = board.Index({area});
   if (!index.opened) {
     ReportCannotOpen(state, observed, area);
     qb::EndRun(qb::EndKind::CannotOpen, qb::kCannotOpenStatus);
   }
   if (index.read_end) Raise(*index.read_end);
   if (index.close_end) Raise(*index.close_end);
-  std::vector<std::uint32_t> table;
-  for (const std::uint32_t name : index.names)
-    if (board.Comparable(name) != qb::kNoName) table.push_back(board.Comparable(name));
+  std::vector<qb::NameId> table;
+  for (const qb::NameId name : index.names)
+    if (!board.Comparable(name).IsNone()) table.push_back(board.Comparable(name));
   return table;
 }
 
 void ModelScan(ScanRun& state, Observed& observed, const BoardSnapshot& board, std::uint32_t area) {
-  const IndexSnapshot& own = board.Index(area);
+  const IndexSnapshot& own = board.Index({area});
   if (!own.opened) {
     ReportCannotOpen(state, observed, area);
     return;
   }
   const auto records = static_cast<std::uint32_t>(board.area_names.size());
   for (std::uint32_t partner = state.Settings.SingleArea != 0 ? 1 : area + 1; partner <= records; ++partner) {
-    if (board.AreaName(partner).empty() || partner == state.Settings.SingleArea) continue;
-    const std::vector<std::uint32_t> table = LoadTable(state, observed, board, partner);
-    for (const std::uint32_t name_id : own.names) {
+    if (board.AreaName({partner}).empty() || partner == state.Settings.SingleArea) continue;
+    const std::vector<qb::NameId> table = LoadTable(state, observed, board, partner);
+    for (const qb::NameId name_id : own.names) {
       const std::string name(board.names.Name(name_id));
-      const std::uint32_t own_comparable = board.Comparable(name_id);
+      const qb::NameId own_comparable = board.Comparable(name_id);
       qb::ShowCurrentFile(state.Platform, name);
-      qb::ShowCheckingArea(state.Platform, board.AreaName(partner));
-      if (own_comparable != qb::kNoName) {
-        for (std::uint32_t comparable : table) {
+      qb::ShowCheckingArea(state.Platform, board.AreaName({partner}));
+      if (!own_comparable.IsNone()) {
+        for (const qb::NameId comparable : table) {
           if (comparable != own_comparable) continue;
           qb::ShowDupCount(state.Platform, state.List.DupCount);
           qb::RecordDuplicate(state.List, name, area, partner);
@@ -167,14 +167,15 @@ void ModelWalk(ScanRun& state, Observed& observed, const BoardSnapshot& board) {
   if (state.Settings.SingleArea != 0) {
     if (state.Settings.SingleArea > records)
       Raise(board.area_read_end ? *board.area_read_end : *board.single_area_end);
-    if (!board.AreaName(state.Settings.SingleArea).empty()) {
-      qb::ShowAreaLabel(state.Platform, state.Settings.SingleArea, board.AreaName(state.Settings.SingleArea));
+    if (!board.AreaName({state.Settings.SingleArea}).empty()) {
+      qb::ShowAreaLabel(state.Platform, state.Settings.SingleArea,
+                        board.AreaName({state.Settings.SingleArea}));
       ModelScan(state, observed, board, state.Settings.SingleArea);
     }
   } else {
     for (std::uint32_t area = 1; area <= records; ++area) {
-      if (board.AreaName(area).empty()) continue;
-      qb::ShowAreaLabel(state.Platform, area, board.AreaName(area));
+      if (board.AreaName({area}).empty()) continue;
+      qb::ShowAreaLabel(state.Platform, area, board.AreaName({area}));
       ModelScan(state, observed, board, area);
     }
     if (board.area_read_end) Raise(*board.area_read_end);

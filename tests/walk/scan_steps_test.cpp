@@ -38,7 +38,7 @@ AreaCount Count(const BoardSnapshot& board, std::uint32_t area, bool single_area
                 bool every_match = false) {
   qb::CountScratch scratch(board);
   AreaCount count;
-  qb::CountArea(board, area, single_area, every_match, scratch, count);
+  qb::CountArea(board, {area}, single_area, every_match, scratch, count);
   return count;
 }
 
@@ -53,7 +53,7 @@ struct StepValues {
 std::vector<StepValues> StepsOf(const AreaCount& count) {
   std::vector<StepValues> steps;
   for (const CountedStep& step : count.steps)
-    steps.push_back({step.partner, step.entry.value, step.position, step.matches});
+    steps.push_back({step.partner.value, step.entry.value, step.position, step.matches});
   return steps;
 }
 
@@ -69,7 +69,7 @@ TEST(CountArea, CountsTheStepsThatChangeTheList) {
   EXPECT_EQ(one.lines[1].name, "A.ZIP");
   // At the end: four matches that count, the last B.ZIP's with area 3.
   EXPECT_EQ(one.at_end.matches, 4);
-  EXPECT_EQ(one.at_end.last_match, (LoopPoint{3, 1}));
+  EXPECT_EQ(one.at_end.last_match, (LoopPoint{{3}, 1}));
   EXPECT_TRUE(one.at_end.last_counts);
 
   // Area 2's entries are listed elsewhere: no step, but the screen still
@@ -78,7 +78,7 @@ TEST(CountArea, CountsTheStepsThatChangeTheList) {
   EXPECT_EQ(StepsOf(two), (std::vector<StepValues>{}));
   EXPECT_EQ(two.entries.size(), 2u);
   EXPECT_EQ(two.at_end.matches, 0);
-  EXPECT_EQ(two.at_end.last_match, (LoopPoint{3, 1}));
+  EXPECT_EQ(two.at_end.last_match, (LoopPoint{{3}, 1}));
   EXPECT_FALSE(two.at_end.last_counts);
   EXPECT_EQ(Count(board, 3).entries.size(), 0u);
 
@@ -108,18 +108,18 @@ TEST(ProgressBy, TheLoopsMatchesAndLastMatchByAPoint) {
     LoopPoint last_match;
   };
   const Case cases[] = {
-      {{0, 0}, 0, {0, 0}},                       // before the first pairing
-      {{2, 0}, 0, {0, 0}},                       // A.ZIP against area 2: no match
-      {{2, 1}, 2, {2, 1}},                       // B.ZIP's two with area 2
-      {{3, 0}, 3, {3, 0}},                       // A.ZIP's with area 3; B.ZIP not compared with it yet
-      {{3, 1}, 4, {3, 1}}, {{4, 0}, 4, {3, 1}},  // past the last partner
+      {{{0}, 0}, 0, {{0}, 0}},  // before the first pairing
+      {{{2}, 0}, 0, {{0}, 0}},  // A.ZIP against area 2: no match
+      {{{2}, 1}, 2, {{2}, 1}},  // B.ZIP's two with area 2
+      {{{3}, 0}, 3, {{3}, 0}},  // A.ZIP's with area 3; B.ZIP not compared with it yet
+      {{{3}, 1}, 4, {{3}, 1}}, {{{4}, 0}, 4, {{3}, 1}},  // past the last partner
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.point.partner << "/" << c.point.entry);
+    SCOPED_TRACE(testing::Message() << c.point.partner.value << "/" << c.point.entry);
     const qb::LoopProgress progress = qb::ProgressBy(board, one.entries, c.point);
     EXPECT_EQ(progress.matches, c.matches);
     EXPECT_EQ(progress.last_match, c.last_match);
-    EXPECT_EQ(progress.last_counts, c.last_match.partner != 0);
+    EXPECT_EQ(progress.last_counts, c.last_match.partner != qb::kBeforeFirstPairing);
   }
 
   // With /S 2 the own holding lies among the partners': area 2's B.ZIP
@@ -127,62 +127,63 @@ TEST(ProgressBy, TheLoopsMatchesAndLastMatchByAPoint) {
   // area's two, and an entry's last match passes over its own area.
   const AreaCount single = Count(board, 2, true);
   const Case single_cases[] = {
-      {{1, 0}, 1, {1, 0}},
-      {{1, 1}, 2, {1, 1}},
-      {{3, 0}, 3, {3, 0}},  // entry 1 has met area 1 only
-      {{3, 1}, 4, {3, 1}},
+      {{{1}, 0}, 1, {{1}, 0}},
+      {{{1}, 1}, 2, {{1}, 1}},
+      {{{3}, 0}, 3, {{3}, 0}},  // entry 1 has met area 1 only
+      {{{3}, 1}, 4, {{3}, 1}},
   };
   for (const Case& c : single_cases) {
-    SCOPED_TRACE(testing::Message() << "/S 2 at " << c.point.partner << "/" << c.point.entry);
+    SCOPED_TRACE(testing::Message() << "/S 2 at " << c.point.partner.value << "/" << c.point.entry);
     const qb::LoopProgress progress = qb::ProgressBy(board, single.entries, c.point);
     EXPECT_EQ(progress.matches, c.matches);
     EXPECT_EQ(progress.last_match, c.last_match);
     EXPECT_TRUE(progress.last_counts);
   }
   // Entry 1 alone at {3, 0}: its one match is area 1's; area 2 is its own.
-  const qb::LoopProgress second = qb::ProgressBy(board, std::span(single.entries).subspan(1), {3, 0});
+  const qb::LoopProgress second = qb::ProgressBy(board, std::span(single.entries).subspan(1), {{3}, 0});
   EXPECT_EQ(second.matches, 1);
-  EXPECT_EQ(second.last_match, (LoopPoint{1, 1}));
+  EXPECT_EQ(second.last_match, (LoopPoint{{1}, 1}));
 }
 
 TEST(ScanPolls, OnePollAStretchOfEntriesBetweenSteps) {
   const BoardSnapshot board = WorkedExample();
   const AreaCount one = Count(board, 1);
   EXPECT_EQ(qb::PollsBeyondOneAPairing(one.steps), 2u);
-  const std::vector<std::uint32_t> partners{2, 3};
-  qb::ScanPolls polls(partners, 0, 2, one.steps, one.extra_polls);
+  const std::vector<qb::AreaNumber> partners{{2}, {3}};
+  qb::ScanPolls polls(partners, qb::AreaNumber::None(), 2, one.steps, one.extra_polls);
   ASSERT_EQ(polls.Count(), 4u);
   std::vector<ScanPoll> all;
   for (std::uint64_t n = 0; n < polls.Count(); ++n) all.push_back(polls.At(n));
-  EXPECT_EQ(all, (std::vector<ScanPoll>{{{2, 0}, 0}, {{2, 1}, 1}, {{3, 0}, 2}, {{3, 1}, 3}}));
+  EXPECT_EQ(all, (std::vector<ScanPoll>{{{{2}, 0}, 0}, {{{2}, 1}, 1}, {{{3}, 0}, 2}, {{{3}, 1}, 3}}));
 
   // Five entries, one step at entry 3 with area 2 and none with area 3 nor 4
   // (/S 3 passes over area 3): a poll after entries 0-2, one after 3-4, and
   // one for area 4's pairing.
-  const std::vector<CountedStep> steps{{2, {0}, 3, 1}};
-  const std::vector<std::uint32_t> four{2, 3, 4};
-  qb::ScanPolls single(four, 3, 5, steps, qb::PollsBeyondOneAPairing(steps));
+  const std::vector<CountedStep> steps{{{2}, {0}, 3, 1}};
+  const std::vector<qb::AreaNumber> four{{2}, {3}, {4}};
+  qb::ScanPolls single(four, {3}, 5, steps, qb::PollsBeyondOneAPairing(steps));
   ASSERT_EQ(single.Count(), 3u);
   // Asked for sparsely, as the walk does.
-  EXPECT_EQ(single.At(0), (ScanPoll{{2, 2}, 0}));
-  EXPECT_EQ(single.At(2), (ScanPoll{{4, 4}, 1}));
+  EXPECT_EQ(single.At(0), (ScanPoll{{{2}, 2}, 0}));
+  EXPECT_EQ(single.At(2), (ScanPoll{{{4}, 4}, 1}));
 }
 
 TEST(WhereScanStops, TheFirstFailureAScanMeets) {
   BoardSnapshot board = MemoryBoard({{"1", {"A"}}, {"2", {"A"}}, {"", {}}, {"4", {"A"}}, {"5", {"A"}}});
   // areas_in_use: 1 2 4 5, at positions 0 to 3.
   using Failure = ScanStop::Failure;
-  EXPECT_EQ(qb::WhereScanStops(board, {}, 0, 1, 1), (ScanStop{4, Failure::None}));
+  const qb::AreaNumber no_single = qb::AreaNumber::None();
+  EXPECT_EQ(qb::WhereScanStops(board, {}, no_single, {1}, 1), (ScanStop{4, Failure::None}));
   const std::vector<std::size_t> area_4_fails{2};
-  EXPECT_EQ(qb::WhereScanStops(board, area_4_fails, 0, 1, 1), (ScanStop{2, Failure::PartnerTable}));
-  EXPECT_EQ(qb::WhereScanStops(board, area_4_fails, 0, 5, 4), (ScanStop{4, Failure::None}));
+  EXPECT_EQ(qb::WhereScanStops(board, area_4_fails, no_single, {1}, 1), (ScanStop{2, Failure::PartnerTable}));
+  EXPECT_EQ(qb::WhereScanStops(board, area_4_fails, no_single, {5}, 4), (ScanStop{4, Failure::None}));
   board.indexes[0].read_end = qb::RunEnd{};
   // The own index fails after the first pairing, before a later table does.
-  EXPECT_EQ(qb::WhereScanStops(board, area_4_fails, 0, 1, 1), (ScanStop{2, Failure::OwnIndexRead}));
+  EXPECT_EQ(qb::WhereScanStops(board, area_4_fails, no_single, {1}, 1), (ScanStop{2, Failure::OwnIndexRead}));
   // With /S 1 the first partner is area 2, at 1; a table failing there comes first.
-  EXPECT_EQ(qb::WhereScanStops(board, {}, 1, 1, 0), (ScanStop{2, Failure::OwnIndexRead}));
+  EXPECT_EQ(qb::WhereScanStops(board, {}, {1}, {1}, 0), (ScanStop{2, Failure::OwnIndexRead}));
   const std::vector<std::size_t> area_2_fails{1};
-  EXPECT_EQ(qb::WhereScanStops(board, area_2_fails, 1, 1, 0), (ScanStop{1, Failure::PartnerTable}));
+  EXPECT_EQ(qb::WhereScanStops(board, area_2_fails, {1}, {1}, 0), (ScanStop{1, Failure::PartnerTable}));
 }
 
 // The status fields' text: the current file, the checking area (and the row
@@ -217,17 +218,17 @@ TEST(ScreenReplay, ShowsWhatTheLoopHadWrittenByAPoint) {
   auto recording = std::make_shared<qb::testing::Recording>();
   qb::ScreenPlatform platform(std::make_unique<qb::testing::RecordingBackend>(recording));
   qb::ScreenReplay replay(board, platform);
-  replay.BeginScan(1, 1, 0);
+  replay.BeginScan({1}, 1, 0);
 
   // After B.ZIP's two matches with area 2: the tally before the second, and
   // the wide name running on into the row below.
-  EXPECT_EQ(replay.ShowLoopState(one.entries, {2, 1}), 2);
+  EXPECT_EQ(replay.ShowLoopState(one.entries, {{2}, 1}), 2);
   replay.Flush();
   EXPECT_EQ(FieldsOf(platform), (Fields{Padded("B.ZIP", 10), kWideName.substr(0, 55), "56789 ", "1  "}));
 
   // After A.ZIP's match with area 3: "Three" covers the wide name's first 50
   // columns only.
-  EXPECT_EQ(replay.ShowLoopState(one.entries, {3, 0}), 3);
+  EXPECT_EQ(replay.ShowLoopState(one.entries, {{3}, 0}), 3);
   replay.Flush();
   EXPECT_EQ(FieldsOf(platform),
             (Fields{Padded("A.ZIP", 10), Padded("Three", 50) + "01234", "56789 ", "2  "}));
@@ -235,8 +236,8 @@ TEST(ScreenReplay, ShowsWhatTheLoopHadWrittenByAPoint) {
   // Area 2's scan: its matches with area 3 are listed elsewhere, so the tally
   // shown is the list's own, 4.
   const AreaCount two = Count(board, 2);
-  replay.BeginScan(2, 2, 4);
-  EXPECT_EQ(replay.ShowProgress(two.at_end, {3, 1}), 4);
+  replay.BeginScan({2}, 2, 4);
+  EXPECT_EQ(replay.ShowProgress(two.at_end, {{3}, 1}), 4);
   replay.Flush();
   EXPECT_EQ(FieldsOf(platform),
             (Fields{Padded("B.ZIP", 10), Padded("Three", 50) + "01234", "56789 ", "4  "}));
@@ -250,8 +251,8 @@ TEST(ScreenReplay, OfTheCheckingAreasPassedOnlyWideOnesAndTheLastShow) {
   auto recording = std::make_shared<qb::testing::Recording>();
   qb::ScreenPlatform platform(std::make_unique<qb::testing::RecordingBackend>(recording));
   qb::ScreenReplay replay(board, platform);
-  replay.BeginScan(1, 1, 0);
-  EXPECT_EQ(replay.ShowLoopState({}, {4, 0}), 0);
+  replay.BeginScan({1}, 1, 0);
+  EXPECT_EQ(replay.ShowLoopState({}, {{4}, 0}), 0);
   replay.Flush();
   EXPECT_EQ(FieldsOf(platform), (Fields{Padded("A", 10), Padded("Four", 50) + "01234", "56789 ", "   "}));
 }
