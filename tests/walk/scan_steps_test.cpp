@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -120,6 +121,28 @@ TEST(ProgressBy, TheLoopsMatchesAndLastMatchByAPoint) {
     EXPECT_EQ(progress.last_match, c.last_match);
     EXPECT_EQ(progress.last_counts, c.last_match.partner != qb::kBeforeFirstPairing);
   }
+
+  // With /S 2 the own holding lies among the partners': area 2's B.ZIP
+  // entries match area 1's once each and area 3's once each, never their own
+  // area's two, and an entry's last match passes over its own area.
+  const AreaCount single = Count(board, 2, true);
+  const Case single_cases[] = {
+      {{{1}, 0}, 1, {{1}, 0}},
+      {{{1}, 1}, 2, {{1}, 1}},
+      {{{3}, 0}, 3, {{3}, 0}},  // entry 1 has met area 1 only
+      {{{3}, 1}, 4, {{3}, 1}},
+  };
+  for (const Case& c : single_cases) {
+    SCOPED_TRACE(testing::Message() << "/S 2 at " << c.point.partner.value << "/" << c.point.entry);
+    const qb::LoopProgress progress = qb::ProgressBy(board, single.entries, c.point);
+    EXPECT_EQ(progress.matches, c.matches);
+    EXPECT_EQ(progress.last_match, c.last_match);
+    EXPECT_TRUE(progress.last_counts);
+  }
+  // Entry 1 alone at {3, 0}: its one match is area 1's; area 2 is its own.
+  const qb::LoopProgress second = qb::ProgressBy(board, std::span(single.entries).subspan(1), {{3}, 0});
+  EXPECT_EQ(second.matches, 1);
+  EXPECT_EQ(second.last_match, (LoopPoint{{1}, 1}));
 }
 
 TEST(ScanPolls, OnePollAStretchOfEntriesBetweenSteps) {
