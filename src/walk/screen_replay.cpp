@@ -26,8 +26,8 @@ void ScreenReplay::BeginScan(AreaNumber area, std::size_t first_partner_index, s
 // and the last one can still show.
 void ScreenReplay::FeedCheckingAreas(AreaNumber up_to) {
   const std::vector<AreaNumber>& in_use = board_.areas_in_use;
-  // The partners not fed yet are at areas_in_use[fed_index_, end); the last
-  // of them passes over the scanned area, which /S leaves among them.
+  // The partners not fed yet stand at areas_in_use[fed_index_, end); with /S
+  // the scanned area stands among them and is passed over.
   const auto end = static_cast<std::size_t>(
       std::upper_bound(in_use.begin() + static_cast<std::ptrdiff_t>(fed_index_), in_use.end(), up_to) -
       in_use.begin());
