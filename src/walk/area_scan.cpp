@@ -132,10 +132,10 @@ void PollThatShows(ScanContext& context, LoopPoint point) {
 }
 
 // The pairings with the partners at areas_in_use[from, to), `from` being the
-// scan's first, and their key polls (scan_polls.h), in the loop's order. Of the polls only those that
-// show (a frame, a key, a signal) can be told apart, so all of them are
-// counted at once and the steps are entered just before a poll that shows,
-// or at the end.
+// scan's first, and their key polls (scan_polls.h), in the loop's order. Of
+// the polls only those that show (a frame, a key, a signal) can be told
+// apart, so all of them are counted at once and the steps are entered just
+// before a poll that shows, or at the end.
 void MakePairings(ScanContext& context, std::size_t from, std::size_t to) {
   const std::vector<AreaNumber>& in_use = context.board.areas_in_use;
   const AreaNumber single = SingleAreaOf(context.state.Settings);

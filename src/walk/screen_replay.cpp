@@ -26,6 +26,8 @@ void ScreenReplay::BeginScan(AreaNumber area, std::size_t first_partner_index, s
 // and the last one can still show.
 void ScreenReplay::FeedCheckingAreas(AreaNumber up_to) {
   const std::vector<AreaNumber>& in_use = board_.areas_in_use;
+  // The partners not fed yet stand at areas_in_use[fed_index_, end); with /S
+  // the scanned area stands among them and is passed over.
   const auto end = static_cast<std::size_t>(
       std::upper_bound(in_use.begin() + static_cast<std::ptrdiff_t>(fed_index_), in_use.end(), up_to) -
       in_use.begin());
@@ -76,7 +78,8 @@ std::int64_t ScreenReplay::ShowProgress(const LoopProgress& progress, LoopPoint 
   // Before the first pairing, or over an empty index, the loop has written nothing yet.
   if (point.partner == kBeforeFirstPairing || board_.Index(area_).names.empty()) return tally_at_start_;
   const std::int64_t tally = tally_at_start_ + progress.matches;
-  // A match given before keeps its tally before every write given since.
+  // A last match given before needs nothing more: its tally stands before
+  // every write given since, as in the loop.
   if (progress.last_match.partner != kBeforeFirstPairing && progress.last_match > last_match_given_)
     ShowTallyAtLastMatch(progress, tally, point);
   ShowPoint(progress.last_match, point);

@@ -9,9 +9,9 @@
 //         with /S every other one
 //       load M's table; one that fails ends the run          WhereScanStops, RaiseTableEnd
 //       for each entry E of N's index, in order
-//         show E's name and M's name                         ScreenReplay::ShowProgress
+//         show E's name and M's name                         ScreenReplay: ShowPoint
 //         for each entry of M's table that E's name matches  CountArea: one CountedStep
-//           show the tally; RecordDuplicate(E, N, M)         EnterSteps: RecordMatches
+//           show the tally; RecordDuplicate(E, N, M)         ShowTallyAtLastMatch; EnterSteps
 //         poll the keyboard                                  ScanPolls, PollThatShows
 //       a failed read of N's own index ends the run here     WhereScanStops
 //     a failed read or close of FILES.RA or N's index        ScanArea (RaiseIfRecorded)
