@@ -50,33 +50,76 @@ void RaiseIfRecorded(ScanContext& context, const std::optional<RunEnd>& end) {
   RaiseRecorded(context, index.read_end ? *index.read_end : *index.close_end);
 }
 
-// The matches of steps [from, to) entered in the list: all of an area's at
-// once with the lines the counting made, else one step after another.
-void EnterSteps(ScanContext& context, std::size_t from, std::size_t to) {
-  DupeList& list = context.state.List;
+// A failed write-out of the list, met while `step` is entered, ends the run
+// with the screen as the loop had it at that step.
+void ShowFailedStep(ScanContext& context, const CountedStep& step) {
+  ShowLoopState(context, {step.partner, step.position});
+  context.replay.Flush();
+}
+
+// All the steps of a scan at once, as the lines the counting made; the list
+// writes out, if at all, once they are in, so a failure is met at the last.
+void EnterAllSteps(ScanContext& context) {
   AreaCount& count = *context.count;
-  if (from == to) return;
-  const bool whole = from == 0 && to == count.steps.size();
-  std::size_t k = whole ? to - 1 : from;
   try {
-    if (whole) AppendLines(list, count.lines, count.matches, count.by_line);
-    for (; !whole && k < to; ++k) {
-      const CountedStep& step = count.steps[k];
-      ListLineIndex& line = context.lines[step.entry.value];
-      if (line.IsNone()) {
-        const std::uint32_t made =
-            RecordMatches(list, context.board.names.Name(count.entries[step.entry.value].name),
-                          context.area.value, step.partner.value, step.matches);
-        if (made != kNotCounted) line = {made};
-      } else
-        RecordMatchesOnLine(list, line.value, step.partner.value, step.matches);
-    }
+    AppendLines(context.state.List, count.lines, count.matches, count.by_line);
   } catch (RunEnd&) {
-    // A failed write-out of the list ends the run with the screen as shown so far.
-    ShowLoopState(context, {count.steps[k].partner, count.steps[k].position});
-    context.replay.Flush();
+    ShowFailedStep(context, count.steps.back());
     throw;
   }
+}
+
+// One step's matches: an entry's first step finds or makes its line
+// (RecordMatches), its later ones add to that line.
+void EnterStep(ScanContext& context, const CountedStep& step) {
+  DupeList& list = context.state.List;
+  ListLineIndex& line = context.lines[step.entry.value];
+  if (!line.IsNone()) {
+    RecordMatchesOnLine(list, line.value, step.partner.value, step.matches);
+    return;
+  }
+  const std::string_view name = context.board.names.Name(context.count->entries[step.entry.value].name);
+  const std::uint32_t made = RecordMatches(list, name, context.area.value, step.partner.value, step.matches);
+  if (made != kNotCounted) line = {made};
+}
+
+// The matches of steps [from, to) entered in the list: all of a scan's at
+// once, else one step after another.
+void EnterSteps(ScanContext& context, std::size_t from, std::size_t to) {
+  const std::vector<CountedStep>& steps = context.count->steps;
+  if (from == to) return;
+  if (from == 0 && to == steps.size()) {
+    EnterAllSteps(context);
+    return;
+  }
+  for (std::size_t k = from; k < to; ++k) {
+    try {
+      EnterStep(context, steps[k]);
+    } catch (RunEnd&) {
+      ShowFailedStep(context, steps[k]);
+      throw;
+    }
+  }
+}
+
+// The steps of the pairings with the partners before areas_in_use[to]: all
+// of the scan's when `to` is the end, else those before the first step with
+// areas_in_use[to] or a later partner (the steps come by partner).
+std::span<const CountedStep> StepsBefore(const ScanContext& context, std::size_t to) {
+  const std::vector<AreaNumber>& in_use = context.board.areas_in_use;
+  const std::vector<CountedStep>& steps = context.count->steps;
+  if (to == in_use.size()) return steps;
+  const auto end = std::partition_point(steps.begin(), steps.end(),
+                                        [&](const CountedStep& step) { return step.partner < in_use[to]; });
+  return {steps.data(), static_cast<std::size_t>(end - steps.begin())};
+}
+
+// PollsBeyondOneAPairing(steps). CountArea counts it for all the scan's steps
+// on the team's threads, so a scan that takes them all (one that goes
+// through) finds it counted; one that a failure cuts short counts it here,
+// for the steps before the failure.
+std::uint64_t ExtraPollsOf(const AreaCount& count, std::span<const CountedStep> steps) {
+  return steps.size() == count.steps.size() ? count.extra_polls : PollsBeyondOneAPairing(steps);
 }
 
 // A key poll that shows: the screen is brought up to date, a list due to be
@@ -88,28 +131,18 @@ void PollThatShows(ScanContext& context, LoopPoint point) {
   CheckAbortKey(context.state.Platform, context.state.List.DupCount);
 }
 
-// The pairings with the partners at areas_in_use[from, to) and their key
-// polls (scan_polls.h), in the loop's order. Of the polls only those that
-// show (a frame, a key, a signal) can be told apart, so all of them are
-// counted at once and the steps are entered just before a poll that shows,
-// or at the end.
+// The pairings with the partners at areas_in_use[from, to), `from` being the
+// scan's first, and their key polls (scan_polls.h), in the loop's order. Of
+// the polls only those that show (a frame, a key, a signal) can be told
+// apart, so all of them are counted at once and the steps are entered just
+// before a poll that shows, or at the end.
 void MakePairings(ScanContext& context, std::size_t from, std::size_t to) {
   const std::vector<AreaNumber>& in_use = context.board.areas_in_use;
   const AreaNumber single = SingleAreaOf(context.state.Settings);
   const std::uint32_t records = context.board.Index(context.area).Records();
-  const std::vector<CountedStep>& steps = context.count->steps;
-  const bool whole = to == in_use.size();
-  // The steps of these partners (they come by partner), and their pairings'
-  // polls beyond one each.
-  const std::size_t step_count =
-      whole ? steps.size()
-            : static_cast<std::size_t>(
-                  std::partition_point(steps.begin(), steps.end(),
-                                       [&](const CountedStep& step) { return step.partner < in_use[to]; }) -
-                  steps.begin());
-  const std::span<const CountedStep> these_steps(steps.data(), step_count);
-  ScanPolls polls(std::span<const AreaNumber>(in_use).subspan(from, to - from), single, records, these_steps,
-                  whole ? context.count->extra_polls : PollsBeyondOneAPairing(these_steps));
+  const std::span<const CountedStep> steps = StepsBefore(context, to);
+  ScanPolls polls(std::span<const AreaNumber>(in_use).subspan(from, to - from), single, records, steps,
+                  ExtraPollsOf(*context.count, steps));
   const std::uint64_t poll_count = records == 0 ? 0 : polls.Count();
 
   ScreenPlatform& platform = context.state.Platform;
@@ -126,7 +159,8 @@ void MakePairings(ScanContext& context, std::size_t from, std::size_t to) {
     PollThatShows(context, poll.point);
     ++polled;
   }
-  EnterSteps(context, entered, step_count);
+  EnterSteps(context, entered, steps.size());
+  // The last pairing is now the last one begun.
   for (std::size_t k = to; k > from; --k)
     if (in_use[k - 1] != single) {
       context.last_partner = in_use[k - 1];

@@ -61,6 +61,42 @@ AreaNumber LastPartner(const BoardSnapshot& board, AreaNumber area, bool single_
   return single_area && in_use.size() > 1 ? in_use[in_use.size() - 2] : kBeforeFirstPairing;
 }
 
+// The first of `entry`'s partners' holdings that the loop has not compared
+// it with by `point`, or its closing holding when it has compared it with
+// them all. It has compared it with the partners before point.partner, and
+// with point.partner itself once the pairing is past the entry.
+HoldingIndex HoldingReached(const Holding* holdings, const ScanEntry& entry, LoopPoint point) {
+  const auto compared = [&](const Holding& holding) {
+    return holding.area < point.partner || (holding.area == point.partner && entry.position <= point.entry);
+  };
+  const std::uint32_t end = entry.end_holding.value;
+  // Past the last one at once when that has been, as at the end of a scan.
+  if (compared(holdings[end - 1])) return entry.end_holding;
+  // The holdings come by ascending area.
+  return {static_cast<std::uint32_t>(
+      std::partition_point(holdings + entry.first_partner.value, holdings + end, compared) - holdings)};
+}
+
+// The matches of `entry` with its partners' holdings before `reached`: the
+// name's entries in their areas, which lie between the first partner's
+// `before` and reached's, less the own area's where (with /S) its holding
+// lies among them.
+std::int64_t MatchesBefore(const Holding* holdings, const ScanEntry& entry, HoldingIndex reached) {
+  const std::uint32_t first = entry.first_partner.value;
+  const std::uint32_t own = entry.own_holding.value;
+  std::int64_t matches = holdings[reached.value].before - holdings[first].before;
+  if (own > first && own < reached.value) matches -= holdings[own + 1].before - holdings[own].before;
+  return matches;
+}
+
+// The area of the last partner's holding before `reached`: the partner of
+// `entry`'s last match by then.
+AreaNumber LastPartnerBefore(const Holding* holdings, const ScanEntry& entry, HoldingIndex reached) {
+  std::uint32_t last = reached.value - 1;
+  if (last == entry.own_holding.value) --last;
+  return holdings[last].area;
+}
+
 }  // namespace
 
 std::uint64_t PollsBeyondOneAPairing(std::span<const CountedStep> steps) {
@@ -78,29 +114,12 @@ LoopProgress ProgressBy(const BoardSnapshot& board, std::span<const ScanEntry> e
   const Holding* const holdings = board.holdings.data();
   LoopProgress progress;
   for (const ScanEntry& entry : entries) {
-    const std::uint32_t first_partner = entry.first_partner.value;
-    const std::uint32_t end = entry.end_holding.value;
-    // The first partner's holding not yet compared by the point: past the
-    // last one at once when that has been (as at the end of a scan), else
-    // searched for.
-    const AreaNumber last_area = holdings[end - 1].area;
-    std::uint32_t at = end;
-    if (last_area > point.partner || (last_area == point.partner && entry.position > point.entry)) {
-      at = static_cast<std::uint32_t>(
-          std::lower_bound(holdings + first_partner, holdings + end, point.partner,
-                           [](const Holding& h, AreaNumber area) { return h.area < area; }) -
-          holdings);
-      if (holdings[at].area == point.partner && entry.position <= point.entry) ++at;
-    }
-    // The partners' holdings before `at` have matched.
-    if (at <= first_partner) continue;
-    std::int64_t matches = holdings[at].before - holdings[first_partner].before;
-    const std::uint32_t own = entry.own_holding.value;
-    if (own > first_partner && own < at) matches -= holdings[own + 1].before - holdings[own].before;
-    std::uint32_t last = at - 1;
-    if (last == own) --last;
+    const HoldingIndex reached = HoldingReached(holdings, entry, point);
+    // Not compared with its first partner yet: no match.
+    if (reached <= entry.first_partner) continue;
+    const std::int64_t matches = MatchesBefore(holdings, entry, reached);
     if (!entry.listed_elsewhere) progress.matches += matches;
-    const LoopPoint last_match{holdings[last].area, entry.position};
+    const LoopPoint last_match{LastPartnerBefore(holdings, entry, reached), entry.position};
     if (matches != 0 && last_match > progress.last_match) {
       progress.last_match = last_match;
       progress.last_counts = !entry.listed_elsewhere;

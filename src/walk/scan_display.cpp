@@ -5,14 +5,14 @@ namespace qb {
 void ScanDisplay::Flush() {
   // The current file lies on a row of its own; the checking area may run on
   // over the tally, so those two keep their order.
-  const std::size_t tally_at = tally_pending_ ? tally_position_ : checking_areas_.size();
-  for (std::size_t k = 0; k < tally_at; ++k) ShowCheckingArea(platform_, checking_areas_[k]);
+  const std::size_t before_tally = tally_pending_ ? areas_before_tally_ : checking_areas_.size();
+  for (std::size_t k = 0; k < before_tally; ++k) ShowCheckingArea(platform_, checking_areas_[k]);
   if (tally_pending_) ShowDupCount(platform_, tally_);
-  for (std::size_t k = tally_at; k < checking_areas_.size(); ++k)
+  for (std::size_t k = before_tally; k < checking_areas_.size(); ++k)
     ShowCheckingArea(platform_, checking_areas_[k]);
   checking_areas_.clear();
   tally_pending_ = false;
-  tally_position_ = 0;
+  areas_before_tally_ = 0;
   if (current_file_pending_) ShowCurrentFile(platform_, current_file_);
   current_file_pending_ = false;
 }

@@ -28,27 +28,24 @@ class ScanDisplay {
   // A name wider than the value field runs on into the rows below, so a
   // held-back write is dropped only when a later one covers all of it.
   void SetCheckingArea(std::string_view name) {
-    // The same area again, as for every entry of a pairing: it stays last.
-    if (!checking_areas_.empty() && checking_areas_.back().data() == name.data() &&
-        checking_areas_.back().size() == name.size()) {
-      tally_position_ = std::min(tally_position_, checking_areas_.size() - 1);
-      return;
+    // The same area again, as for every entry of a pairing, stays one write.
+    if (!IsLastCheckingArea(name)) {
+      while (!checking_areas_.empty() && Width(checking_areas_.back()) <= Width(name))
+        checking_areas_.pop_back();
+      checking_areas_.push_back(name);
     }
-    while (!checking_areas_.empty() && Width(checking_areas_.back()) <= Width(name))
-      checking_areas_.pop_back();
-    checking_areas_.push_back(name);
-    // The tally stays before the checking-area writes that came after it.
-    tally_position_ = std::min(tally_position_, checking_areas_.size() - 1);
+    // Either way this write is now the last one, after a tally held back.
+    areas_before_tally_ = std::min(areas_before_tally_, checking_areas_.size() - 1);
   }
   // The longest area names run on over the tally's field, so the tally keeps
-  // its place among the held-back checking-area writes. A later tally covers
-  // an earlier one unless it is narrower.
+  // its place among the held-back checking-area writes: after every one set
+  // before it. A later tally covers an earlier one unless it is narrower.
   void SetDupCount(std::int64_t tally) {
     // The tally only grows, so the widths are rarely worth comparing.
     if (tally_pending_ && (tally < tally_ || tally_ < 0) && TallyWidth(tally) < TallyWidth(tally_)) Flush();
     tally_ = tally;
     tally_pending_ = true;
-    tally_position_ = checking_areas_.size();
+    areas_before_tally_ = checking_areas_.size();
   }
   // Makes the held-back writes, in the order they were asked for.
   void Flush();
@@ -56,14 +53,22 @@ class ScanDisplay {
  private:
   static std::size_t Width(std::string_view name) { return std::max(name.size(), kValueFieldWidth); }
   static std::size_t TallyWidth(std::int64_t tally) { return NumberDigits(tally).View().size(); }
+  // The names are the board's own, so the same area gives the same bytes.
+  bool IsLastCheckingArea(std::string_view name) const {
+    return !checking_areas_.empty() && checking_areas_.back().data() == name.data() &&
+           checking_areas_.back().size() == name.size();
+  }
 
   ScreenPlatform& platform_;
   std::string_view current_file_;
   bool current_file_pending_ = false;
+  // The held-back writes of the two fields that overlap, in the order they
+  // are made: checking_areas_[0, areas_before_tally_), the tally if one is
+  // pending, then the rest of checking_areas_.
   std::vector<std::string_view> checking_areas_;  // each narrower than the one before
+  std::size_t areas_before_tally_ = 0;
   bool tally_pending_ = false;
   std::int64_t tally_ = 0;
-  std::size_t tally_position_ = 0;  // checking-area writes made before it
 };
 
 }  // namespace qb

@@ -17,7 +17,7 @@ void ScreenReplay::BeginScan(AreaNumber area, std::size_t first_partner_index, s
   area_ = area;
   tally_at_start_ = tally;
   fed_index_ = first_partner_index;
-  tally_fed_ = {};
+  last_match_given_ = {};
 }
 
 // Gives the display the checking-area writes of the partners up to `up_to`
@@ -26,6 +26,8 @@ void ScreenReplay::BeginScan(AreaNumber area, std::size_t first_partner_index, s
 // and the last one can still show.
 void ScreenReplay::FeedCheckingAreas(AreaNumber up_to) {
   const std::vector<AreaNumber>& in_use = board_.areas_in_use;
+  // The partners not fed yet stand at areas_in_use[fed_index_, end); with /S
+  // the scanned area stands among them and is passed over.
   const auto end = static_cast<std::size_t>(
       std::upper_bound(in_use.begin() + static_cast<std::ptrdiff_t>(fed_index_), in_use.end(), up_to) -
       in_use.begin());
@@ -44,25 +46,43 @@ void ScreenReplay::FeedCheckingAreas(AreaNumber up_to) {
   fed_index_ = std::max(fed_index_, end);
 }
 
-std::int64_t ScreenReplay::ShowProgress(const LoopProgress& progress, LoopPoint point) {
-  const IndexSnapshot& own = board_.Index(area_);
-  if (point.partner == kBeforeFirstPairing || own.names.empty()) return tally_at_start_;
+// The loop's writes up to and with its last match by `point`, which the
+// display has not had yet: the checking areas up to the match's partner,
+// then the tally as that match showed it. When the pairing went on past the
+// match and `point` lies in a later pairing, the pairing's later entries
+// wrote the partner's name once more, after the tally, whose field the
+// longest names run on over.
+void ScreenReplay::ShowTallyAtLastMatch(const LoopProgress& progress, std::int64_t tally, LoopPoint point) {
+  const LoopPoint match = progress.last_match;
+  FeedCheckingAreas(match.partner);
+  // A match shows the tally before it is entered: one less than the loop's
+  // count after a match that counted.
+  display_.SetDupCount(progress.last_counts ? tally - 1 : tally);
+  last_match_given_ = match;
+  const bool pairing_went_on = match.entry < board_.Index(area_).Records() - 1;
+  if (pairing_went_on && match.partner != point.partner)
+    display_.SetCheckingArea(board_.AreaName(match.partner));
+}
 
-  const std::int64_t tally = tally_at_start_ + progress.matches;
-  const LoopPoint last_match = progress.last_match;
-  const std::uint32_t last_entry = own.Records() - 1;
-  if (last_match.partner != kBeforeFirstPairing && last_match > tally_fed_) {
-    // A match shows the tally before it is entered: one less than the loop's
-    // count after a match that counted.
-    FeedCheckingAreas(last_match.partner);
-    display_.SetDupCount(progress.last_counts ? tally - 1 : tally);
-    tally_fed_ = last_match;
-    if (last_match.partner != point.partner && last_match.entry < last_entry)
-      display_.SetCheckingArea(board_.AreaName(last_match.partner));
-  }
+// The loop's writes after its last match, up to `point`: the checking areas up
+// to the point's partner and the point's entry as the current file. The name
+// written at the point itself comes after the tally unless the point is the
+// last match (then it came just before it).
+void ScreenReplay::ShowPoint(LoopPoint last_match, LoopPoint point) {
   FeedCheckingAreas(point.partner);
   if (last_match != point) display_.SetCheckingArea(board_.AreaName(point.partner));
-  display_.SetCurrentFile(board_.names.Name(own.names[point.entry]));
+  display_.SetCurrentFile(board_.names.Name(board_.Index(area_).names[point.entry]));
+}
+
+std::int64_t ScreenReplay::ShowProgress(const LoopProgress& progress, LoopPoint point) {
+  // Before the first pairing, or over an empty index, the loop has written nothing yet.
+  if (point.partner == kBeforeFirstPairing || board_.Index(area_).names.empty()) return tally_at_start_;
+  const std::int64_t tally = tally_at_start_ + progress.matches;
+  // A last match given before needs nothing more: its tally stands before
+  // every write given since, as in the loop.
+  if (progress.last_match.partner != kBeforeFirstPairing && progress.last_match > last_match_given_)
+    ShowTallyAtLastMatch(progress, tally, point);
+  ShowPoint(progress.last_match, point);
   return tally;
 }
 

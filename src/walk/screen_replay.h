@@ -39,6 +39,9 @@ class ScreenReplay {
 
  private:
   void FeedCheckingAreas(AreaNumber up_to);
+  // ShowProgress's two steps; the second inline, as every scan ends with it.
+  void ShowTallyAtLastMatch(const LoopProgress& progress, std::int64_t tally, LoopPoint point);
+  inline void ShowPoint(LoopPoint last_match, LoopPoint point);
 
   const BoardSnapshot& board_;
   ScanDisplay display_;
@@ -48,9 +51,10 @@ class ScreenReplay {
   AreaNumber area_ = AreaNumber::None();
   std::int64_t tally_at_start_ = 0;
   // The display has been given the checking areas of the partners before
-  // areas_in_use[fed_index_], and the tally before the match at tally_fed_.
+  // areas_in_use[fed_index_], and the loop's writes up to and with the tally
+  // of its match at last_match_given_ (partner kBeforeFirstPairing: none yet).
   std::size_t fed_index_ = 0;
-  LoopPoint tally_fed_;
+  LoopPoint last_match_given_;
 };
 
 }  // namespace qb

@@ -9,9 +9,9 @@
 //         with /S every other one
 //       load M's table; one that fails ends the run          WhereScanStops, RaiseTableEnd
 //       for each entry E of N's index, in order
-//         show E's name and M's name                         ScreenReplay::ShowProgress
+//         show E's name and M's name                         ScreenReplay: ShowPoint
 //         for each entry of M's table that E's name matches  CountArea: one CountedStep
-//           show the tally; RecordDuplicate(E, N, M)         EnterSteps: RecordMatches
+//           show the tally; RecordDuplicate(E, N, M)         ShowTallyAtLastMatch; EnterSteps
 //         poll the keyboard                                  ScanPolls, PollThatShows
 //       a failed read of N's own index ends the run here     WhereScanStops
 //     a failed read or close of FILES.RA or N's index        ScanArea (RaiseIfRecorded)
@@ -58,18 +58,30 @@
 // entry.
 //
 // Say the poll after entry 0 with area 3 shows. ProgressBy works out the
-// loop's state at that point, {partner 3, entry 0}, from the holdings alone:
-// A.ZIP (entry 0) has met its partners' holdings up to and with area 3's,
-// holdings[1], so it has matched holdings[2].before - holdings[1].before = 1
-// time; B.ZIP (entry 1) comes after entry 0, so with area 3 it has not been
-// compared yet and has met only holdings[4], area 2's: 3 - 1 = 2 matches.
-// The loop's tally is then 3 and its last match A.ZIP's with area 3, one
-// that counts, so the tally field shows 2, the value before that match. The
-// screen replay then gives the display the checking areas it has not had
-// since the last poll that showed (FeedCheckingAreas): a later name covers an
-// earlier one, so only area 3's name is written, unless area 2's were wider
-// than the field (50 columns), whose tail would still show beyond it and is
-// written first. The current file is A.ZIP.
+// loop's state at that point, {partner 3, entry 0}, from the holdings alone,
+// entry by entry. A.ZIP (entry 0) has been compared with every partner up to
+// and with area 3, so the holding it has reached (HoldingReached) is its
+// closing one, holdings[2], and it has matched (MatchesBefore)
+// holdings[2].before - holdings[1].before = 1 time, last with area 3
+// (LastPartnerBefore). B.ZIP (entry 1) comes after entry 0, so it has not
+// been compared with area 3 yet: it has reached area 3's holding,
+// holdings[5], and matched holdings[5].before - holdings[4].before = 2
+// times, last with area 2. (With /S 2 the own holding lies among the
+// partners' and its entries are taken off: area 2's entry 1 at the same
+// point has reached holdings[5] too, and matched 3 - 0 - (3 - 1) = 1 time,
+// with area 1.) The loop's tally is then 3 and its last match A.ZIP's with
+// area 3, one that counts, so the tally field shows 2, the value before that
+// match.
+//
+// The screen replay then gives the display the loop's writes up to that
+// match (ShowTallyAtLastMatch): the checking areas it has not had since the
+// last poll that showed (FeedCheckingAreas), of which a later name covers an
+// earlier one, so that only area 3's name is written, unless area 2's were
+// wider than the field (50 columns), whose tail would still show beyond it
+// and is written first; then the tally, 2. The writes after the match up to
+// the point (ShowPoint) are only the current file, A.ZIP, as the point is the
+// match's own; at a later point area 3's name would be written again, after
+// the tally, whose field the longest names run on over.
 #pragma once
 
 #include <optional>

@@ -2,24 +2,31 @@
 // by hand from the loop (the worked example atop src/walk/walk_areas.h and
 // boards of four areas): the counted steps, the loop's progress at a point,
 // where the key polls come, where a failing scan stops and what the screen
-// shows. ScanModel holds the whole walk to the loop; these say which part is
-// wrong when it does not.
+// shows, at a point and at a failed write-out. ScanModel holds the whole walk
+// to the loop; these say which part is wrong when it does not.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "board/board_snapshot.h"
+#include "dupelist/dupe_list.h"
+#include "in_process_run.h"
 #include "memory_board.h"
+#include "platform/run_end.h"
 #include "recording_backend.h"
 #include "screen/screen_platform.h"
 #include "walk/area_scan.h"
 #include "walk/match_counting.h"
 #include "walk/scan_polls.h"
 #include "walk/screen_replay.h"
+#include "walk/walk_areas.h"
 
 namespace {
 
@@ -120,6 +127,28 @@ TEST(ProgressBy, TheLoopsMatchesAndLastMatchByAPoint) {
     EXPECT_EQ(progress.last_match, c.last_match);
     EXPECT_EQ(progress.last_counts, c.last_match.partner != qb::kBeforeFirstPairing);
   }
+
+  // With /S 2 the own holding lies among the partners': area 2's B.ZIP
+  // entries match area 1's once each and area 3's once each, never their own
+  // area's two, and an entry's last match passes over its own area.
+  const AreaCount single = Count(board, 2, true);
+  const Case single_cases[] = {
+      {{{1}, 0}, 1, {{1}, 0}},
+      {{{1}, 1}, 2, {{1}, 1}},
+      {{{3}, 0}, 3, {{3}, 0}},  // entry 1 has met area 1 only
+      {{{3}, 1}, 4, {{3}, 1}},
+  };
+  for (const Case& c : single_cases) {
+    SCOPED_TRACE(testing::Message() << "/S 2 at " << c.point.partner.value << "/" << c.point.entry);
+    const qb::LoopProgress progress = qb::ProgressBy(board, single.entries, c.point);
+    EXPECT_EQ(progress.matches, c.matches);
+    EXPECT_EQ(progress.last_match, c.last_match);
+    EXPECT_TRUE(progress.last_counts);
+  }
+  // Entry 1 alone at {3, 0}: its one match is area 1's; area 2 is its own.
+  const qb::LoopProgress second = qb::ProgressBy(board, std::span(single.entries).subspan(1), {{3}, 0});
+  EXPECT_EQ(second.matches, 1);
+  EXPECT_EQ(second.last_match, (LoopPoint{{1}, 1}));
 }
 
 TEST(ScanPolls, OnePollAStretchOfEntriesBetweenSteps) {
@@ -232,6 +261,65 @@ TEST(ScreenReplay, OfTheCheckingAreasPassedOnlyWideOnesAndTheLastShow) {
   EXPECT_EQ(replay.ShowLoopState({}, {{4}, 0}), 0);
   replay.Flush();
   EXPECT_EQ(FieldsOf(platform), (Fields{Padded("A", 10), Padded("Four", 50) + "01234", "56789 ", "   "}));
+}
+
+// A name of 161 bytes or more runs on over the tally's field (row 14, from
+// column 26), so whether it was written before or after the tally shows
+// there. Scanning area 1 below, the loop's last match is entry 0's with the
+// wide area 2; each case is the first screen shown in the scan.
+TEST(ScreenReplay, AWideNameWrittenAfterTheTallyCoversIt) {
+  const std::string wide = std::string(160, 'w') + "xyz";
+  const BoardSnapshot board =
+      MemoryBoard({{"One", {"A.ZIP", "B.ZIP"}}, {wide, {"A.ZIP"}}, {"Three", {"C.ZIP"}}});
+  const AreaCount one = Count(board, 1);
+  struct Case {
+    LoopPoint point;
+    const char* tally_field;
+  };
+  const Case cases[] = {
+      {{{2}, 0}, "0yz"},  // at the match: the name, then the tally before it
+      {{{2}, 1}, "xyz"},  // the name written again at the point, after the tally
+      {{{3}, 1}, "xyz"},  // area 2's pairing went on past the match: written again before area 3's
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.point.partner.value << "/" << c.point.entry);
+    auto recording = std::make_shared<qb::testing::Recording>();
+    qb::ScreenPlatform platform(std::make_unique<qb::testing::RecordingBackend>(recording));
+    qb::ScreenReplay replay(board, platform);
+    replay.BeginScan({1}, 1, 0);
+    EXPECT_EQ(replay.ShowLoopState(one.entries, c.point), 1);
+    replay.Flush();
+    EXPECT_EQ(Text(platform, 14, 26, 3), c.tally_field);
+  }
+}
+
+// A write-out of the list that fails while a scan's steps are entered ends
+// the run with the screen as the loop had it at the step that met it; a scan
+// whose steps go in whole, with no poll that shows between them, meets it at
+// its last step.
+TEST(ScanArea, AFailedWriteOutShowsTheLoopAtItsStep) {
+  const BoardSnapshot board = WorkedExample();
+  qb::board::TempDir no_board;
+  auto recording = std::make_shared<qb::testing::Recording>();
+  auto backend = std::make_unique<qb::testing::RecordingBackend>(recording);
+  backend->SetInteractive(false);
+  qb::testing::InProcessRun run(no_board.Path(), std::move(backend));
+  qb::WriteListHeader(run.list);
+  // Every later look at the clock finds a write-out due, and it fails.
+  const auto later = run.list.Now() + std::chrono::hours(1);
+  run.list.Now = [later] { return later; };
+  run.files.FailNth(qb::testing::FileCall::Write, 1, ENOSPC, "VESTORN.$$$");
+  qb::RunEnd end;
+  try {
+    qb::WalkSnapshot(run.state, board);
+  } catch (const qb::RunEnd& raised) {
+    end = raised;
+  }
+  EXPECT_EQ(end.kind, qb::EndKind::Failure);
+  // Area 1's last step, B.ZIP's match with area 3: the tally before it, 3.
+  EXPECT_EQ(FieldsOf(run.platform),
+            (Fields{Padded("B.ZIP", 10), Padded("Three", 50) + "01234", "56789 ", "3  "}));
+  EXPECT_EQ(run.list.DupCount, 4);
 }
 
 }  // namespace
