@@ -1,6 +1,6 @@
-// Reading one index file into its IndexSnapshot, for either way of loading:
-// the failures recorded, and a look at the signal flags every few thousand
-// records.
+// Reading one index file: its records handed on a batch at a time, the
+// failures recorded in its IndexSnapshot, and a look at the signal flags
+// every few thousand records.
 #pragma once
 
 #include <cstddef>
@@ -19,26 +19,29 @@ namespace qb {
 // The records decoded between two looks at StopRequested().
 inline constexpr std::size_t kRecordsBetweenStopChecks = 4096;
 
-// Room for the records the file held at its first look, so that a large index
-// is not copied as it grows; a live index may still grow past it. Only a hint:
-// a file whose size the memory cannot hold is read until memory runs out.
-inline void ReserveRecords(IndexSnapshot& index, std::uint64_t records) {
+// Room in `names` (an array of a value a record) for the records the file
+// held at its first look, so that a large index is not copied as it grows; a
+// live index may still grow past it. Only a hint: a file whose size the
+// memory cannot hold is read until memory runs out.
+template <typename Names>
+void ReserveRecords(Names& names, std::uint64_t records) {
   try {
-    index.names.reserve(static_cast<std::size_t>(records));
+    names.reserve(static_cast<std::size_t>(records));
   } catch (const std::exception&) {
   }
 }
 
 // Reads the whole records of `file`, handing them to add(records) at most
 // kRecordsBetweenStopChecks at a time, then closes it; a failed read or close
-// is recorded in `index`. Gives false, the file neither read to its end nor
-// closed, when it stopped at StopRequested(). The reader's own buffer serves:
-// pread of larger ones and mmap were no faster (bench/read_bench.cpp).
-template <typename Add>
-bool ReadIndex(RecordFile& file, IndexSnapshot& index, Add add) {
+// is recorded in `index`. `names` is the array of a value a record that add
+// fills. Gives false, the file neither read to its end nor closed, when it
+// stopped at StopRequested(). The reader's own buffer serves: pread of larger
+// ones and mmap were no faster (bench/read_bench.cpp).
+template <typename Names, typename Add>
+bool ReadIndex(RecordFile& file, IndexSnapshot& index, Names& names, Add add) {
   bool stopped = false;
   const auto take = [&](std::span<const std::uint8_t> records) {
-    if (index.names.empty()) ReserveRecords(index, file.RecordsAtLastLook());
+    if (names.empty()) ReserveRecords(names, file.RecordsAtLastLook());
     if (StopRequested()) {
       stopped = true;
       return false;

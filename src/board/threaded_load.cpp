@@ -18,22 +18,19 @@ namespace qb {
 
 namespace {
 
-// The form of a name that is never compared (excluded), in place of a sharded id.
-constexpr std::uint32_t kNeverCompared = UINT32_MAX;
-
 // The bytes of a typical name, for reserving room.
 constexpr std::size_t kNameBytesGuess = 16;
 
 // The queued names of one index into shard `s`, all at once, so that their
 // slots are fetched ahead.
-void AddQueued(const Sharding& sharding, NameShard& shard, NameQueue& queue, IndexSnapshot& read,
+void AddQueued(const Sharding& sharding, NameShard& shard, NameQueue& queue, ShardedIds& sharded,
                std::size_t s) {
   if (shard.pool.Size() + queue.names.size() > sharding.MostLocals())
     throw std::length_error("more names in one shard than it numbers");
   queue.locals.resize(queue.names.size());
   shard.pool.InternEach(queue.names, queue.hashes.data(), queue.locals.data());
   for (std::size_t k = 0; k < queue.names.size(); ++k)
-    read.names[queue.records[k]] = {sharding.ShardedId(s, queue.locals[k])};
+    sharded.Set(queue.records[k], sharding.Sharded(s, queue.locals[k]));
   queue.names.clear();
   queue.hashes.clear();
   queue.records.clear();
@@ -42,50 +39,54 @@ void AddQueued(const Sharding& sharding, NameShard& shard, NameQueue& queue, Ind
 // The queued names go to their shards, each taken once for all of its own;
 // a shard another thread holds is left for a second round, so threads seldom
 // wait for one another.
-void EmptyQueues(ThreadedLoad& load, ThreadReading& reading, IndexSnapshot& read) {
+void EmptyQueues(ThreadedLoad& load, ThreadReading& reading, ShardedIds& sharded) {
   for (std::size_t s = 0; s < load.shards.size(); ++s) {
     if (reading.queues[s].names.empty()) continue;
     std::unique_lock<std::mutex> lock(load.shards[s].mutex, std::try_to_lock);
-    if (lock.owns_lock()) AddQueued(load.sharding, load.shards[s], reading.queues[s], read, s);
+    if (lock.owns_lock()) AddQueued(load.sharding, load.shards[s], reading.queues[s], sharded, s);
   }
   for (std::size_t s = 0; s < load.shards.size(); ++s) {
     if (reading.queues[s].names.empty()) continue;
     const std::lock_guard<std::mutex> lock(load.shards[s].mutex);
-    AddQueued(load.sharding, load.shards[s], reading.queues[s], read, s);
+    AddQueued(load.sharding, load.shards[s], reading.queues[s], sharded, s);
   }
 }
 
-void AddRecords(ThreadedLoad& load, ThreadReading& reading, IndexSnapshot& read,
-                std::span<const std::uint8_t> records) {
-  if (load.keep_names) {
-    ForEachIndexName(records, [&](std::string_view name) {
-      if (name.empty()) {
-        read.names.push_back(NameId::None());
-        return;
-      }
-      const std::uint32_t hash = NamePool::Hash(name);
-      const std::size_t shard = load.sharding.Of(hash);
-      KeptNames& kept = reading.kept[shard];
-      kept.bytes.push_back(static_cast<char>(name.size()));
-      kept.bytes.append(name);
-      kept.hashes.push_back(hash);
-      read.names.push_back({static_cast<std::uint32_t>(shard)});
-      ++read.named;
-    });
-    return;
-  }
+// With the names kept: each record's name kept for its shard, and the shard noted.
+void KeepRecords(ThreadedLoad& load, ThreadReading& reading, IndexSnapshot& read, ShardNumbers& shards,
+                 std::span<const std::uint8_t> records) {
+  ForEachIndexName(records, [&](std::string_view name) {
+    if (name.empty()) {
+      shards.push_back(ShardNumber::None());
+      return;
+    }
+    const std::uint32_t hash = NamePool::Hash(name);
+    const std::size_t shard = load.sharding.Of(hash);
+    KeptNames& kept = reading.kept[shard];
+    kept.bytes.push_back(static_cast<char>(name.size()));
+    kept.bytes.append(name);
+    kept.hashes.push_back(hash);
+    shards.push_back({static_cast<std::uint32_t>(shard)});
+    ++read.named;
+  });
+}
+
+// Interning as they are read: each record's name queued for its shard, and
+// the queues then interned, giving each its sharded id.
+void InternRecords(ThreadedLoad& load, ThreadReading& reading, IndexSnapshot& read, ShardedIds& sharded,
+                   std::span<const std::uint8_t> records) {
   ForEachIndexName(records, [&](std::string_view name) {
     if (!name.empty()) {
       const std::uint32_t hash = NamePool::Hash(name);
       NameQueue& queue = reading.queues[load.sharding.Of(hash)];
       queue.names.push_back(name);
       queue.hashes.push_back(hash);
-      queue.records.push_back(read.Records());
+      queue.records.push_back(static_cast<std::uint32_t>(sharded.size()));
       ++read.named;
     }
-    read.names.push_back(NameId::None());
+    sharded.push_back(ShardedId::None());
   });
-  EmptyQueues(load, reading, read);
+  EmptyQueues(load, reading, sharded);
 }
 
 // Room in every shard for the names that `read` indexes of `expected`
@@ -112,8 +113,9 @@ void ReserveShards(ThreadedLoad& load, std::size_t read, std::size_t expected) {
 bool ReadIndexOnThread(ThreadedLoad& load, std::size_t k, ThreadReading& reading, bool* left = nullptr) {
   if (StopRequested()) return false;
   const AreaNumber area = load.areas[k];
-  // Filled here and moved into place at the end: the snapshots of areas that
-  // other threads fill lie side by side, and each record would write here.
+  // The snapshot and the names filled here and moved into place at the end:
+  // those of indexes that other threads fill lie side by side, and each
+  // record would write there.
   IndexSnapshot read;
   read.loaded = true;
   std::optional<RecordFile> file = OpenIndexFile(load.state.BoardFiles, area.value);
@@ -121,21 +123,34 @@ bool ReadIndexOnThread(ThreadedLoad& load, std::size_t k, ThreadReading& reading
     *left = true;
     return true;
   }
+  ShardNumbers shards;
+  ShardedIds sharded;
   if (file) {
     read.opened = true;
-    const bool whole = ReadIndex(*file, read, [&](std::span<const std::uint8_t> records) {
-      AddRecords(load, reading, read, records);
-    });
+    bool whole;
+    if (load.keep_names)
+      whole = ReadIndex(*file, read, shards, [&](std::span<const std::uint8_t> records) {
+        KeepRecords(load, reading, read, shards, records);
+      });
+    else
+      whole = ReadIndex(*file, read, sharded, [&](std::span<const std::uint8_t> records) {
+        InternRecords(load, reading, read, sharded, records);
+      });
     if (!whole) return false;
   }
   load.board.indexes[area.value - 1] = std::move(read);
-  if (load.keep_names) reading.order.push_back(static_cast<std::uint32_t>(k));
+  if (load.keep_names) {
+    load.shard_numbers[k] = std::move(shards);
+    reading.order.push_back(static_cast<std::uint32_t>(k));
+  } else {
+    load.sharded_ids[k] = std::move(sharded);
+  }
   return true;
 }
 
 // The names kept for shard `s` by every thread, interned in turn,
-// a batch at a time so that their slots are fetched ahead; each kept hash
-// becomes the name's local id.
+// a batch at a time so that their slots are fetched ahead: each thread's
+// kept hashes become, in their room, the names' local ids.
 void InternKept(ThreadedLoad& load, std::size_t s) {
   NameShard& shard = load.shards[s];
   std::size_t names = 0, bytes = 0;
@@ -151,38 +166,43 @@ void InternKept(ThreadedLoad& load, std::size_t s) {
   batch.reserve(kBatch);
   for (ThreadReading& reading : load.readings) {
     KeptNames& kept = reading.kept[s];
+    // The hashes, then in turn the local ids: the pool reads each hash before
+    // the id that takes its place is written.
+    std::vector<std::uint32_t> room = std::move(kept.hashes);
     const char* next = kept.bytes.data();
-    for (std::size_t first = 0; first < kept.hashes.size(); first += kBatch) {
+    for (std::size_t first = 0; first < room.size(); first += kBatch) {
       // A batch is as many names as a stop check is.
       if (StopRequested()) return;
-      const std::size_t end = std::min(kept.hashes.size(), first + kBatch);
+      const std::size_t end = std::min(room.size(), first + kBatch);
       batch.clear();
       for (std::size_t k = first; k < end; ++k) {
         const auto length = static_cast<unsigned char>(*next);
         batch.emplace_back(next + 1, length);
         next += 1 + length;
       }
-      // Each hash is read before the id that takes its place is written.
-      shard.pool.InternEach(batch, kept.hashes.data() + first, kept.hashes.data() + first);
+      shard.pool.InternEach(batch, room.data() + first, room.data() + first);
     }
+    kept.locals = std::move(room);
     kept.bytes = {};
   }
 }
 
-// With the names kept: each entry that the thread of `reading` read gets
-// its name's shard and local id, taken from its shard's kept names in the
-// order it read them. Stops early, at StopRequested(), every few thousand entries.
+// With the names kept: the records of the indexes that the thread of
+// `reading` read get, in place of their names' shards, their sharded ids,
+// each local id taken from its shard's kept names in the order it read them.
+// Stops early, at StopRequested(), every few thousand records.
 void PutKeptShardedIds(ThreadedLoad& load, ThreadReading& reading) {
   std::vector<std::size_t> next(load.shards.size(), 0);
   for (const std::uint32_t k : reading.order) {
-    std::vector<NameId>& names = load.board.indexes[load.areas[k].value - 1].names;
-    const bool whole = EachUntilStopped(std::size_t{0}, names.size(), [&](std::size_t position) {
-      if (const std::uint32_t shard = names[position].value; !names[position].IsNone())
-        names[position] = {load.sharding.ShardedId(shard, reading.kept[shard].hashes[next[shard]++])};
-    });
-    if (!whole) return;
+    std::optional<ShardedIds> sharded =
+        Remade<ShardedId>(std::move(load.shard_numbers[k]), [&](ShardNumber shard) {
+          if (shard.IsNone()) return ShardedId::None();
+          return load.sharding.Sharded(shard.value, reading.kept[shard.value].locals[next[shard.value]++]);
+        });
+    if (!sharded) return;
+    load.sharded_ids[k] = std::move(*sharded);
   }
-  for (KeptNames& kept : reading.kept) kept.hashes = {};
+  for (KeptNames& kept : reading.kept) kept.locals = {};
 }
 
 // With comparable forms: the form of each name of shard `s` (an excluded
@@ -205,7 +225,7 @@ void MakeForms(const ScanSettings& settings, ThreadedLoad& load, std::size_t s) 
     }
     const std::string form = ComparableName(settings, name);
     if (form == name) {
-      shard.comparable[local] = sharding.ShardedId(s, local);
+      shard.comparable[local] = sharding.Sharded(s, local);
       return true;
     }
     sent.push_back({local, NamePool::Hash(form), static_cast<std::uint32_t>(shard.forms.size()),
@@ -230,37 +250,38 @@ void InternForms(ThreadedLoad& load, std::size_t t) {
     for (std::uint32_t k = from.sent_starts[t]; k < from.sent_starts[t + 1]; ++k) {
       const SentForm& form = from.sent[k];
       const std::string_view text(from.forms.data() + form.offset, form.length);
-      from.comparable[form.from] = load.sharding.ShardedId(t, shard.pool.Intern(text, form.hash));
+      from.comparable[form.from] = load.sharding.Sharded(t, shard.pool.Intern(text, form.hash));
     }
   }
 }
 
-// By the shard's first id: the id of each name of the shard, and of its form,
-// or none for a name never compared. The ids of forms that are no stored
-// name keep none.
-void FillComparableOf(ThreadedLoad& load, const std::vector<std::uint32_t>& firsts, std::size_t s) {
-  const Sharding& sharding = load.sharding;
+// The board's id of the name whose sharded id is `sharded`, `firsts` giving
+// each shard's first id.
+NameId IdOf(const Sharding& sharding, const std::vector<NameId>& firsts, ShardedId sharded) {
+  return {firsts[sharding.ShardOf(sharded)].value + sharding.LocalOf(sharded)};
+}
+
+// The id of each name of shard `s`, and of its form, or none for a name never
+// compared. The ids of forms that are no stored name keep none.
+void FillComparableOf(ThreadedLoad& load, const std::vector<NameId>& firsts, std::size_t s) {
   const NameShard& shard = load.shards[s];
+  const std::uint32_t first = firsts[s].value;
   for (std::uint32_t local = 0; local < shard.stored; ++local) {
-    const std::uint32_t form = shard.comparable[local];
-    load.board.comparable_of[firsts[s] + local] =
-        form == kNeverCompared
-            ? NameId::None()
-            : NameId{firsts[sharding.ShardOfSharded(form)] + sharding.LocalOfSharded(form)};
+    const ShardedId form = shard.comparable[local];
+    load.board.comparable_of[first + local] =
+        form == kNeverCompared ? NameId::None() : IdOf(load.sharding, firsts, form);
   }
 }
 
-// Stops early, at StopRequested(), every few thousand entries.
-void PutIds(ThreadedLoad& load, const std::vector<std::uint32_t>& firsts, std::size_t k) {
-  std::vector<NameId>& names = load.board.indexes[load.areas[k].value - 1].names;
+// Index k of load.areas gets its names, in the room of their sharded ids.
+// Stops early, at StopRequested(), every few thousand records.
+void PutIds(ThreadedLoad& load, const std::vector<NameId>& firsts, std::size_t k) {
   const NameId empty_name = load.board.empty_name;
   const Sharding& sharding = load.sharding;
-  EachUntilStopped(std::size_t{0}, names.size(), [&](std::size_t position) {
-    const std::uint32_t name = names[position].value;
-    names[position] = names[position].IsNone()
-                          ? empty_name
-                          : NameId{firsts[sharding.ShardOfSharded(name)] + sharding.LocalOfSharded(name)};
-  });
+  std::optional<RoomArray<NameId, NameId>> names = Remade<NameId>(
+      std::move(load.sharded_ids[k]),
+      [&](ShardedId sharded) { return sharded.IsNone() ? empty_name : IdOf(sharding, firsts, sharded); });
+  if (names) load.board.indexes[load.areas[k].value - 1].names = std::move(*names).TakeRoom();
 }
 
 }  // namespace
@@ -305,6 +326,10 @@ bool ReadEach(ThreadedLoad& load, std::size_t first, std::size_t count) {
 bool ReadOnThreads(ThreadedLoad& load, std::span<const AreaNumber> areas) {
   std::size_t first = load.areas.size();
   load.areas.insert(load.areas.end(), areas.begin(), areas.end());
+  if (load.keep_names)
+    load.shard_numbers.resize(load.areas.size());
+  else
+    load.sharded_ids.resize(load.areas.size());
   if (!load.keep_names && !load.reserved && !areas.empty()) {
     const std::size_t sample = std::min<std::size_t>(areas.size(), load.team.Threads());
     if (!ReadEach(load, first, sample)) return false;
@@ -321,24 +346,29 @@ bool NumberNames(ThreadedLoad& load) {
   };
   if (load.keep_names) {
     if (!each_shard([&](std::size_t s) { InternKept(load, s); })) return false;
+    load.sharded_ids.resize(load.areas.size());
     if (!RunUntilStopped(load.team, load.readings.size(),
                          [&](std::size_t t, unsigned) { PutKeptShardedIds(load, load.readings[t]); }))
       return false;
+    load.shard_numbers = {};
   }
   const ScanSettings& settings = load.state.Settings;
   const bool forms = NeedsComparableForms(settings);
   if (forms && !each_shard([&](std::size_t s) { MakeForms(settings, load, s); })) return false;
   if (forms && !each_shard([&](std::size_t t) { InternForms(load, t); })) return false;
 
-  std::vector<std::uint32_t> firsts(load.shards.size());
+  // By shard: the board's id of its first name.
+  std::vector<NameId> firsts(load.shards.size());
   for (std::size_t s = 0; s < load.shards.size(); ++s)
-    firsts[s] = load.board.names.AddPool(std::move(load.shards[s].pool)).value;
+    firsts[s] = load.board.names.AddPool(std::move(load.shards[s].pool));
   if (forms) {
     load.board.comparable_of.assign(load.board.names.Size(), NameId::None());
     if (!each_shard([&](std::size_t s) { FillComparableOf(load, firsts, s); })) return false;
   }
-  return RunUntilStopped(load.team, load.areas.size(),
-                         [&](std::size_t k, unsigned) { PutIds(load, firsts, k); });
+  const bool whole = RunUntilStopped(load.team, load.areas.size(),
+                                     [&](std::size_t k, unsigned) { PutIds(load, firsts, k); });
+  load.sharded_ids = {};
+  return whole;
 }
 
 }  // namespace qb
