@@ -160,11 +160,7 @@ void MakePairings(ScanContext& context, std::size_t from, std::size_t to) {
   }
   EnterSteps(context, entered, steps.size());
   // For a failure met after these pairings: the last of them is the last begun.
-  for (std::size_t k = to; k > from; --k)
-    if (in_use[k - 1] != single) {
-      context.last_partner = in_use[k - 1];
-      break;
-    }
+  context.last_partner = LastPartner(std::span(in_use).first(to), context.area, !single.IsNone());
 }
 
 }  // namespace

@@ -52,15 +52,6 @@ void FindFirstsOfNames(const std::vector<ScanEntry>& entries, CountScratch& scra
   scratch.line_of.assign(entries.size(), NewLineIndex::None());
 }
 
-// The last partner of a scan of `area` that meets no failure, or
-// kBeforeFirstPairing when it has none.
-AreaNumber LastPartner(const BoardSnapshot& board, AreaNumber area, bool single_area) {
-  const std::vector<AreaNumber>& in_use = board.areas_in_use;
-  // The areas in use after `area`, or with /S every other one.
-  if (in_use.back() != area) return in_use.back();
-  return single_area && in_use.size() > 1 ? in_use[in_use.size() - 2] : kBeforeFirstPairing;
-}
-
 // The first of `entry`'s partners' holdings that the loop has not compared
 // it with by `point`, or its closing holding when it has compared it with
 // them all. It has compared it with the partners before point.partner, and
@@ -211,8 +202,8 @@ void CountArea(const BoardSnapshot& board, AreaNumber area, bool single_area, bo
   count.extra_polls = PollsBeyondOneAPairing(count.steps);
   const IndexSnapshot& own = board.Index(area);
   if (!own.names.empty())
-    count.at_end =
-        ProgressBy(board, count.entries, {LastPartner(board, area, single_area), own.Records() - 1});
+    count.at_end = ProgressBy(board, count.entries,
+                              {LastPartner(board.areas_in_use, area, single_area), own.Records() - 1});
 }
 
 }  // namespace qb
