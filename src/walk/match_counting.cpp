@@ -91,14 +91,7 @@ AreaNumber LastPartnerBefore(const Holding* holdings, const ScanEntry& entry, Ho
 }  // namespace
 
 std::uint64_t PollsBeyondOneAPairing(std::span<const CountedStep> steps) {
-  std::uint64_t polls = 0;
-  for (std::size_t k = 0; k < steps.size(); ++k) {
-    const bool first_of_pairing = k == 0 || steps[k - 1].partner != steps[k].partner;
-    // A pairing's polls: one before its first step unless that is entry 0,
-    // then one after each step; less the one every pairing makes.
-    polls += first_of_pairing ? (steps[k].position > 0 ? 1 : 0) : 1;
-  }
-  return polls;
+  return static_cast<std::uint64_t>(std::count_if(steps.begin(), steps.end(), PollBeforeStep));
 }
 
 LoopProgress ProgressBy(const BoardSnapshot& board, std::span<const ScanEntry> entries, LoopPoint point) {

@@ -86,9 +86,15 @@ struct AreaCount {
   std::vector<LineMatches> by_line;
 };
 
-// A pairing without steps makes one key poll, one with steps one after each
-// stretch of entries up to a step and one after its last entry: the polls of
-// the pairings of `steps` (a scan's, or the first of them) beyond one each.
+// Whether the walk makes a key poll just before `step`, after the entry
+// before it: before every step but one of the own index's first entry. These
+// and the one after its last entry are all the polls a pairing makes
+// (scan_polls.h says why).
+inline bool PollBeforeStep(const CountedStep& step) {
+  return step.position > 0;
+}
+// The polls of the pairings of `steps` (a scan's, or the first of them)
+// beyond the one after each pairing's last entry.
 std::uint64_t PollsBeyondOneAPairing(std::span<const CountedStep> steps);
 
 // A set of areas that gives up its lowest: a bit an area, and a bit for each
