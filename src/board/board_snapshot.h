@@ -21,16 +21,34 @@ namespace qb {
 class TaskTeam;
 
 // An entry whose comparable name another area holds too: the only kind that
-// can match. Found by FinishBoard.
+// can match. Found by FinishBoard. Sixteen bytes: the walk reads every one.
 struct SharedEntry {
+  SharedEntry(std::uint32_t at, NameId stored_name, HoldingIndex own, SharedNameIndex shared, bool listed)
+      : position(at), name(stored_name), own_holding(own), shared_and_listed_(shared.value) {
+    SetListedElsewhere(listed);
+  }
+
   std::uint32_t position;    // in the index
   NameId name;               // the stored name's id
   HoldingIndex own_holding;  // the index's area's holding of the comparable name
-  HoldingIndex end_holding;  // the name's closing holding
+
+  // The comparable name, among the shared ones.
+  SharedNameIndex SharedName() const { return {shared_and_listed_ & ~kListedBit}; }
   // In a walk of every area: an earlier area lists the stored name, so that
   // this entry's matches change nothing, not even the tally.
-  bool listed_elsewhere;
+  bool ListedElsewhere() const { return (shared_and_listed_ & kListedBit) != 0; }
+  void SetListedElsewhere(bool listed) {
+    shared_and_listed_ = (shared_and_listed_ & ~kListedBit) | (listed ? kListedBit : 0);
+  }
+
+ private:
+  // The shared name below the top bit (there are fewer than 2^31 of them,
+  // each taking three holdings at least), and in the top bit whether the
+  // entry is listed elsewhere.
+  static constexpr std::uint32_t kListedBit = std::uint32_t{1} << 31;
+  std::uint32_t shared_and_listed_;
 };
+static_assert(sizeof(SharedEntry) == 16);
 
 struct IndexSnapshot {
   bool loaded = false;  // false: the index was never asked for
@@ -40,6 +58,9 @@ struct IndexSnapshot {
   std::vector<NameId> names;
   std::uint32_t named = 0;          // entries with a name
   std::vector<SharedEntry> shared;  // in index order
+  // Some shared name stands in two of the entries or more: only then may two
+  // of them share a line of the list.
+  bool repeats_shared_name = false;
   std::optional<RunEnd> read_end;   // met reading the record after `names`
   std::optional<RunEnd> close_end;  // met closing the file
 
@@ -48,10 +69,10 @@ struct IndexSnapshot {
   bool FailsAsTable() const { return !opened || read_end || close_end; }
 };
 
-// One area holding a name: the area, and how many of the name's occurrences
-// lie in the areas before it. A name's holdings come by ascending area and are
-// closed by {AreaNumber::None(), all its occurrences}, so a run's count is the next
-// run's `before` less its own.
+// One area holding a shared name: the area, and how many of the name's
+// occurrences lie in the areas before it. A name's holdings come by ascending
+// area and are closed by {AreaNumber::None(), all its occurrences}, so a
+// holding's count is the next one's `before` less its own.
 struct Holding {
   AreaNumber area;
   std::uint32_t before;
@@ -81,10 +102,10 @@ struct BoardSnapshot {
   // NameId::None() for a name never compared (excluded) and for an id that is only a
   // comparable form. Otherwise a name is its own comparable form.
   std::vector<NameId> comparable_of;
-  // By comparable id: the holdings of that name at [holding_starts[id],
-  // holding_starts[id + 1]), for names held by two areas or more; none for any
-  // other.
-  UnwrittenVector<std::uint32_t> holding_starts;  // plus the end
+  // By shared name (a comparable name that two areas hold or more): its
+  // holdings at [holding_starts[name], holding_starts[name + 1]), the last of
+  // them its closing one.
+  UnwrittenVector<HoldingIndex> holding_starts;  // plus the end
   UnwrittenVector<Holding> holdings;
   // The stored names that a walk of every area lists, a line each.
   std::uint64_t listed_names = 0;
@@ -93,6 +114,10 @@ struct BoardSnapshot {
   NameId Comparable(NameId name) const {
     if (name == empty_name) return NameId::None();
     return comparable_of.empty() ? name : comparable_of[name.value];
+  }
+  HoldingIndex FirstHolding(SharedNameIndex name) const { return holding_starts[name.value]; }
+  HoldingIndex ClosingHolding(SharedNameIndex name) const {
+    return {holding_starts[name.value + 1].value - 1};
   }
   const IndexSnapshot& Index(AreaNumber area) const { return indexes[area.value - 1]; }
   std::string_view AreaName(AreaNumber area) const { return area_names[area.value - 1]; }

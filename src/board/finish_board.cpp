@@ -1,6 +1,25 @@
 // FinishBoard: which areas hold each comparable name, as holdings by ascending
 // area, and which entries of each index can match at all, each with its own
 // holding and whether an earlier area lists its name.
+//
+// Two passes over the entries, in area order: the first counts the areas that
+// hold each comparable id (CountHolders); the names two areas hold or more
+// are then numbered as shared names and given the room of their holdings
+// (NumberSharedNames); the second gives each entry of a shared name its
+// area's holding (HoldingTaker) and makes it a shared entry of its index. On a
+// team the ids are cut into parts, each counted and filled by one thread, so
+// that a name is only ever touched by one: each index's entries are first
+// sorted out by part (SplitIndex), and the shared entries are made once every
+// part has filled its holdings (FindShared). On one thread there is one part,
+// and the second pass makes the shared entries as it goes.
+//
+// The passes wait on memory for most of their time, so each is told of the
+// entries it will meet a few steps ahead, to fetch what they need. The loops
+// read the arrays through plain pointers held in locals: through the structs
+// the compiler reads them again after every store, and the passes wait on
+// memory again. Each array keeps one meaning; where a pass needs the room of
+// the one before, it takes it over under a type of its own (Retyping), which
+// spares the fresh pages.
 #include <algorithm>
 #include <atomic>
 #include <stdexcept>
@@ -9,6 +28,7 @@
 #include "board/board_snapshot.h"
 #include "board/until_stopped.h"
 #include "platform/prefetch.h"
+#include "platform/plain_array.h"
 #include "platform/signals.h"
 #include "platform/tasks.h"
 
@@ -16,44 +36,80 @@ namespace qb {
 
 namespace {
 
-// In IndexParts::entries, once FillHoldings is through: an entry whose name
-// no other area holds.
-constexpr std::uint32_t kNoHolding = UINT32_MAX;
-
 // So many names at least make a part worth a thread of its own.
 constexpr std::uint32_t kLeastNamesAPart = 4096;
-// The comparable ids [first, first + count), counted by one thread, so that
-// a name's counts are only ever touched by one. Its entries come to it from
-// every index in area order, sorted out beforehand (IndexParts).
-struct HoldingPart {
+
+// While the holders are counted, by comparable id: the last area met holding
+// the name and how many areas hold it.
+struct HolderCount {
+  AreaNumber last_area;
+  std::uint32_t areas;
+};
+
+// Once they are counted, in the same room: the name's number among the shared
+// ones and its first holding, or none for a name fewer than two areas hold.
+struct Sharing {
+  SharedNameIndex name;
+  HoldingIndex first_holding;
+};
+
+// While the holdings are filled, by shared name: the holding the next area
+// takes, the area of the one before it, and the name's occurrences met so far.
+struct FillCursor {
+  HoldingIndex next;
+  AreaNumber last_area;
+  std::uint32_t met;
+};
+
+// The comparable ids [first, first + count), counted and filled by one thread.
+struct Part {
   std::uint32_t first = 0;
   std::uint32_t count = 0;
-  // By comparable id - first: how many areas hold it (CountHolders).
-  UnwrittenVector<std::uint32_t> held;
-  std::uint32_t holdings = 0;  // the holdings of its names
-  // By comparable id - first: the holding to fill next (NumberHoldings, in
-  // the room of `held`).
-  UnwrittenVector<std::uint32_t> next_holding;
+  std::uint32_t shared_names = 0;  // its ids that two areas hold or more
+  std::uint64_t holdings = 0;      // theirs, the closing ones too
+  SharedNameIndex first_shared{0};
+  HoldingIndex first_holding{0};
+  // By area - 1, on a team: 1 when a shared name of the part stands twice in
+  // the area.
+  std::vector<std::uint8_t> repeats;
 };
 
-std::uint32_t HoldingsFor(std::uint32_t held) {
-  return held >= 2 ? held + 1 : 0;
+// The arrays the passes share.
+struct Finishing {
+  BoardSnapshot& board;
+  std::vector<Part> parts;
+  unsigned shift = 0;  // an id's part is the id shifted right by it
+  UnwrittenVector<FillCursor> cursors;
+};
+
+// f(area, position, comparable) for each named entry of each index, by area
+// and then position, and fetch(comparable) for the entry kAhead positions on;
+// false when it stopped at StopRequested().
+constexpr std::uint32_t kAhead = 16;
+template <typename Each, typename Fetch>
+bool EachNamedEntry(const BoardSnapshot& board, Each each, Fetch fetch) {
+  for (std::uint32_t area = 1; area <= board.indexes.size(); ++area) {
+    const IndexSnapshot& index = board.Index(AreaNumber{area});
+    const NameId* const names = index.names.data();
+    const std::uint32_t records = index.Records();
+    const bool whole = EachUntilStopped(std::uint32_t{0}, records, [&](std::uint32_t position) {
+      if (position + kAhead < records)
+        if (const NameId ahead = board.Comparable(names[position + kAhead]); !ahead.IsNone()) fetch(ahead);
+      if (const NameId comparable = board.Comparable(names[position]); !comparable.IsNone())
+        each(AreaNumber{area}, position, comparable);
+    });
+    if (!whole) return false;
+  }
+  return true;
 }
 
-// One index's named entries by the part their comparable id falls in (the id
-// shifted right by `shift`), each part's in index order at [starts[p],
-// starts[p + 1]): reading only its own lets a part go through the board at the
-// cost of its own entries, not of all of them. Each entry is its comparable id
-// until FillHoldings puts its own holding in its place (kNoHolding when no
-// other area holds the name), which FindShared then takes in index order.
+// On a team: one index's named entries by the part their comparable id falls
+// in, each part's in index order at [starts[p], starts[p + 1]), so that a
+// part goes through the board at the cost of its own entries.
 struct IndexParts {
-  std::vector<std::uint32_t> entries;
+  PlainArray<NameId> comparables;
   std::vector<std::uint32_t> starts;
 };
-
-std::size_t PartOf(std::uint32_t comparable, unsigned shift, std::size_t parts) {
-  return parts == 1 ? 0 : comparable >> shift;
-}
 
 // Stops early, the split unfinished, at StopRequested().
 void SplitIndex(const BoardSnapshot& board, const IndexSnapshot& index, unsigned shift, std::size_t parts,
@@ -63,150 +119,227 @@ void SplitIndex(const BoardSnapshot& board, const IndexSnapshot& index, unsigned
   const auto each_named = [&](auto f) {
     return EachUntilStopped(std::uint32_t{0}, index.Records(), [&](std::uint32_t position) {
       if (const NameId comparable = board.Comparable(index.names[position]); !comparable.IsNone())
-        f(comparable.value);
+        f(comparable);
     });
   };
-  if (parts == 1) {
-    split.entries.reserve(index.named);
-    if (!each_named([&](std::uint32_t comparable) { split.entries.push_back(comparable); })) return;
-    split.starts[1] = static_cast<std::uint32_t>(split.entries.size());
-    return;
-  }
-  if (!each_named([&](std::uint32_t comparable) { ++split.starts[(comparable >> shift) + 1]; })) return;
+  if (!each_named([&](NameId comparable) { ++split.starts[(comparable.value >> shift) + 1]; })) return;
   for (std::size_t p = 0; p < parts; ++p) split.starts[p + 1] += split.starts[p];
   std::vector<std::uint32_t> next(split.starts.begin(), split.starts.end() - 1);
-  split.entries.resize(split.starts[parts]);
-  each_named([&](std::uint32_t comparable) { split.entries[next[comparable >> shift]++] = comparable; });
+  split.comparables = PlainArray<NameId>(split.starts[parts]);
+  each_named(
+      [&](NameId comparable) { split.comparables.Set(next[comparable.value >> shift]++, comparable); });
 }
 
-// Calls visit(area, entry) for each entry of part `p`, by area and then
-// position; false when it stopped at StopRequested(). The passes wait on
-// memory for most of their time, so each is told of the entries it will meet
-// a few steps ahead, fetch(far, near), to fetch what they need in two steps.
-// The loops here and below read the arrays through plain pointers held in
-// locals: through the structs the compiler reads them again after every
-// store, and the passes wait on memory again.
-template <typename Visit, typename Fetch>
-bool EachEntryOf(std::vector<IndexParts>& splits, std::size_t p, Visit visit, Fetch fetch) {
-  constexpr std::uint32_t kFarAhead = 16, kNearAhead = 8;
+// f(area, k, comparable) for entry k of each index's part `p`, by area and
+// then position, and fetch(far, near) for those kFarAhead and kNearAhead
+// entries on; false when it stopped at StopRequested(). The comparable id of
+// entry k of area - 1 `i` is comparable_at(i, k).
+constexpr std::uint32_t kFarAhead = 16, kNearAhead = 8;
+template <typename ComparableAt, typename Each, typename Fetch>
+bool EachEntryOfPart(const std::vector<IndexParts>& splits, std::size_t p, ComparableAt comparable_at,
+                     Each each, Fetch fetch) {
   for (std::uint32_t area = 1; area <= splits.size(); ++area) {
-    IndexParts& split = splits[area - 1];
-    std::uint32_t* const entries = split.entries.data();
-    const std::uint32_t end = split.starts[p + 1];
-    const bool whole = EachUntilStopped(split.starts[p], end, [&](std::uint32_t k) {
-      if (k + kFarAhead < end) fetch(entries[k + kFarAhead], entries[k + kNearAhead]);
-      visit(AreaNumber{area}, entries[k]);
+    const std::size_t i = area - 1;
+    const std::uint32_t end = splits[i].starts[p + 1];
+    const bool whole = EachUntilStopped(splits[i].starts[p], end, [&](std::uint32_t k) {
+      if (k + kFarAhead < end) fetch(comparable_at(i, k + kFarAhead), comparable_at(i, k + kNearAhead));
+      each(AreaNumber{area}, k, comparable_at(i, k));
     });
     if (!whole) return false;
   }
   return true;
 }
 
-// `last_area` (by comparable id - part.first) is the part's room for the last
-// area met holding each name.
-void CountHolders(std::vector<IndexParts>& splits, std::size_t p, HoldingPart& part, AreaNumber* last_area) {
-  part.held.assign(part.count, 0);
-  std::fill_n(last_area, part.count, AreaNumber{0});
-  std::uint32_t* const held = part.held.data();
-  const std::uint32_t first = part.first;
-  const auto count = [first, last_area, held](AreaNumber area, std::uint32_t comparable) {
-    const std::uint32_t k = comparable - first;
-    if (last_area[k] == area) return;
-    last_area[k] = area;
-    ++held[k];
-  };
-  EachEntryOf(splits, p, count, [first, last_area, held](std::uint32_t far, std::uint32_t) {
-    Prefetch(last_area + (far - first));
-    Prefetch(held + (far - first));
-  });
-  std::uint32_t holdings = 0;
-  for (const std::uint32_t count : part.held) holdings += HoldingsFor(count);
-  part.holdings = holdings;
-}
-
-// The part's holding_starts, its holdings beginning at `first_holding`.
-// Consumes the part's counts of holders and gives, in their room, each
-// name's first holding: the next to fill.
-UnwrittenVector<std::uint32_t> NumberHoldings(BoardSnapshot& board, const HoldingPart& part,
-                                              UnwrittenVector<std::uint32_t> held,
-                                              std::uint32_t first_holding) {
-  std::uint32_t* const starts = board.holding_starts.data() + part.first;
-  Holding* const holdings = board.holdings.data();
-  std::uint32_t* const counts = held.data();
-  std::uint32_t holding = first_holding;
-  for (std::uint32_t k = 0, count = part.count; k < count; ++k) {
-    starts[k] = holding;
-    const std::uint32_t name_holdings = HoldingsFor(std::exchange(counts[k], holding));
-    std::fill_n(holdings + holding, name_holdings, Holding{AreaNumber::None(), 0});
-    holding += name_holdings;
+// Adds up the part's shared names and holdings, once its holders are counted.
+void AddUpPart(const PlainArray<HolderCount>& counts, Part& part) {
+  for (std::uint32_t k = part.first, end = part.first + part.count; k < end; ++k) {
+    const std::uint32_t areas = counts.Get(k).areas;
+    if (areas < 2) continue;
+    ++part.shared_names;
+    part.holdings += areas + 1;
   }
-  return held;
 }
 
-// Each holding's count first, in `before`, which then becomes the occurrences in
-// the holdings before it. Every entry of the part gets its own holding.
-void FillHoldings(BoardSnapshot& board, std::vector<IndexParts>& splits, std::size_t p, HoldingPart& part) {
-  const std::uint32_t* const starts = board.holding_starts.data() + part.first;
-  Holding* const holdings = board.holdings.data();
-  std::uint32_t* const next_holding = part.next_holding.data();
-  const std::uint32_t first = part.first;
-  const auto fill = [starts, holdings, next_holding, first](AreaNumber area, std::uint32_t& entry) {
-    const std::uint32_t k = entry - first;
-    if (starts[k] == starts[k + 1]) {
-      entry = kNoHolding;
-      return;
+// Counts the areas holding each id of part `p`, its entries met by
+// each_entry(count, fetch) (EachNamedEntry or EachEntryOfPart).
+template <typename EachEntry>
+bool CountHolders(Part& part, PlainArray<HolderCount>& counts, EachEntry each_entry) {
+  for (std::uint32_t k = part.first, end = part.first + part.count; k < end; ++k)
+    counts.Set(k, {AreaNumber::None(), 0});
+  const auto count = [&counts](AreaNumber area, NameId comparable) {
+    const HolderCount held = counts.Get(comparable.value);
+    if (held.last_area != area) counts.Set(comparable.value, {area, held.areas + 1});
+  };
+  if (!each_entry(count, [&counts](NameId ahead) { Prefetch(counts.Address(ahead.value)); })) return false;
+  AddUpPart(counts, part);
+  return true;
+}
+
+// Consumes the part's counts of holders, giving each shared name of the part
+// its number, its holdings' room and its cursor.
+void NumberSharedNames(Finishing& finishing, const Part& part, Retyping<Sharing, HolderCount>& sharing) {
+  HoldingIndex* const starts = finishing.board.holding_starts.data();
+  FillCursor* const cursors = finishing.cursors.data();
+  SharedNameIndex name = part.first_shared;
+  HoldingIndex holding = part.first_holding;
+  for (std::uint32_t k = part.first, end = part.first + part.count; k < end; ++k) {
+    const std::uint32_t areas = sharing.Old(k).areas;
+    if (areas < 2) {
+      sharing.Set(k, {SharedNameIndex::None(), HoldingIndex::None()});
+      continue;
     }
-    // A name's holdings are filled by ascending area: the area's own is the
-    // last one filled, or a new one.
-    if (next_holding[k] == starts[k] || holdings[next_holding[k] - 1].area != area)
-      holdings[next_holding[k]++].area = area;
-    entry = next_holding[k] - 1;
-    ++holdings[entry].before;
-  };
-  const auto fetch = [starts, holdings, next_holding, first](std::uint32_t far, std::uint32_t near) {
-    Prefetch(starts + (far - first));
-    Prefetch(next_holding + (far - first));
-    Prefetch(holdings + next_holding[near - first]);
-  };
-  if (!EachEntryOf(splits, p, fill, fetch)) return;
-  for (std::uint32_t k = 0, count = part.count; k < count; ++k) {
-    std::uint32_t before = 0;
-    for (std::uint32_t r = starts[k], end = starts[k + 1]; r < end; ++r)
-      before += std::exchange(holdings[r].before, before);
+    sharing.Set(k, {name, holding});
+    starts[name.value] = holding;
+    cursors[name.value] = {holding, AreaNumber::None(), 0};
+    holding = {holding.value + areas + 1};
+    name = name.Next();
   }
 }
 
-// The entries of `index` whose comparable name another area holds too, each
-// with its area's holding of the name, as FillHoldings left them in `split`.
-void FindShared(const BoardSnapshot& board, const IndexParts& split, unsigned shift, IndexSnapshot& index) {
-  const std::uint32_t* const starts = board.holding_starts.data();
+// The holding of `area` for an entry of `comparable`, the areas coming in
+// ascending order: the area's own is the last one filled, or a new one. None
+// when fewer than two areas hold the name. `repeated` is set when the area
+// holds the name in an earlier entry too.
+struct Taken {
+  HoldingIndex own;
+  Sharing sharing;
+};
+class HoldingTaker {
+ public:
+  HoldingTaker(Finishing& finishing, const PlainArray<Sharing>& sharing)
+      : sharing_(sharing), cursors_(finishing.cursors.data()), holdings_(finishing.board.holdings.data()) {}
+
+  Taken Take(AreaNumber area, NameId comparable, bool& repeated) const {
+    const Sharing sharing = sharing_.Get(comparable.value);
+    if (sharing.name.IsNone()) return {HoldingIndex::None(), sharing};
+    FillCursor& cursor = cursors_[sharing.name.value];
+    if (cursor.last_area != area) {
+      holdings_[cursor.next.value] = {area, cursor.met};
+      cursor.last_area = area;
+      cursor.next = cursor.next.Next();
+    } else {
+      repeated = true;
+    }
+    ++cursor.met;
+    return {{cursor.next.value - 1}, sharing};
+  }
+  // For the entry to come kFarAhead and kNearAhead steps on.
+  void FetchFar(NameId comparable) const { Prefetch(sharing_.Address(comparable.value)); }
+  void FetchNear(NameId comparable) const {
+    const SharedNameIndex name = sharing_.Get(comparable.value).name;
+    if (!name.IsNone()) Prefetch(cursors_ + name.value);
+  }
+
+ private:
+  const PlainArray<Sharing>& sharing_;
+  FillCursor* const cursors_;
+  Holding* const holdings_;
+};
+
+// Each shared name's closing holding, once all its occurrences are met.
+void CloseHoldings(Finishing& finishing, const Part& part) {
+  const FillCursor* const cursors = finishing.cursors.data();
+  Holding* const holdings = finishing.board.holdings.data();
+  for (std::uint32_t name = part.first_shared.value, end = name + part.shared_names; name < end; ++name)
+    holdings[cursors[name].next.value] = {AreaNumber::None(), cursors[name].met};
+}
+
+SharedEntry MakeShared(std::uint32_t position, NameId name, const Taken& taken) {
+  // Where a name is its own comparable form, the first area that holds it
+  // lists it; MarkListedElsewhere tells it otherwise.
+  return {position, name, taken.own, taken.sharing.name, taken.own != taken.sharing.first_holding};
+}
+
+// On one thread: every entry takes its holding, and each index its shared
+// entries, in one pass.
+bool FillAlone(Finishing& finishing, const PlainArray<Sharing>& sharing) {
+  BoardSnapshot& board = finishing.board;
+  const HoldingTaker taker(finishing, sharing);
+  for (std::uint32_t area = 1; area <= board.indexes.size(); ++area) {
+    IndexSnapshot& index = board.indexes[area - 1];
+    const NameId* const names = index.names.data();
+    const std::uint32_t records = index.Records();
+    index.shared.clear();
+    // Room for every named entry: what is not used is never touched, and the
+    // list grows by no copies.
+    index.shared.reserve(index.named);
+    bool repeated = false;
+    const bool whole = EachUntilStopped(std::uint32_t{0}, records, [&](std::uint32_t position) {
+      if (position + kFarAhead < records)
+        if (const NameId far = board.Comparable(names[position + kFarAhead]); !far.IsNone())
+          taker.FetchFar(far);
+      if (position + kNearAhead < records)
+        if (const NameId near = board.Comparable(names[position + kNearAhead]); !near.IsNone())
+          taker.FetchNear(near);
+
+      const NameId comparable = board.Comparable(names[position]);
+      if (comparable.IsNone()) return;
+      const Taken taken = taker.Take(AreaNumber{area}, comparable, repeated);
+      if (!taken.own.IsNone()) index.shared.push_back(MakeShared(position, names[position], taken));
+    });
+    if (!whole) return false;
+    index.repeats_shared_name = repeated;
+  }
+  CloseHoldings(finishing, finishing.parts[0]);
+  return true;
+}
+
+// On a team: the entries of part `p` take their holdings, which replace their
+// comparable ids in the split (`own`, by area - 1).
+bool FillPart(Finishing& finishing, const PlainArray<Sharing>& sharing, const std::vector<IndexParts>& splits,
+              std::vector<Retyping<HoldingIndex, NameId>>& own, std::size_t p) {
+  Part& part = finishing.parts[p];
+  part.repeats.assign(splits.size(), 0);
+  const HoldingTaker taker(finishing, sharing);
+  const auto take = [&](AreaNumber area, std::uint32_t k, NameId comparable) {
+    bool repeated = false;
+    own[area.value - 1].Set(k, taker.Take(area, comparable, repeated).own);
+    if (repeated) part.repeats[area.value - 1] = 1;
+  };
+  const auto fetch = [&](NameId far, NameId near) {
+    taker.FetchFar(far);
+    taker.FetchNear(near);
+  };
+  const auto comparable_at = [&own](std::size_t i, std::uint32_t k) { return own[i].Old(k); };
+  if (!EachEntryOfPart(splits, p, comparable_at, take, fetch)) return false;
+  CloseHoldings(finishing, part);
+  return true;
+}
+
+// On a team: the entries of `index` whose name another area holds too, in
+// index order, each with its area's holding of the name as FillPart left it.
+void FindShared(const Finishing& finishing, const PlainArray<Sharing>& sharing,
+                const PlainArray<HoldingIndex>& own, const std::vector<std::uint32_t>& starts, AreaNumber area,
+                IndexSnapshot& index) {
+  const BoardSnapshot& board = finishing.board;
   const NameId* const names = index.names.data();
-  const std::uint32_t* const entries = split.entries.data();
-  const std::size_t parts = split.starts.size() - 1;
-  std::vector<std::uint32_t> next(split.starts.begin(), split.starts.end() - 1);
+  std::vector<std::uint32_t> next(starts.begin(), starts.end() - 1);
   index.shared.clear();
-  // Room for every named entry: what is not used is never touched, and the
-  // list grows by no copies.
   index.shared.reserve(index.named);
-  EachUntilStopped(std::uint32_t{0}, index.Records(), [&](std::uint32_t position) {
-    const NameId name = names[position];
-    // An excluded name has no comparable form.
-    const NameId comparable = board.Comparable(name);
+  const std::uint32_t records = index.Records();
+  EachUntilStopped(std::uint32_t{0}, records, [&](std::uint32_t position) {
+    if (position + kFarAhead < records)
+      if (const NameId far = board.Comparable(names[position + kFarAhead]); !far.IsNone())
+        Prefetch(sharing.Address(far.value));
+    const NameId comparable = board.Comparable(names[position]);
     if (comparable.IsNone()) return;
-    const std::uint32_t own = entries[next[PartOf(comparable.value, shift, parts)]++];
-    if (own == kNoHolding) return;
-    index.shared.push_back({position, name, {own}, {starts[comparable.value + 1] - 1}, false});
+    const HoldingIndex holding = own.Get(next[comparable.value >> finishing.shift]++);
+    if (holding.IsNone()) return;
+    index.shared.push_back(MakeShared(position, names[position], {holding, sharing.Get(comparable.value)}));
   });
+  index.repeats_shared_name =
+      std::any_of(finishing.parts.begin(), finishing.parts.end(),
+                  [&](const Part& part) { return part.repeats[area.value - 1] != 0; });
 }
 
 // Lowers first_areas[name] to `area` for each entry of the area that has a
 // later partner: its line, once the walk reaches it, stands under that area.
 // Gives how many names had no first area before.
-std::uint32_t NoteFirstAreas(AreaNumber area, const IndexSnapshot& index,
+std::uint32_t NoteFirstAreas(const BoardSnapshot& board, AreaNumber area, const IndexSnapshot& index,
                              UnwrittenVector<AreaNumber>& first_areas) {
   std::uint32_t listed = 0;
   for (const SharedEntry& entry : index.shared) {
-    if (entry.own_holding.Next() == entry.end_holding) continue;
+    if (entry.own_holding.Next() == board.ClosingHolding(entry.SharedName())) continue;
     std::atomic_ref<AreaNumber> first(first_areas[entry.name.value]);
     AreaNumber known = first.load(std::memory_order_relaxed);
     while (area < known) {
@@ -221,7 +354,121 @@ std::uint32_t NoteFirstAreas(AreaNumber area, const IndexSnapshot& index,
 
 void MarkListedElsewhere(AreaNumber area, IndexSnapshot& index,
                          const UnwrittenVector<AreaNumber>& first_areas) {
-  for (SharedEntry& entry : index.shared) entry.listed_elsewhere = first_areas[entry.name.value] < area;
+  for (SharedEntry& entry : index.shared) entry.SetListedElsewhere(first_areas[entry.name.value] < area);
+}
+
+// With comparable forms, several stored names share a comparable one: each
+// is listed under the first area whose walk lists it.
+void FindListedNames(BoardSnapshot& board, TaskTeam& team, const std::vector<Part>& parts) {
+  const auto each_index = [&](auto step) {
+    return RunUntilStopped(team, board.indexes.size(), [&](std::size_t k, unsigned) {
+      if (board.indexes[k].loaded) step(AreaNumber{static_cast<std::uint32_t>(k + 1)}, board.indexes[k]);
+    });
+  };
+  // By stored name: the first area whose walk lists it (none when no walk
+  // does). Each part fills its own ids.
+  UnwrittenVector<AreaNumber> first_areas(board.names.Size());
+  team.Run(parts.size(), [&](std::size_t p, unsigned) {
+    std::fill_n(first_areas.begin() + parts[p].first, parts[p].count, AreaNumber::None());
+  });
+  std::atomic<std::uint64_t> listed{0};
+  if (!each_index([&](AreaNumber area, IndexSnapshot& index) {
+        listed.fetch_add(NoteFirstAreas(board, area, index, first_areas), std::memory_order_relaxed);
+      }))
+    return;
+  board.listed_names = listed;
+  each_index([&](AreaNumber area, IndexSnapshot& index) { MarkListedElsewhere(area, index, first_areas); });
+}
+
+// Parts of a power of two ids each, so that an id's part is a shift away;
+// one part on one thread.
+void MakeParts(Finishing& finishing, std::uint32_t ids, unsigned threads) {
+  const std::uint32_t wanted = std::clamp(ids / kLeastNamesAPart, 1u, threads);
+  while ((std::uint64_t{1} << finishing.shift) * wanted < ids) ++finishing.shift;
+  const std::size_t parts = ids == 0 ? 1 : ((std::uint64_t{ids} - 1) >> finishing.shift) + 1;
+  finishing.parts.resize(parts);
+  for (std::size_t p = 0; p < parts; ++p) {
+    Part& part = finishing.parts[p];
+    part.first = static_cast<std::uint32_t>(p << finishing.shift);
+    part.count =
+        static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{p + 1} << finishing.shift, ids)) -
+        part.first;
+  }
+}
+
+// Numbers the parts' shared names and holdings one after another, and makes
+// the room of the holdings.
+void PlaceHoldings(Finishing& finishing) {
+  std::uint64_t shared_names = 0, holdings = 0;
+  for (Part& part : finishing.parts) {
+    part.first_shared = {static_cast<std::uint32_t>(shared_names)};
+    part.first_holding = {static_cast<std::uint32_t>(holdings)};
+    shared_names += part.shared_names;
+    holdings += part.holdings;
+  }
+  if (holdings > UINT32_MAX) throw std::length_error("more holdings than their numbers hold");
+  BoardSnapshot& board = finishing.board;
+  // Filled by the parts, each its own.
+  board.holding_starts.resize(shared_names + 1);
+  board.holding_starts[shared_names] = {static_cast<std::uint32_t>(holdings)};
+  board.holdings.resize(holdings);
+  finishing.cursors.resize(shared_names);
+}
+
+// One thread, one part: no split.
+bool FinishAlone(Finishing& finishing) {
+  BoardSnapshot& board = finishing.board;
+  Part& part = finishing.parts[0];
+  PlainArray<HolderCount> counts(part.count);
+  if (!CountHolders(part, counts, [&](auto count, auto fetch) {
+        return EachNamedEntry(
+            board, [&](AreaNumber area, std::uint32_t, NameId comparable) { count(area, comparable); },
+            fetch);
+      }))
+    return false;
+  PlaceHoldings(finishing);
+  Retyping<Sharing, HolderCount> numbering(std::move(counts));
+  NumberSharedNames(finishing, part, numbering);
+  const PlainArray<Sharing> sharing = std::move(numbering).Done();
+  return FillAlone(finishing, sharing);
+}
+
+bool FinishOnTeam(Finishing& finishing, TaskTeam& team) {
+  BoardSnapshot& board = finishing.board;
+  std::vector<Part>& parts = finishing.parts;
+  std::vector<IndexParts> splits(board.indexes.size());
+  if (!RunUntilStopped(team, splits.size(), [&](std::size_t k, unsigned) {
+        SplitIndex(board, board.indexes[k], finishing.shift, parts.size(), splits[k]);
+      }))
+    return false;
+  PlainArray<HolderCount> counts(board.names.Size());
+  if (!RunUntilStopped(team, parts.size(), [&](std::size_t p, unsigned) {
+        CountHolders(parts[p], counts, [&](auto count, auto fetch) {
+          return EachEntryOfPart(
+              splits, p, [&](std::size_t i, std::uint32_t k) { return splits[i].comparables.Get(k); },
+              [&](AreaNumber area, std::uint32_t, NameId comparable) { count(area, comparable); },
+              [&](NameId far, NameId) { fetch(far); });
+        });
+      }))
+    return false;
+  PlaceHoldings(finishing);
+  Retyping<Sharing, HolderCount> numbering(std::move(counts));
+  team.Run(parts.size(), [&](std::size_t p, unsigned) { NumberSharedNames(finishing, parts[p], numbering); });
+  const PlainArray<Sharing> sharing = std::move(numbering).Done();
+
+  std::vector<Retyping<HoldingIndex, NameId>> filling;
+  filling.reserve(splits.size());
+  for (IndexParts& split : splits) filling.emplace_back(std::move(split.comparables));
+  if (!RunUntilStopped(team, parts.size(),
+                       [&](std::size_t p, unsigned) { FillPart(finishing, sharing, splits, filling, p); }))
+    return false;
+  return RunUntilStopped(team, board.indexes.size(), [&](std::size_t k, unsigned) {
+    IndexSnapshot& index = board.indexes[k];
+    if (!index.loaded) return;
+    const PlainArray<HoldingIndex> own = std::move(filling[k]).Done();
+    FindShared(finishing, sharing, own, splits[k].starts, AreaNumber{static_cast<std::uint32_t>(k + 1)},
+               index);
+  });
 }
 
 }  // namespace
@@ -231,78 +478,14 @@ void FinishBoard(BoardSnapshot& board, TaskTeam& team) {
   for (const IndexSnapshot& index : board.indexes) board.table_ends.push_back(index.FailsAsTable() ? 1 : 0);
   if (!board.comparable_of.empty()) board.comparable_of.resize(board.names.Size(), NameId::None());
 
-  // Parts of a power of two ids each, so that an id's part is a shift away.
-  const std::uint32_t ids = board.names.Size();
-  const std::uint32_t wanted = std::clamp(ids / kLeastNamesAPart, 1u, team.Threads());
-  unsigned shift = 0;
-  while ((std::uint64_t{1} << shift) * wanted < ids) ++shift;
-  const std::size_t parts = ids == 0 ? 1 : ((std::uint64_t{ids} - 1) >> shift) + 1;
-  std::vector<IndexParts> splits(board.indexes.size());
-  if (!RunUntilStopped(team, splits.size(), [&](std::size_t k, unsigned) {
-        SplitIndex(board, board.indexes[k], shift, parts, splits[k]);
-      }))
-    return;
-  std::vector<HoldingPart> counted(parts);
-  for (std::size_t p = 0; p < parts; ++p) {
-    HoldingPart& part = counted[p];
-    part.first = static_cast<std::uint32_t>(p << shift);
-    part.count =
-        static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{p + 1} << shift, ids)) - part.first;
-    // Taken here, filled by the part's thread.
-    part.held.reserve(part.count);
-  }
-  // By comparable id: the last area met holding it while the holders are
-  // counted. Each part fills its own ids.
-  UnwrittenVector<AreaNumber> last_area_met(ids);
-  if (!RunUntilStopped(team, parts, [&](std::size_t p, unsigned) {
-        CountHolders(splits, p, counted[p], last_area_met.data() + counted[p].first);
-      }))
-    return;
-
-  // A name held by two areas or more gets a holding each and the closing one.
-  std::vector<std::uint32_t> first_holdings(parts);
-  std::uint64_t holdings = 0;
-  for (std::size_t p = 0; p < parts; ++p) {
-    first_holdings[p] = static_cast<std::uint32_t>(holdings);
-    holdings += counted[p].holdings;
-  }
-  if (holdings > UINT32_MAX) throw std::length_error("more holdings than their numbers hold");
-  // Filled by the parts, each its own.
-  board.holding_starts.resize(std::size_t{ids} + 1);
-  board.holding_starts[ids] = static_cast<std::uint32_t>(holdings);
-  board.holdings.resize(holdings);
-  // Every part's starts before any part's holdings: a part's last name ends where
-  // the next part begins.
-  team.Run(parts, [&](std::size_t p, unsigned) {
-    counted[p].next_holding =
-        NumberHoldings(board, counted[p], std::move(counted[p].held), first_holdings[p]);
-  });
-  if (!RunUntilStopped(team, parts,
-                       [&](std::size_t p, unsigned) { FillHoldings(board, splits, p, counted[p]); }))
-    return;
-
-  const auto each_index = [&](auto step) {
-    return RunUntilStopped(team, board.indexes.size(), [&](std::size_t k, unsigned) {
-      if (board.indexes[k].loaded) step(AreaNumber{static_cast<std::uint32_t>(k + 1)}, board.indexes[k]);
-    });
-  };
-  if (!each_index([&](AreaNumber area, IndexSnapshot& index) {
-        FindShared(board, splits[area.value - 1], shift, index);
-        splits[area.value - 1] = {};
-      }))
-    return;
-  // By stored name, in the room of last_area_met: the first area whose walk
-  // lists it (none when no walk does). Each part fills its own ids.
-  UnwrittenVector<AreaNumber> first_areas = std::move(last_area_met);
-  team.Run(parts, [&](std::size_t p, unsigned) {
-    std::fill_n(first_areas.begin() + counted[p].first, counted[p].count, AreaNumber::None());
-  });
-  std::atomic<std::uint64_t> listed{0};
-  each_index([&](AreaNumber area, IndexSnapshot& index) {
-    listed.fetch_add(NoteFirstAreas(area, index, first_areas), std::memory_order_relaxed);
-  });
-  board.listed_names = listed;
-  each_index([&](AreaNumber area, IndexSnapshot& index) { MarkListedElsewhere(area, index, first_areas); });
+  Finishing finishing{board, {}, 0, {}};
+  MakeParts(finishing, board.names.Size(), team.Threads());
+  if (!(finishing.parts.size() == 1 ? FinishAlone(finishing) : FinishOnTeam(finishing, team))) return;
+  // A name that is its own comparable form is listed once if it is shared.
+  if (board.comparable_of.empty())
+    board.listed_names = board.holding_starts.size() - 1;
+  else
+    FindListedNames(board, team, finishing.parts);
 }
 
 void FinishBoard(BoardSnapshot& board) {

@@ -24,6 +24,9 @@ using NameId = Id<struct NameKind>;
 using AreaNumber = Id<struct AreaKind>;
 // A holding, in BoardSnapshot::holdings.
 using HoldingIndex = Id<struct HoldingKind>;
+// A comparable name that two areas hold or more, numbered from 0 by
+// FinishBoard, in BoardSnapshot::holding_starts.
+using SharedNameIndex = Id<struct SharedNameKind>;
 // An entry of a scan being counted, in AreaCount::entries.
 using EntryIndex = Id<struct EntryKind>;
 // A line a scan makes, in AreaCount::lines.

@@ -153,14 +153,13 @@ void MakePairings(ScanContext& context, std::size_t from, std::size_t to) {
     if (polled == poll_count) break;
     // Poll `polled` shows: the list as the loop has it by then, then the poll.
     const ScanPoll& poll = polls.At(polled);
-    context.last_partner = poll.point.partner;
     EnterSteps(context, entered, poll.steps_before);
     entered = poll.steps_before;
     PollThatShows(context, poll.point);
     ++polled;
   }
   EnterSteps(context, entered, steps.size());
-  // The last pairing is now the last one begun.
+  // For a failure met after these pairings: the last of them is the last begun.
   for (std::size_t k = to; k > from; --k)
     if (in_use[k - 1] != single) {
       context.last_partner = in_use[k - 1];

@@ -38,7 +38,13 @@ AreaNumber TakeQueued(CountScratch& scratch) {
 }
 
 // Entries of one stored name share their line, found by the first of them.
-void FindFirstsOfNames(const std::vector<ScanEntry>& entries, CountScratch& scratch) {
+// In an area that holds no shared name twice, each entry is its own first.
+void FindFirstsOfNames(const std::vector<ScanEntry>& entries, bool names_repeat, CountScratch& scratch) {
+  scratch.line_of.assign(entries.size(), NewLineIndex::None());
+  if (!names_repeat) {
+    for (std::uint32_t k = 0; k < entries.size(); ++k) scratch.queued[k].first_of_name = {k};
+    return;
+  }
   scratch.names.clear();
   for (std::uint32_t k = 0; k < entries.size(); ++k)
     scratch.names.push_back(std::uint64_t{entries[k].name.value} << 32 | k);
@@ -49,7 +55,6 @@ void FindFirstsOfNames(const std::vector<ScanEntry>& entries, CountScratch& scra
     if (k == 0 || scratch.names[k] >> 32 != scratch.names[k - 1] >> 32) first = entry;
     scratch.queued[entry.value].first_of_name = first;
   }
-  scratch.line_of.assign(entries.size(), NewLineIndex::None());
 }
 
 // The last partner of a scan of `area` that meets no failure, or
@@ -161,13 +166,17 @@ void CountArea(const BoardSnapshot& board, AreaNumber area, bool single_area, bo
   count.by_line.clear();
   count.matches = 0;
   count.at_end = {};
-  for (const SharedEntry& shared : board.Index(area).shared) {
+  const IndexSnapshot& index = board.Index(area);
+  for (const SharedEntry& shared : index.shared) {
     // With /S every holding but the own one is a partner's; else the later ones.
-    const HoldingIndex from = single_area
-                                  ? HoldingIndex{board.holding_starts[board.Comparable(shared.name).value]}
-                                  : shared.own_holding.Next();
-    ScanEntry entry{shared.position,      shared.name,        shared.own_holding,
-                    HoldingIndex::None(), shared.end_holding, !single_area && shared.listed_elsewhere};
+    const SharedNameIndex name = shared.SharedName();
+    const HoldingIndex from = single_area ? board.FirstHolding(name) : shared.own_holding.Next();
+    ScanEntry entry{shared.position,
+                    shared.name,
+                    shared.own_holding,
+                    HoldingIndex::None(),
+                    board.ClosingHolding(name),
+                    !single_area && shared.ListedElsewhere()};
     entry.first_partner = PartnerFrom(entry, from);
     // Held by earlier areas only: no partner holds it.
     if (!entry.first_partner.IsNone()) count.entries.push_back(entry);
@@ -176,7 +185,7 @@ void CountArea(const BoardSnapshot& board, AreaNumber area, bool single_area, bo
   for (const ScanEntry& entry : count.entries)
     if (!entry.listed_elsewhere) board.names.FetchStart(entry.name);
   scratch.queued.resize(count.entries.size());
-  FindFirstsOfNames(count.entries, scratch);
+  FindFirstsOfNames(count.entries, index.repeats_shared_name, scratch);
   for (std::uint32_t k = 0; k < count.entries.size(); ++k)
     if (!count.entries[k].listed_elsewhere) {
       board.names.FetchBytes(count.entries[k].name);
@@ -209,10 +218,9 @@ void CountArea(const BoardSnapshot& board, AreaNumber area, bool single_area, bo
     }
   }
   count.extra_polls = PollsBeyondOneAPairing(count.steps);
-  const IndexSnapshot& own = board.Index(area);
-  if (!own.names.empty())
+  if (!index.names.empty())
     count.at_end =
-        ProgressBy(board, count.entries, {LastPartner(board, area, single_area), own.Records() - 1});
+        ProgressBy(board, count.entries, {LastPartner(board, area, single_area), index.Records() - 1});
 }
 
 }  // namespace qb

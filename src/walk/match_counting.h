@@ -32,7 +32,8 @@ struct ScanEntry {
 inline constexpr AreaNumber kBeforeFirstPairing{0};
 
 // A point of the step-by-step loop: just after the comparisons of entry
-// `entry` with partner `partner`, before its key poll.
+// `entry` with partner `partner`, before its key poll. Points compare in the
+// loop's order: by partner, then by entry.
 struct LoopPoint {
   AreaNumber partner = kBeforeFirstPairing;
   std::uint32_t entry = 0;
@@ -47,6 +48,8 @@ struct LoopProgress {
   LoopPoint last_match;      // partner kBeforeFirstPairing: none yet
   bool last_counts = false;  // the last match is one of those that count
 };
+// Worked out from the holdings alone, entry by entry (walk_areas.h works an
+// example through).
 LoopProgress ProgressBy(const BoardSnapshot& board, std::span<const ScanEntry> entries, LoopPoint point);
 
 // The matches of one entry with one partner, entered in the list as one step.

@@ -41,8 +41,9 @@ class ScanDisplay {
   // its place among the held-back checking-area writes: after every one set
   // before it. A later tally covers an earlier one unless it is narrower.
   void SetDupCount(std::int64_t tally) {
-    // The tally only grows, so the widths are rarely worth comparing.
-    if (tally_pending_ && (tally < tally_ || tally_ < 0) && TallyWidth(tally) < TallyWidth(tally_)) Flush();
+    // A narrower tally leaves the earlier one's last digits showing, so that
+    // one is made first.
+    if (tally_pending_ && Narrower(tally, tally_)) Flush();
     tally_ = tally;
     tally_pending_ = true;
     areas_before_tally_ = checking_areas_.size();
@@ -53,7 +54,12 @@ class ScanDisplay {
  private:
   static std::size_t Width(std::string_view name) { return std::max(name.size(), kValueFieldWidth); }
   static std::size_t TallyWidth(std::int64_t tally) { return NumberDigits(tally).View().size(); }
-  // The names are the board's own, so the same area gives the same bytes.
+  // Only a smaller tally, or one after a negative (its sign takes a column),
+  // can be narrower; the tally only grows, so the widths are rarely worked out.
+  static bool Narrower(std::int64_t tally, std::int64_t than) {
+    return (tally < than || than < 0) && TallyWidth(tally) < TallyWidth(than);
+  }
+  // The names are views of the board's area names: the same area, the same view.
   bool IsLastCheckingArea(std::string_view name) const {
     return !checking_areas_.empty() && checking_areas_.back().data() == name.data() &&
            checking_areas_.back().size() == name.size();

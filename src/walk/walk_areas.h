@@ -19,11 +19,13 @@
 // It visits only the entries that match, counts an entry's matches with one
 // partner as one step, and counts the scans on the team's threads before
 // replaying them on this one, yet keeps what can be seen of the loop the
-// same: the list at every write-out (a write-out comes only at a poll that
-// shows, and the steps before that poll are entered first), the tally at
-// every poll that shows and at the end, the screen's frames (each shows what
-// the loop had written by its poll), and the moment of a failure (after the
-// same pairing, with the list and the screen as the loop left them).
+// same: the list at every write-out (the steps go into the list in the
+// loop's order, so a write-out, due by the clock as in the loop, writes a
+// list the loop had, and one at a poll that shows the list it had there),
+// the tally at every poll that shows and at the end, the screen's frames
+// (each shows what the loop had written by its poll), and the moment of a
+// failure (after the same pairing, with the list and the screen as the loop
+// left them).
 //
 // A worked example. Three areas:
 //

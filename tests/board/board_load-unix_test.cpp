@@ -61,15 +61,16 @@ std::string Described(const BoardSnapshot& board) {
   for (std::size_t area = 1; area <= board.area_names.size(); ++area) {
     const IndexSnapshot& index = board.Index({static_cast<std::uint32_t>(area)});
     out << "area " << area << " [" << board.AreaName({static_cast<std::uint32_t>(area)}) << "] loaded "
-        << index.loaded << " opened " << index.opened << " named " << index.named << '\n';
+        << index.loaded << " opened " << index.opened << " named " << index.named << " repeats a shared name "
+        << index.repeats_shared_name << '\n';
     for (const qb::NameId name : index.names)
       out << "  " << NameOf(board, name) << " as " << NameOf(board, board.Comparable(name)) << '\n';
     // Holdings by their areas and counts: their places in the array follow the ids.
     for (const qb::SharedEntry& entry : index.shared)
       out << " shared " << entry.position << " own area "
           << board.holdings[entry.own_holding.value].area.value << " of "
-          << board.holdings[entry.end_holding.value].before << " listed elsewhere " << entry.listed_elsewhere
-          << '\n';
+          << board.holdings[board.ClosingHolding(entry.SharedName()).value].before << " listed elsewhere "
+          << entry.ListedElsewhere() << '\n';
     Put(out, " read_end", index.read_end);
     Put(out, " close_end", index.close_end);
   }
@@ -80,12 +81,14 @@ std::string Described(const BoardSnapshot& board) {
   Put(out, "table_ends", board.table_ends);
   out << "empty name " << NameOf(board, board.empty_name) << ", " << board.names.Size() << " names\n";
   std::map<std::string, std::string> holdings;  // by comparable name
-  for (std::uint32_t id = 0; id + 1 < board.holding_starts.size(); ++id) {
-    std::ostringstream held;
-    for (std::uint32_t k = board.holding_starts[id]; k < board.holding_starts[id + 1]; ++k)
-      held << ' ' << board.holdings[k].area.value << '/' << board.holdings[k].before;
-    if (board.holding_starts[id] != board.holding_starts[id + 1]) holdings[NameOf(board, {id})] = held.str();
-  }
+  for (const IndexSnapshot& index : board.indexes)
+    for (const qb::SharedEntry& entry : index.shared) {
+      std::ostringstream held;
+      for (std::uint32_t k = board.FirstHolding(entry.SharedName()).value;
+           k < board.holding_starts[entry.SharedName().value + 1].value; ++k)
+        held << ' ' << board.holdings[k].area.value << '/' << board.holdings[k].before;
+      holdings[NameOf(board, board.Comparable(entry.name))] = held.str();
+    }
   for (const auto& [name, held] : holdings) out << "holdings of " << name << ':' << held << '\n';
   return out.str();
 }
@@ -189,6 +192,33 @@ TEST(BoardLoad, TheSnapshotIsTheSameForAnyNumberOfThreads) {
           EXPECT_EQ(many.console, one.console);
         }
       }
+    }
+  }
+}
+
+// A board of enough names that FinishBoard cuts them into parts on a team of
+// threads, each part counted and filled by one thread, where one thread
+// makes a single part; some areas hold a name twice.
+TEST(BoardLoad, ABoardOfManyNamesIsFinishedInPartsAsOnOneThread) {
+  BoardPlan plan = board::GenerateBoard({.areas = 40, .names = 600, .dupes = 0.4, .seed = 3});
+  for (const std::size_t area : {2, 17, 30})
+    if (!plan.areas[area].name.empty())
+      plan.areas[area].files.push_back(plan.areas[area].files.empty() ? "LONE.ZIP"
+                                                                      : plan.areas[area].files[0]);
+  board::TempDir dir;
+  board::WriteBoard(plan, dir.Path());
+  const struct {
+    std::uint16_t single_area;
+    bool ignore_extensions;
+  } modes[] = {{0, false}, {0, true}, {5, false}};
+  for (const auto& mode : modes) {
+    SCOPED_TRACE("/S " + std::to_string(mode.single_area) + (mode.ignore_extensions ? ", /NOEXT" : ""));
+    const Loaded one = Load(dir.Path(), 1, mode.single_area, mode.ignore_extensions);
+    for (unsigned threads : {2u, 8u}) {
+      SCOPED_TRACE(std::to_string(threads) + " threads");
+      const Loaded many = Load(dir.Path(), threads, mode.single_area, mode.ignore_extensions);
+      EXPECT_EQ(FirstDifference(many.snapshot, one.snapshot), "");
+      EXPECT_EQ(many.end.kind, one.end.kind);
     }
   }
 }

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "board/board_load.h"
 #include "board/board_snapshot.h"
+#include "board/scan_run.h"
 #include "memory_board.h"
 
 namespace {
@@ -23,11 +25,18 @@ struct RelativeHolding {
   bool operator==(const RelativeHolding&) const = default;
 };
 
+// The holdings of the comparable form of stored name `name`, found through
+// a shared entry of it; none when no area's entries are shared.
 std::vector<RelativeHolding> HoldingsOf(const BoardSnapshot& board, qb::NameId name) {
-  const std::uint32_t comparable = board.Comparable(name).value;
+  const qb::NameId comparable = board.Comparable(name);
   std::vector<RelativeHolding> holdings;
-  for (std::uint32_t k = board.holding_starts[comparable]; k < board.holding_starts[comparable + 1]; ++k)
-    holdings.push_back({board.holdings[k].area.value, board.holdings[k].before});
+  for (const qb::IndexSnapshot& index : board.indexes)
+    for (const qb::SharedEntry& entry : index.shared) {
+      if (board.Comparable(entry.name) != comparable || !holdings.empty()) continue;
+      for (std::uint32_t k = board.FirstHolding(entry.SharedName()).value;
+           k <= board.ClosingHolding(entry.SharedName()).value; ++k)
+        holdings.push_back({board.holdings[k].area.value, board.holdings[k].before});
+    }
   return holdings;
 }
 
@@ -45,10 +54,10 @@ struct Shared {
 std::vector<Shared> SharedOf(const BoardSnapshot& board, std::uint32_t area) {
   std::vector<Shared> shared;
   for (const qb::SharedEntry& entry : board.Index({area}).shared) {
-    const std::uint32_t first = board.holding_starts[board.Comparable(entry.name).value];
+    const std::uint32_t first = board.FirstHolding(entry.SharedName()).value;
     shared.push_back({entry.position, std::string(board.names.Name(entry.name)),
-                      entry.own_holding.value - first, entry.end_holding.value - first,
-                      entry.listed_elsewhere});
+                      entry.own_holding.value - first, board.ClosingHolding(entry.SharedName()).value - first,
+                      entry.ListedElsewhere()});
   }
   return shared;
 }
@@ -78,6 +87,49 @@ TEST(FinishBoard, GivesSharedNamesTheirHoldingsAndMarksWhatIsListedElsewhere) {
   EXPECT_EQ(SharedOf(four, 4), (std::vector<Shared>{{0, "Z", 1, 2, true}, {1, "X", 1, 2, true}}));
   EXPECT_EQ(HoldingsOf(four, four.Index({4}).names[2]), (std::vector<RelativeHolding>{}));
   EXPECT_EQ(four.listed_names, 3u);
+}
+
+// Each area that holds one shared name in two entries: only there may two
+// entries share a line.
+TEST(FinishBoard, MarksTheAreasThatRepeatASharedName) {
+  const BoardSnapshot board = WorkedExample();
+  EXPECT_FALSE(board.Index({1}).repeats_shared_name);
+  EXPECT_TRUE(board.Index({2}).repeats_shared_name);  // B.ZIP twice
+  EXPECT_FALSE(board.Index({3}).repeats_shared_name);
+  // A name twice that no other area holds is no shared name.
+  const BoardSnapshot lone = MemoryBoard({{"1", {"X", "X", "Y"}}, {"2", {"Y"}}});
+  EXPECT_FALSE(lone.Index({1}).repeats_shared_name);
+}
+
+// With /NOEXT several stored names share a comparable form: each stored name
+// is listed under the first area that lists it, B.ZIP and B.ARJ as two names
+// although one area holds their form twice.
+TEST(FinishBoard, ListsEachStoredNameOfASharedFormUnderItsOwnFirstArea) {
+  qb::ScanSettings settings;
+  settings.IgnoreExtensions = true;
+  BoardSnapshot board;
+  const std::vector<std::vector<std::string>> areas = {
+      {"A.ZIP", "B.ZIP", "B.ARJ"}, {"A.ARJ"}, {"A.ZIP", "B.LZH"}};
+  for (std::size_t k = 0; k < areas.size(); ++k) qb::AddArea(board, "Area " + std::to_string(k + 1));
+  for (std::uint32_t area = 1; area <= areas.size(); ++area) {
+    qb::IndexSnapshot& index = board.indexes[area - 1];
+    index.loaded = index.opened = true;
+    for (const std::string& name : areas[area - 1]) qb::AddIndexEntry(settings, board, index, name);
+  }
+  qb::FinishBoard(board);
+  EXPECT_EQ(HoldingsOf(board, board.Index({1}).names[0]),
+            (std::vector<RelativeHolding>{{1, 0}, {2, 1}, {3, 2}, {kClosing, 3}}));
+  EXPECT_EQ(HoldingsOf(board, board.Index({1}).names[1]),
+            (std::vector<RelativeHolding>{{1, 0}, {3, 2}, {kClosing, 3}}));
+  EXPECT_EQ(
+      SharedOf(board, 1),
+      (std::vector<Shared>{{0, "A.ZIP", 0, 3, false}, {1, "B.ZIP", 0, 2, false}, {2, "B.ARJ", 0, 2, false}}));
+  EXPECT_EQ(SharedOf(board, 2), (std::vector<Shared>{{0, "A.ARJ", 1, 3, false}}));
+  // A.ZIP stands under area 1; B.LZH has no later partner, so no area lists it.
+  EXPECT_EQ(SharedOf(board, 3), (std::vector<Shared>{{0, "A.ZIP", 2, 3, true}, {1, "B.LZH", 1, 2, false}}));
+  EXPECT_EQ(board.listed_names, 4u);
+  EXPECT_TRUE(board.Index({1}).repeats_shared_name);
+  EXPECT_FALSE(board.Index({3}).repeats_shared_name);
 }
 
 }  // namespace
