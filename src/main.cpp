@@ -9,6 +9,7 @@
 #include "dupelist/dupe_list.h"
 #include "platform/exit_memory.h"
 #include "platform/file_ops.h"
+#include "platform/freed_memory.h"
 #include "platform/program_input.h"
 #include "platform/signals.h"
 #include "platform/standard_streams.h"
@@ -23,6 +24,7 @@
 namespace {
 
 int RunMain(int argc, char** argv) {
+  qb::KeepFreedMemory();
   const bool standard_output_closed = qb::OpenClosedStandardStreams();
   // The long options are read before anything is drawn or opened for the run:
   // help, version and a bad command line end here.

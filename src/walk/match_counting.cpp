@@ -11,10 +11,14 @@ namespace qb {
 
 namespace {
 
-// The first partner's holding at or after `holding`, or none.
+// The first partner's holding at or after `holding` of a name whose own
+// holding is `own` and whose closing one is `closing`, or none.
+HoldingIndex PartnerFrom(HoldingIndex own, HoldingIndex closing, HoldingIndex holding) {
+  if (holding == own) holding = holding.Next();
+  return holding < closing ? holding : HoldingIndex::None();
+}
 HoldingIndex PartnerFrom(const ScanEntry& entry, HoldingIndex holding) {
-  if (holding == entry.own_holding) holding = holding.Next();
-  return holding < entry.end_holding ? holding : HoldingIndex::None();
+  return PartnerFrom(entry.own_holding, entry.end_holding, holding);
 }
 
 void Queue(const BoardSnapshot& board, CountScratch& scratch, EntryIndex entry, HoldingIndex holding) {
@@ -154,16 +158,13 @@ void CountArea(const BoardSnapshot& board, AreaNumber area, bool single_area, bo
   for (const SharedEntry& shared : index.shared) {
     // With /S every holding but the own one is a partner's; else the later ones.
     const SharedNameIndex name = shared.SharedName();
-    const HoldingIndex from = single_area ? board.FirstHolding(name) : shared.own_holding.Next();
-    ScanEntry entry{shared.position,
-                    shared.name,
-                    shared.own_holding,
-                    HoldingIndex::None(),
-                    board.ClosingHolding(name),
-                    !single_area && shared.ListedElsewhere()};
-    entry.first_partner = PartnerFrom(entry, from);
+    const HoldingIndex closing = board.ClosingHolding(name);
+    const HoldingIndex first_partner = PartnerFrom(
+        shared.own_holding, closing, single_area ? board.FirstHolding(name) : shared.own_holding.Next());
     // Held by earlier areas only: no partner holds it.
-    if (!entry.first_partner.IsNone()) count.entries.push_back(entry);
+    if (!first_partner.IsNone())
+      count.entries.push_back({shared.position, shared.name, shared.own_holding, first_partner, closing,
+                               !single_area && shared.ListedElsewhere()});
   }
   // The names of the lines to be made, fetched while the lines are numbered.
   for (const ScanEntry& entry : count.entries)
