@@ -21,6 +21,9 @@ namespace {
 // The bytes of a typical name, for reserving room.
 constexpr std::size_t kNameBytesGuess = 16;
 
+// The most indexes that one task gives their names.
+constexpr std::size_t kIndexesATask = 16;
+
 // The queued names of one index into shard `s`, all at once, so that their
 // slots are fetched ahead.
 void AddQueued(const Sharding& sharding, NameShard& shard, NameQueue& queue, ShardedIds& sharded,
@@ -257,7 +260,7 @@ void InternForms(ThreadedLoad& load, std::size_t t) {
 
 // The board's id of the name whose sharded id is `sharded`, `firsts` giving
 // each shard's first id.
-NameId IdOf(const Sharding& sharding, const std::vector<NameId>& firsts, ShardedId sharded) {
+NameId IdOf(const Sharding& sharding, const NameId* firsts, ShardedId sharded) {
   return {firsts[sharding.ShardOf(sharded)].value + sharding.LocalOf(sharded)};
 }
 
@@ -269,18 +272,20 @@ void FillComparableOf(ThreadedLoad& load, const std::vector<NameId>& firsts, std
   for (std::uint32_t local = 0; local < shard.stored; ++local) {
     const ShardedId form = shard.comparable[local];
     load.board.comparable_of[first + local] =
-        form == kNeverCompared ? NameId::None() : IdOf(load.sharding, firsts, form);
+        form == kNeverCompared ? NameId::None() : IdOf(load.sharding, firsts.data(), form);
   }
 }
 
 // Index k of load.areas gets its names, in the room of their sharded ids.
 // Stops early, at StopRequested(), every few thousand records.
 void PutIds(ThreadedLoad& load, const std::vector<NameId>& firsts, std::size_t k) {
-  const NameId empty_name = load.board.empty_name;
-  const Sharding& sharding = load.sharding;
-  std::optional<RoomArray<NameId, NameId>> names = Remade<NameId>(
-      std::move(load.sharded_ids[k]),
-      [&](ShardedId sharded) { return sharded.IsNone() ? empty_name : IdOf(sharding, firsts, sharded); });
+  // Taken by value, so that the loop need not read them again after each
+  // value it writes.
+  const auto id_of = [empty_name = load.board.empty_name, sharding = load.sharding,
+                      first_ids = firsts.data()](ShardedId sharded) {
+    return sharded.IsNone() ? empty_name : IdOf(sharding, first_ids, sharded);
+  };
+  std::optional<RoomArray<NameId, NameId>> names = Remade<NameId>(std::move(load.sharded_ids[k]), id_of);
   if (names) load.board.indexes[load.areas[k].value - 1].names = std::move(*names).TakeRoom();
 }
 
@@ -365,8 +370,14 @@ bool NumberNames(ThreadedLoad& load) {
     load.board.comparable_of.assign(load.board.names.Size(), NameId::None());
     if (!each_shard([&](std::size_t s) { FillComparableOf(load, firsts, s); })) return false;
   }
-  const bool whole = RunUntilStopped(load.team, load.areas.size(),
-                                     [&](std::size_t k, unsigned) { PutIds(load, firsts, k); });
+  // A run of indexes a task, so that the snapshots and arrays side by side
+  // that the tasks write are mostly written by one thread; short enough
+  // that the threads still share the indexes out.
+  const std::size_t indexes = load.areas.size();
+  const std::size_t run = std::clamp<std::size_t>(indexes / (4 * load.team.Threads()), 1, kIndexesATask);
+  const bool whole = RunUntilStopped(load.team, (indexes + run - 1) / run, [&](std::size_t t, unsigned) {
+    for (std::size_t k = t * run; k < std::min(indexes, (t + 1) * run); ++k) PutIds(load, firsts, k);
+  });
   load.sharded_ids = {};
   return whole;
 }

@@ -1,6 +1,7 @@
 #include "walk/area_scan.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "dupelist/dupe_list.h"
 #include "radata/ra_files.h"
@@ -70,7 +71,10 @@ void EnterAllSteps(ScanContext& context) {
 }
 
 // One step's matches: an entry's first step finds or makes its line
-// (RecordMatches), its later ones add to that line.
+// (RecordMatches), its later ones add to that line. The line is always this
+// area's, never kNotCounted: CountArea makes steps only for entries that are
+// not listed elsewhere, whose stored name no earlier area's scan has put on a
+// line, and with /S there is no earlier scan.
 void EnterStep(ScanContext& context, const CountedStep& step) {
   DupeList& list = context.state.List;
   ListLineIndex& line = context.lines[step.entry.value];
@@ -80,7 +84,8 @@ void EnterStep(ScanContext& context, const CountedStep& step) {
   }
   const std::string_view name = context.board.names.Name(context.count->entries[step.entry.value].name);
   const std::uint32_t made = RecordMatches(list, name, context.area.value, step.partner.value, step.matches);
-  if (made != kNotCounted) line = {made};
+  assert(made != kNotCounted);
+  line = {made};
 }
 
 // The matches of steps [from, to) entered in the list: all of a scan's at
@@ -160,11 +165,7 @@ void MakePairings(ScanContext& context, std::size_t from, std::size_t to) {
   }
   EnterSteps(context, entered, steps.size());
   // For a failure met after these pairings: the last of them is the last begun.
-  for (std::size_t k = to; k > from; --k)
-    if (in_use[k - 1] != single) {
-      context.last_partner = in_use[k - 1];
-      break;
-    }
+  context.last_partner = LastPartner(std::span(in_use).first(to), context.area, !single.IsNone());
 }
 
 }  // namespace

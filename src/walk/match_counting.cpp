@@ -61,15 +61,6 @@ void FindFirstsOfNames(const std::vector<ScanEntry>& entries, bool names_repeat,
   }
 }
 
-// The last partner of a scan of `area` that meets no failure, or
-// kBeforeFirstPairing when it has none.
-AreaNumber LastPartner(const BoardSnapshot& board, AreaNumber area, bool single_area) {
-  const std::vector<AreaNumber>& in_use = board.areas_in_use;
-  // The areas in use after `area`, or with /S every other one.
-  if (in_use.back() != area) return in_use.back();
-  return single_area && in_use.size() > 1 ? in_use[in_use.size() - 2] : kBeforeFirstPairing;
-}
-
 // The first of `entry`'s partners' holdings that the loop has not compared
 // it with by `point`, or its closing holding when it has compared it with
 // them all. It has compared it with the partners before point.partner, and
@@ -109,14 +100,7 @@ AreaNumber LastPartnerBefore(const Holding* holdings, const ScanEntry& entry, Ho
 }  // namespace
 
 std::uint64_t PollsBeyondOneAPairing(std::span<const CountedStep> steps) {
-  std::uint64_t polls = 0;
-  for (std::size_t k = 0; k < steps.size(); ++k) {
-    const bool first_of_pairing = k == 0 || steps[k - 1].partner != steps[k].partner;
-    // A pairing's polls: one before its first step unless that is entry 0,
-    // then one after each step; less the one every pairing makes.
-    polls += first_of_pairing ? (steps[k].position > 0 ? 1 : 0) : 1;
-  }
-  return polls;
+  return static_cast<std::uint64_t>(std::count_if(steps.begin(), steps.end(), PollBeforeStep));
 }
 
 LoopProgress ProgressBy(const BoardSnapshot& board, std::span<const ScanEntry> entries, LoopPoint point) {
@@ -220,8 +204,8 @@ void CountArea(const BoardSnapshot& board, AreaNumber area, bool single_area, bo
   }
   count.extra_polls = PollsBeyondOneAPairing(count.steps);
   if (!index.names.empty())
-    count.at_end =
-        ProgressBy(board, count.entries, {LastPartner(board, area, single_area), index.Records() - 1});
+    count.at_end = ProgressBy(board, count.entries,
+                              {LastPartner(board.areas_in_use, area, single_area), index.Records() - 1});
 }
 
 }  // namespace qb

@@ -31,6 +31,16 @@ struct ScanEntry {
 // numbered 0, so it comes before every pairing's points.
 inline constexpr AreaNumber kBeforeFirstPairing{0};
 
+// The partner of a scan's last pairing: the last partner of `area` among
+// `in_use`, the areas in use up to where the scan's pairings stop (all of
+// them when it goes through), or kBeforeFirstPairing when it has none. The
+// partners are the areas after `area`, or with /S (`single_area`) every
+// other one, so it is the last of `in_use` unless that is `area` itself.
+inline AreaNumber LastPartner(std::span<const AreaNumber> in_use, AreaNumber area, bool single_area) {
+  if (in_use.back() != area) return in_use.back();
+  return single_area && in_use.size() > 1 ? in_use[in_use.size() - 2] : kBeforeFirstPairing;
+}
+
 // A point of the step-by-step loop: just after the comparisons of entry
 // `entry` with partner `partner`, before its key poll. Points compare in the
 // loop's order: by partner, then by entry.
@@ -76,9 +86,15 @@ struct AreaCount {
   std::vector<LineMatches> by_line;
 };
 
-// A pairing without steps makes one key poll, one with steps one after each
-// stretch of entries up to a step and one after its last entry: the polls of
-// the pairings of `steps` (a scan's, or the first of them) beyond one each.
+// Whether the walk makes a key poll just before `step`, after the entry
+// before it: before every step but one of the own index's first entry. These
+// and the one after its last entry are all the polls a pairing makes
+// (scan_polls.h says why).
+inline bool PollBeforeStep(const CountedStep& step) {
+  return step.position > 0;
+}
+// The polls of the pairings of `steps` (a scan's, or the first of them)
+// beyond the one after each pairing's last entry.
 std::uint64_t PollsBeyondOneAPairing(std::span<const CountedStep> steps);
 
 // A set of areas that gives up its lowest: a bit an area, and a bit for each

@@ -18,15 +18,9 @@ void ScanPolls::BuildNextPairing() {
   while (partners_[next_partner_] == single_) ++next_partner_;
   const AreaNumber partner = partners_[next_partner_++];
   std::size_t step = next_step_;
-  if (step == steps_.size() || steps_[step].partner != partner) {
-    pairing_.push_back({{partner, records_ - 1}, step});
-    return;
-  }
-  if (steps_[step].position > 0) pairing_.push_back({{partner, steps_[step].position - 1}, step});
-  for (; step < steps_.size() && steps_[step].partner == partner; ++step) {
-    const bool last = step + 1 == steps_.size() || steps_[step + 1].partner != partner;
-    pairing_.push_back({{partner, last ? records_ - 1 : steps_[step + 1].position - 1}, step + 1});
-  }
+  for (; step < steps_.size() && steps_[step].partner == partner; ++step)
+    if (PollBeforeStep(steps_[step])) pairing_.push_back({{partner, steps_[step].position - 1}, step});
+  pairing_.push_back({{partner, records_ - 1}, step});
   next_step_ = step;
 }
 

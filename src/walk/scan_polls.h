@@ -1,10 +1,10 @@
 // The key polls a scan makes, in the loop's order. The loop polls after every
 // entry of every pairing; between two steps the polls differ only in the
-// current entry, which is shown whenever a poll shows anyway, so the walk
-// makes one poll for each stretch of entries between steps: a pairing without
-// steps polls once, after the own index's last entry; one with steps polls
-// after the entries before its first step (if any), then after each step's
-// stretch up to the next step or the last entry.
+// current entry, which is shown whenever a poll shows anyway, so of a
+// pairing's polls the walk makes only the last before each of its steps (the
+// one after the entry before it: PollBeforeStep, match_counting.h, as a step
+// of the own index's first entry has none) and the one after its last entry.
+// A pairing without steps polls that one alone.
 #pragma once
 
 #include <cstddef>
