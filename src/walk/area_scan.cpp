@@ -13,34 +13,31 @@ namespace qb {
 
 namespace {
 
-std::size_t PositionInUse(const BoardSnapshot& board, AreaNumber area) {
-  const std::vector<AreaNumber>& in_use = board.areas_in_use;
-  return static_cast<std::size_t>(std::lower_bound(in_use.begin(), in_use.end(), area) - in_use.begin());
-}
-
 // Brings the screen, and the list's tally with it, to the loop's state at `point`.
-void ShowLoopState(ScanContext& context, LoopPoint point) {
-  context.state.List.DupCount = context.replay.ShowLoopState(context.count->entries, point);
+void ShowLoopState(WalkContext& context, LoopPoint point) {
+  context.state.List.DupCount = context.replay.ShowLoopState(context.scan.count->entries, point);
 }
 
-// The loop's state at the end of the last pairing begun.
-void ShowScanSoFar(ScanContext& context) {
-  const IndexSnapshot& own = context.board.Index(context.area);
+// The loop's state at the end of the scan's pairings (as far as they went),
+// where a failure met after them shows it. A scan that goes through shows
+// the same point at its end, its progress counted ahead (ScanArea).
+void ShowScanSoFar(WalkContext& context) {
+  const IndexSnapshot& own = context.board.Index(context.scan.area);
   if (own.names.empty()) return;
-  ShowLoopState(context, {context.last_partner, own.Records() - 1});
+  ShowLoopState(context, EndOfPairings(context.scan.partners, own.Records()));
 }
 
-[[noreturn]] void RaiseRecorded(ScanContext& context, const RunEnd& end) {
+[[noreturn]] void RaiseRecorded(WalkContext& context, const RunEnd& end) {
   ShowScanSoFar(context);
   context.replay.Flush();
   throw RunEnd(end);
 }
 
-void RaiseIfRecorded(ScanContext& context, const std::optional<RunEnd>& end) {
+void RaiseIfRecorded(WalkContext& context, const std::optional<RunEnd>& end) {
   if (end) RaiseRecorded(context, *end);
 }
 
-[[noreturn]] void RaiseTableEnd(ScanContext& context, AreaNumber area) {
+[[noreturn]] void RaiseTableEnd(WalkContext& context, AreaNumber area) {
   const IndexSnapshot& index = context.board.Index(area);
   if (!index.opened) {
     ShowScanSoFar(context);
@@ -51,17 +48,25 @@ void RaiseIfRecorded(ScanContext& context, const std::optional<RunEnd>& end) {
   RaiseRecorded(context, index.read_end ? *index.read_end : *index.close_end);
 }
 
+// Ends the run with the failure that stops the scan after its pairings
+// (`stop`, which is not Failure::None).
+[[noreturn]] void RaiseStopFailure(WalkContext& context, const ScanStop& stop) {
+  if (stop.failure == ScanStop::Failure::PartnerTable)
+    RaiseTableEnd(context, context.board.areas_in_use[stop.end]);
+  RaiseRecorded(context, *context.board.Index(context.scan.area).read_end);
+}
+
 // A failed write-out of the list, met while `step` is entered, ends the run
 // with the screen as the loop had it at that step.
-void ShowFailedStep(ScanContext& context, const CountedStep& step) {
+void ShowFailedStep(WalkContext& context, const CountedStep& step) {
   ShowLoopState(context, {step.partner, step.position});
   context.replay.Flush();
 }
 
 // All the steps of a scan at once, as the lines the counting made; the list
 // writes out, if at all, once they are in, so a failure is met at the last.
-void EnterAllSteps(ScanContext& context) {
-  AreaCount& count = *context.count;
+void EnterAllSteps(WalkContext& context) {
+  AreaCount& count = *context.scan.count;
   try {
     AppendLines(context.state.List, count.lines, count.matches, count.by_line);
   } catch (RunEnd&) {
@@ -75,23 +80,24 @@ void EnterAllSteps(ScanContext& context) {
 // area's, never kNotCounted: CountArea makes steps only for entries that are
 // not listed elsewhere, whose stored name no earlier area's scan has put on a
 // line, and with /S there is no earlier scan.
-void EnterStep(ScanContext& context, const CountedStep& step) {
+void EnterStep(WalkContext& context, const CountedStep& step) {
   DupeList& list = context.state.List;
-  ListLineIndex& line = context.lines[step.entry.value];
+  ListLineIndex& line = context.scan.lines[step.entry.value];
   if (!line.IsNone()) {
     RecordMatchesOnLine(list, line.value, step.partner.value, step.matches);
     return;
   }
-  const std::string_view name = context.board.names.Name(context.count->entries[step.entry.value].name);
-  const std::uint32_t made = RecordMatches(list, name, context.area.value, step.partner.value, step.matches);
+  const std::string_view name = context.board.names.Name(context.scan.count->entries[step.entry.value].name);
+  const std::uint32_t made =
+      RecordMatches(list, name, context.scan.area.value, step.partner.value, step.matches);
   assert(made != kNotCounted);
   line = {made};
 }
 
 // The matches of steps [from, to) entered in the list: all of a scan's at
 // once, else one step after another.
-void EnterSteps(ScanContext& context, std::size_t from, std::size_t to) {
-  const std::vector<CountedStep>& steps = context.count->steps;
+void EnterSteps(WalkContext& context, std::size_t from, std::size_t to) {
+  const std::vector<CountedStep>& steps = context.scan.count->steps;
   if (from == to) return;
   if (from == 0 && to == steps.size()) {
     EnterAllSteps(context);
@@ -110,9 +116,9 @@ void EnterSteps(ScanContext& context, std::size_t from, std::size_t to) {
 // The steps of the pairings with the partners before areas_in_use[to]: all
 // of the scan's when `to` is the end, else those before the first step with
 // areas_in_use[to] or a later partner (the steps come by partner).
-std::span<const CountedStep> StepsBefore(const ScanContext& context, std::size_t to) {
-  const std::vector<AreaNumber>& in_use = context.board.areas_in_use;
-  const std::vector<CountedStep>& steps = context.count->steps;
+std::span<const CountedStep> StepsBefore(const WalkContext& context, std::size_t to) {
+  const std::span<const AreaNumber> in_use = context.board.areas_in_use;
+  const std::vector<CountedStep>& steps = context.scan.count->steps;
   if (to == in_use.size()) return steps;
   const auto end = std::partition_point(steps.begin(), steps.end(),
                                         [&](const CountedStep& step) { return step.partner < in_use[to]; });
@@ -129,26 +135,24 @@ std::uint64_t ExtraPollsOf(const AreaCount& count, std::span<const CountedStep> 
 
 // A key poll that shows: the screen is brought up to date, a list due to be
 // written out is, and a waiting key is read.
-void PollThatShows(ScanContext& context, LoopPoint point) {
+void PollThatShows(WalkContext& context, LoopPoint point) {
   ShowLoopState(context, point);
   context.replay.Flush();
   WriteListOutWhenDue(context.state.List);
   CheckAbortKey(context.state.Platform, context.state.List.DupCount);
 }
 
-// The pairings with the partners at areas_in_use[from, to), `from` being the
-// scan's first, and their key polls (scan_polls.h), in the loop's order. Of
-// the polls only those that show (a frame, a key, a signal) can be told
-// apart, so all of them are counted at once and the steps are entered just
-// before a poll that shows, or at the end.
-void MakePairings(ScanContext& context, std::size_t from, std::size_t to) {
-  const std::vector<AreaNumber>& in_use = context.board.areas_in_use;
-  const AreaNumber single = SingleAreaOf(context.state.Settings);
-  const std::uint32_t records = context.board.Index(context.area).Records();
-  const std::span<const CountedStep> steps = StepsBefore(context, to);
-  ScanPolls polls(std::span<const AreaNumber>(in_use).subspan(from, to - from), single, records, steps,
-                  ExtraPollsOf(*context.count, steps));
-  const std::uint64_t poll_count = records == 0 ? 0 : polls.Count();
+// The scan's pairings, with context.scan.partners, and their key polls
+// (scan_polls.h), in the loop's order. Of the polls only those that show (a
+// frame, a key, a signal) can be told apart, so all of them are counted at
+// once and the steps are entered just before a poll that shows, or at the
+// end.
+void MakePairings(WalkContext& context) {
+  const ScanPartners& partners = context.scan.partners;
+  const std::span<const CountedStep> steps = StepsBefore(context, partners.end);
+  ScanPolls polls(partners, context.board.Index(context.scan.area).Records(), steps,
+                  ExtraPollsOf(*context.scan.count, steps));
+  const std::uint64_t poll_count = polls.Count();
 
   ScreenPlatform& platform = context.state.Platform;
   std::uint64_t polled = 0;
@@ -164,37 +168,31 @@ void MakePairings(ScanContext& context, std::size_t from, std::size_t to) {
     ++polled;
   }
   EnterSteps(context, entered, steps.size());
-  // The scan's end, or a failure met after these pairings, shows the loop at
-  // the end of the last of them, as CountArea's at_end counts it.
-  context.last_partner = LastPartner(std::span(in_use).first(to), context.area, !single.IsNone());
 }
 
 }  // namespace
 
-ScanContext::ScanContext(ScanRun& run_state, const BoardSnapshot& snapshot)
+WalkContext::WalkContext(ScanRun& run_state, const BoardSnapshot& snapshot)
     : state(run_state), board(snapshot), replay(snapshot, run_state.Platform) {
   const std::vector<AreaNumber>& in_use = board.areas_in_use;
-  const AreaNumber single = SingleAreaOf(state.Settings);
   for (std::size_t k = 0; k < in_use.size(); ++k)
-    if (board.table_ends[in_use[k].value - 1] && in_use[k] != single) failing_tables.push_back(k);
+    if (board.table_ends[in_use[k].value - 1]) failing_tables.push_back(k);
 }
 
 ScanStop WhereScanStops(const BoardSnapshot& board, std::span<const std::size_t> failing_tables,
-                        AreaNumber single, AreaNumber area, std::size_t first) {
-  const std::vector<AreaNumber>& in_use = board.areas_in_use;
-  ScanStop stop{in_use.size(), ScanStop::Failure::None};
+                        AreaNumber area, const ScanPartners& partners) {
+  ScanStop stop{partners.end, ScanStop::Failure::None};
   // The own index is first read to its end in the first pairing.
-  const std::size_t first_partner = first < in_use.size() && in_use[first] == single ? first + 1 : first;
-  if (board.Index(area).read_end && first_partner < in_use.size())
+  const std::size_t first_partner = partners.PartnerFrom(partners.first);
+  if (board.Index(area).read_end && first_partner < partners.end)
     stop = {first_partner + 1, ScanStop::Failure::OwnIndexRead};
   // A partner's table is loaded before its pairing's comparisons.
-  const auto failing = std::lower_bound(failing_tables.begin(), failing_tables.end(), first);
-  if (failing != failing_tables.end() && *failing < stop.end)
-    stop = {*failing, ScanStop::Failure::PartnerTable};
+  if (const std::size_t failing = partners.FirstOf(failing_tables); failing < stop.end)
+    stop = {failing, ScanStop::Failure::PartnerTable};
   return stop;
 }
 
-void ScanArea(ScanContext& context, AreaNumber area, AreaCount& count) {
+void ScanArea(WalkContext& context, AreaNumber area, AreaCount& count) {
   ScanRun& state = context.state;
   const BoardSnapshot& board = context.board;
   const IndexSnapshot& own = board.Index(area);
@@ -205,30 +203,21 @@ void ScanArea(ScanContext& context, AreaNumber area, AreaCount& count) {
     return;
   }
 
-  const AreaNumber single = SingleAreaOf(state.Settings);
-  const std::vector<AreaNumber>& in_use = board.areas_in_use;
-  // The partners: with /S every area in use (the scanned one passed over), else those after it.
-  const std::size_t first = !single.IsNone() ? 0 : PositionInUse(board, area) + 1;
-  context.area = area;
-  context.last_partner = kBeforeFirstPairing;
-  context.replay.BeginScan(area, first, state.List.DupCount);
-  context.count = &count;
-  context.lines.assign(count.entries.size(), ListLineIndex::None());
+  ScanUnderWay& scan = context.scan;
+  const ScanStop stop = WhereScanStops(board, context.failing_tables, area, count.partners);
+  scan.area = area;
+  scan.count = &count;
+  scan.partners = count.partners.Before(stop.end);
+  scan.lines.assign(count.entries.size(), ListLineIndex::None());
+  context.replay.BeginScan(area, count.partners, state.List.DupCount);
 
-  const ScanStop stop = WhereScanStops(board, context.failing_tables, single, area, first);
-  if (first < stop.end) MakePairings(context, first, stop.end);
-  switch (stop.failure) {
-    case ScanStop::Failure::None:
-      break;
-    case ScanStop::Failure::PartnerTable:
-      RaiseTableEnd(context, in_use[stop.end]);
-    case ScanStop::Failure::OwnIndexRead:
-      RaiseRecorded(context, *own.read_end);
-  }
-  // The loop's state at the end, as counted beforehand when the scan went through.
-  if (stop.end == in_use.size() && !own.names.empty())
+  if (scan.partners.first < stop.end) MakePairings(context);
+  if (stop.failure != ScanStop::Failure::None) RaiseStopFailure(context, stop);
+  // The scan went through: the loop's state at its end, as CountArea counted
+  // it beforehand (the point ShowScanSoFar shows after a failure).
+  if (!own.names.empty())
     state.List.DupCount =
-        context.replay.ShowProgress(count.at_end, {context.last_partner, own.Records() - 1});
+        context.replay.ShowProgress(count.at_end, EndOfPairings(scan.partners, own.Records()));
 
   // The scan's reader of FILES.RA reads on to its end and is closed, then the
   // own index is closed.

@@ -17,6 +17,7 @@
 #include "board/board_snapshot.h"
 #include "board/scan_run.h"
 #include "walk/match_counting.h"
+#include "walk/scan_partners.h"
 #include "walk/screen_replay.h"
 
 namespace qb {
@@ -24,31 +25,39 @@ namespace qb {
 // A line of the list, in DupeList::Lines.
 using ListLineIndex = Id<struct ListLineKind>;
 
-// What the walk keeps from scan to scan.
-struct ScanContext {
-  ScanContext(ScanRun& run_state, const BoardSnapshot& snapshot);
+// What one scan has, from its start in ScanArea to its end.
+struct ScanUnderWay {
+  AreaNumber area = AreaNumber::None();
+  AreaCount* count = nullptr;  // its count
+  // Its partners up to where its pairings stop (WhereScanStops).
+  ScanPartners partners;
+  // By counted entry: its line in the list once it has one (the room kept
+  // from scan to scan).
+  std::vector<ListLineIndex> lines;
+};
+
+// What the walk keeps for every scan, and the scan under way.
+struct WalkContext {
+  WalkContext(ScanRun& run_state, const BoardSnapshot& snapshot);
 
   ScanRun& state;
   const BoardSnapshot& board;
-  AreaCount* count = nullptr;        // the scan under way, counted
-  std::vector<ListLineIndex> lines;  // by counted entry: its line in the list once it has one
-  ScreenReplay replay;               // the screen's half of the scan
-  // Ascending positions in areas_in_use of the partners whose table ends the
-  // run when it is loaded: an index that could not be opened gives its
-  // "Cannot Open " line, one whose reading or closing failed that failure
-  // (with /S, the single area left out).
+  ScreenReplay replay;  // the screen's half of the scans
+  // Ascending positions in areas_in_use of the areas whose table ends the
+  // run when it is loaded as a partner's: an index that could not be opened
+  // gives its "Cannot Open " line, one whose reading or closing failed that
+  // failure. (With /S the single area may stand among them; its scan passes
+  // over it, as it passes over its pairing.)
   std::vector<std::size_t> failing_tables;
-  AreaNumber area = AreaNumber::None();           // the area being scanned
-  AreaNumber last_partner = kBeforeFirstPairing;  // of the last pairing begun
+  ScanUnderWay scan;
 };
 
-// Where a scan of `area` whose first partner is at areas_in_use[first] stops
-// (`single`: the /S area, or none):
-// its pairings are those with the partners at areas_in_use[first, end), and
-// then it ends the run, or not. A failure of the own index's reading ends the
-// scan after the first pairing, the one that reads it to its end; a partner
-// whose table ends the run (`failing_tables`, as in ScanContext) ends it before
-// that partner's pairing. Whichever comes first stops it.
+// Where a scan with `partners` (all of them) stops: its pairings are those
+// with the partners before areas_in_use[end], and then it ends the run, or
+// not. A failure of the own index's reading ends the scan after the first
+// pairing, the one that reads it to its end; a partner whose table ends the
+// run (`failing_tables`, as in WalkContext) ends it before that partner's
+// pairing. Whichever comes first stops it.
 struct ScanStop {
   enum class Failure {
     None,          // the scan goes through (it may still end on a close)
@@ -60,12 +69,12 @@ struct ScanStop {
   bool operator==(const ScanStop&) const = default;
 };
 ScanStop WhereScanStops(const BoardSnapshot& board, std::span<const std::size_t> failing_tables,
-                        AreaNumber single, AreaNumber area, std::size_t first);
+                        AreaNumber area, const ScanPartners& partners);
 
-// Compares area `area` (in use) with each of its partners: the areas in use
-// after it, or with /S every other area in use, entering in the list the
-// steps that CountArea made (`count` gives its lines up to the list). The
-// matches go to the list in the order: partner, current entry, table entry.
-void ScanArea(ScanContext& context, AreaNumber area, AreaCount& count);
+// Compares area `area` (in use) with each of its partners (count.partners),
+// entering in the list the steps that CountArea made (`count` gives its
+// lines up to the list). The matches go to the list in the order: partner,
+// current entry, table entry.
+void ScanArea(WalkContext& context, AreaNumber area, AreaCount& count);
 
 }  // namespace qb

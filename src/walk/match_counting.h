@@ -14,6 +14,7 @@
 
 #include "board/board_snapshot.h"
 #include "dupelist/list_line.h"
+#include "walk/scan_partners.h"
 
 namespace qb {
 
@@ -27,20 +28,6 @@ struct ScanEntry {
   bool listed_elsewhere;       // its matches change nothing, not even the tally
 };
 
-// The partner of a loop point before the scan's first pairing: no area is
-// numbered 0, so it comes before every pairing's points.
-inline constexpr AreaNumber kBeforeFirstPairing{0};
-
-// The partner of a scan's last pairing: the last partner of `area` among
-// `in_use`, the areas in use up to where the scan's pairings stop (all of
-// them when it goes through), or kBeforeFirstPairing when it has none. The
-// partners are the areas after `area`, or with /S (`single_area`) every
-// other one, so it is the last of `in_use` unless that is `area` itself.
-inline AreaNumber LastPartner(std::span<const AreaNumber> in_use, AreaNumber area, bool single_area) {
-  if (in_use.back() != area) return in_use.back();
-  return single_area && in_use.size() > 1 ? in_use[in_use.size() - 2] : kBeforeFirstPairing;
-}
-
 // A point of the step-by-step loop: just after the comparisons of entry
 // `entry` with partner `partner`, before its key poll. Points compare in the
 // loop's order: by partner, then by entry.
@@ -50,6 +37,15 @@ struct LoopPoint {
   bool operator==(const LoopPoint&) const = default;
   auto operator<=>(const LoopPoint&) const = default;
 };
+
+// The loop's point at the end of the pairings with `partners`, after the own
+// index's last entry (of `records`, at least one): where a scan that makes
+// all its pairings ends (CountArea counts the loop's progress by it ahead,
+// AreaCount::at_end), and where a failure met after the pairings before it
+// shows the loop (area_scan.cpp).
+inline LoopPoint EndOfPairings(const ScanPartners& partners, std::uint32_t records) {
+  return {partners.Last(), records - 1};
+}
 
 // What the loop has counted of a scan by a point: the matches that count
 // (those of entries not listed elsewhere), and its last match of any entry.
@@ -72,10 +68,11 @@ struct CountedStep {
 
 // A scan of one area, counted.
 struct AreaCount {
+  ScanPartners partners;           // all of them, as for a scan that goes through
   std::vector<ScanEntry> entries;  // in index order
   std::vector<CountedStep> steps;  // in the loop's order: by partner, then by entry
   std::uint64_t extra_polls = 0;   // PollsBeyondOneAPairing(steps)
-  LoopProgress at_end;             // at the end of the scan's last pairing
+  LoopProgress at_end;             // by EndOfPairings(partners, ...)
   // The list lines the steps make, in the order they make them, with all
   // their fields, and the matches of all the steps: what the list takes at
   // once when nothing comes between the steps.

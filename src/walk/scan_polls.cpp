@@ -1,22 +1,19 @@
 #include "walk/scan_polls.h"
 
-#include <algorithm>
-
 namespace qb {
 
-ScanPolls::ScanPolls(std::span<const AreaNumber> partners, AreaNumber single, std::uint32_t records,
-                     std::span<const CountedStep> steps, std::uint64_t extra_polls)
-    : partners_(partners), single_(single), records_(records), steps_(steps) {
+ScanPolls::ScanPolls(const ScanPartners& partners, std::uint32_t records, std::span<const CountedStep> steps,
+                     std::uint64_t extra_polls)
+    : partners_(partners), records_(records), steps_(steps), next_partner_(partners.first) {
   // One a pairing, and those beyond one.
-  count_ = partners.size() + extra_polls;
-  if (!single.IsNone() && std::binary_search(partners.begin(), partners.end(), single)) --count_;
+  if (records != 0) count_ = partners.Count() + extra_polls;
 }
 
 void ScanPolls::BuildNextPairing() {
   pairing_first_ += pairing_.size();
   pairing_.clear();
-  while (partners_[next_partner_] == single_) ++next_partner_;
-  const AreaNumber partner = partners_[next_partner_++];
+  next_partner_ = partners_.PartnerFrom(next_partner_);
+  const AreaNumber partner = partners_.in_use[next_partner_++];
   std::size_t step = next_step_;
   for (; step < steps_.size() && steps_[step].partner == partner; ++step)
     if (PollBeforeStep(steps_[step])) pairing_.push_back({{partner, steps_[step].position - 1}, step});

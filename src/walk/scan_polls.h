@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "walk/match_counting.h"
+#include "walk/scan_partners.h"
 
 namespace qb {
 
@@ -24,16 +25,16 @@ struct ScanPoll {
   bool operator==(const ScanPoll&) const = default;
 };
 
-// The polls of the pairings with `partners` (ascending; `single`, the /S
-// area or none, passed over) of a scan whose own index holds `records` entries (at
-// least one), `steps` being those pairings' steps and `extra_polls`
-// PollsBeyondOneAPairing(steps). The walk asks for a scan's polls in
-// ascending order, so each pairing's polls are built once, when it first
-// asks for one of them.
+// The polls of the pairings with `partners` of a scan whose own index holds
+// `records` entries, `steps` being those pairings' steps and `extra_polls`
+// PollsBeyondOneAPairing(steps). Over an empty own index there are none: the
+// loop polls after each entry, and its pairings have none. The walk asks for
+// a scan's polls in ascending order, so each pairing's polls are built once,
+// when it first asks for one of them.
 class ScanPolls {
  public:
-  ScanPolls(std::span<const AreaNumber> partners, AreaNumber single, std::uint32_t records,
-            std::span<const CountedStep> steps, std::uint64_t extra_polls);
+  ScanPolls(const ScanPartners& partners, std::uint32_t records, std::span<const CountedStep> steps,
+            std::uint64_t extra_polls);
 
   // All of them.
   std::uint64_t Count() const { return count_; }
@@ -43,12 +44,11 @@ class ScanPolls {
  private:
   void BuildNextPairing();
 
-  std::span<const AreaNumber> partners_;
-  AreaNumber single_;
+  ScanPartners partners_;
   std::uint32_t records_;
   std::span<const CountedStep> steps_;
   std::uint64_t count_ = 0;
-  std::size_t next_partner_ = 0;     // partners_[next_partner_] has no polls built yet
+  std::size_t next_partner_;         // areas_in_use[next_partner_, partners_.end) have no polls built yet
   std::size_t next_step_ = 0;        // steps_[next_step_] is the first of the pairings not built
   std::vector<ScanPoll> pairing_;    // the polls of the pairing built last
   std::uint64_t pairing_first_ = 0;  // the number of pairing_[0] among all polls

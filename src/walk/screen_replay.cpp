@@ -13,10 +13,11 @@ ScreenReplay::ScreenReplay(const BoardSnapshot& board, ScreenPlatform& platform)
     if (board.AreaName(in_use[k]).size() > kValueFieldWidth) wide_partners_.push_back(k);
 }
 
-void ScreenReplay::BeginScan(AreaNumber area, std::size_t first_partner_index, std::int64_t tally) {
+void ScreenReplay::BeginScan(AreaNumber area, const ScanPartners& partners, std::int64_t tally) {
   area_ = area;
+  partners_ = partners;
   tally_at_start_ = tally;
-  fed_index_ = first_partner_index;
+  fed_index_ = partners.first;
   last_match_given_ = {};
 }
 
@@ -26,21 +27,16 @@ void ScreenReplay::BeginScan(AreaNumber area, std::size_t first_partner_index, s
 // and the last one can still show.
 void ScreenReplay::FeedCheckingAreas(AreaNumber up_to) {
   const std::vector<AreaNumber>& in_use = board_.areas_in_use;
-  // The partners not fed yet stand at areas_in_use[fed_index_, end); with /S
-  // the scanned area stands among them and is passed over.
+  // The partners not fed yet stand at areas_in_use[fed_index_, end).
   const auto end = static_cast<std::size_t>(
       std::upper_bound(in_use.begin() + static_cast<std::ptrdiff_t>(fed_index_), in_use.end(), up_to) -
       in_use.begin());
-  std::size_t last = end;
-  for (std::size_t k = end; k > fed_index_; --k) {
-    if (in_use[k - 1] == area_) continue;
-    last = k - 1;
-    break;
-  }
+  const ScanPartners to_feed{in_use, fed_index_, end, partners_.passed_over};
+  const std::size_t last = to_feed.LastPosition();
   if (last != end) {
     for (auto it = std::lower_bound(wide_partners_.begin(), wide_partners_.end(), fed_index_);
          it != wide_partners_.end() && *it < last; ++it)
-      if (in_use[*it] != area_) display_.SetCheckingArea(board_.AreaName(in_use[*it]));
+      if (to_feed.IsPartner(*it)) display_.SetCheckingArea(board_.AreaName(in_use[*it]));
     display_.SetCheckingArea(board_.AreaName(in_use[last]));
   }
   fed_index_ = std::max(fed_index_, end);

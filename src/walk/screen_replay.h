@@ -14,6 +14,7 @@
 #include "board/board_snapshot.h"
 #include "walk/match_counting.h"
 #include "walk/scan_display.h"
+#include "walk/scan_partners.h"
 
 namespace qb {
 
@@ -23,9 +24,8 @@ class ScreenReplay {
  public:
   ScreenReplay(const BoardSnapshot& board, ScreenPlatform& platform);
 
-  // A scan of `area` begins, its first partner at areas_in_use[first_partner_index]
-  // and the list's tally at `tally`.
-  void BeginScan(AreaNumber area, std::size_t first_partner_index, std::int64_t tally);
+  // A scan of `area` with `partners` begins, the list's tally at `tally`.
+  void BeginScan(AreaNumber area, const ScanPartners& partners, std::int64_t tally);
   // Gives the display what the loop has written by `point` since it was last
   // brought up to date, as far as it still shows, and gives the loop's tally
   // at `point`. `entries` are the scan's.
@@ -49,6 +49,7 @@ class ScreenReplay {
   // status field, so that they run on into the rows below.
   std::vector<std::size_t> wide_partners_;
   AreaNumber area_ = AreaNumber::None();
+  ScanPartners partners_;
   std::int64_t tally_at_start_ = 0;
   // The display has been given the checking areas of the partners before
   // areas_in_use[fed_index_], and the loop's writes up to and with the tally

@@ -119,7 +119,7 @@ CountedChunk* ChunksCountedAhead::Next() {
 
 // Enters the steps of a chunk's scans in the list, area by area, each after
 // its label.
-void EnterChunk(ScanContext& context, std::span<const AreaNumber> areas, CountedChunk& chunk) {
+void EnterChunk(WalkContext& context, std::span<const AreaNumber> areas, CountedChunk& chunk) {
   for (std::size_t k = chunk.first; k < chunk.end; ++k) {
     context.replay.Flush();
     ShowAreaLabel(context.state.Platform, areas[k].value, context.board.AreaName(areas[k]));
@@ -128,7 +128,7 @@ void EnterChunk(ScanContext& context, std::span<const AreaNumber> areas, Counted
 }
 
 // Scans `areas` in turn, a chunk of them at a time.
-void ScanAreas(ScanContext& context, std::span<const AreaNumber> areas, TaskTeam& team) {
+void ScanAreas(WalkContext& context, std::span<const AreaNumber> areas, TaskTeam& team) {
   const ScanRun& state = context.state;
   ChunksCountedAhead chunks(context.board, areas, state.Settings.SingleArea != 0,
                             state.List.Machine.Enabled(), team);
@@ -147,7 +147,7 @@ void ReserveLines(DupeList& list, std::uint64_t lines) {
 }  // namespace
 
 void WalkSnapshot(ScanRun& state, const BoardSnapshot& board, TaskTeam& team) {
-  ScanContext context(state, board);
+  WalkContext context(state, board);
   ScreenReplay& display = context.replay;
   if (const AreaNumber single = SingleAreaOf(state.Settings); !single.IsNone()) {
     // The walk's reader reads just this one record.

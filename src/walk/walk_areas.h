@@ -6,7 +6,7 @@
 //   for each area N in use (with /S, the one it names)       ScanAreas (walk_areas.cpp)
 //     show N's label                                         ShowAreaLabel
 //     for each partner M: the areas in use after N,          MakePairings (area_scan.cpp)
-//         with /S every other one
+//         with /S every other one                            ScanPartners (scan_partners.h)
 //       load M's table; one that fails ends the run          WhereScanStops, RaiseTableEnd
 //       for each entry E of N's index, in order
 //         show E's name and M's name                         ScreenReplay: ShowPoint

@@ -24,6 +24,7 @@
 #include "screen/screen_platform.h"
 #include "walk/area_scan.h"
 #include "walk/match_counting.h"
+#include "walk/scan_partners.h"
 #include "walk/scan_polls.h"
 #include "walk/screen_replay.h"
 #include "walk/walk_areas.h"
@@ -121,7 +122,7 @@ TEST(ProgressBy, TheLoopsMatchesAndLastMatchByAPoint) {
       {{{3}, 1}, 4, {{3}, 1}}, {{{4}, 0}, 4, {{3}, 1}},  // past the last partner
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.point.partner.value << "/" << c.point.entry);
+    SCOPED_TRACE(::testing::Message() << c.point.partner.value << "/" << c.point.entry);
     const qb::LoopProgress progress = qb::ProgressBy(board, one.entries, c.point);
     EXPECT_EQ(progress.matches, c.matches);
     EXPECT_EQ(progress.last_match, c.last_match);
@@ -139,7 +140,7 @@ TEST(ProgressBy, TheLoopsMatchesAndLastMatchByAPoint) {
       {{{3}, 1}, 4, {{3}, 1}},
   };
   for (const Case& c : single_cases) {
-    SCOPED_TRACE(testing::Message() << "/S 2 at " << c.point.partner.value << "/" << c.point.entry);
+    SCOPED_TRACE(::testing::Message() << "/S 2 at " << c.point.partner.value << "/" << c.point.entry);
     const qb::LoopProgress progress = qb::ProgressBy(board, single.entries, c.point);
     EXPECT_EQ(progress.matches, c.matches);
     EXPECT_EQ(progress.last_match, c.last_match);
@@ -156,7 +157,7 @@ TEST(ScanPolls, OnePollAStretchOfEntriesBetweenSteps) {
   const AreaCount one = Count(board, 1);
   EXPECT_EQ(qb::PollsBeyondOneAPairing(one.steps), 2u);
   const std::vector<qb::AreaNumber> partners{{2}, {3}};
-  qb::ScanPolls polls(partners, qb::AreaNumber::None(), 2, one.steps, one.extra_polls);
+  qb::ScanPolls polls({partners, 0, partners.size(), qb::AreaNumber::None()}, 2, one.steps, one.extra_polls);
   ASSERT_EQ(polls.Count(), 4u);
   std::vector<ScanPoll> all;
   for (std::uint64_t n = 0; n < polls.Count(); ++n) all.push_back(polls.At(n));
@@ -167,7 +168,7 @@ TEST(ScanPolls, OnePollAStretchOfEntriesBetweenSteps) {
   // one for area 4's pairing.
   const std::vector<CountedStep> steps{{{2}, {0}, 3, 1}};
   const std::vector<qb::AreaNumber> four{{2}, {3}, {4}};
-  qb::ScanPolls single(four, {3}, 5, steps, qb::PollsBeyondOneAPairing(steps));
+  qb::ScanPolls single({four, 0, four.size(), {3}}, 5, steps, qb::PollsBeyondOneAPairing(steps));
   ASSERT_EQ(single.Count(), 3u);
   // Asked for sparsely, as the walk does.
   EXPECT_EQ(single.At(0), (ScanPoll{{{2}, 2}, 0}));
@@ -178,18 +179,51 @@ TEST(WhereScanStops, TheFirstFailureAScanMeets) {
   BoardSnapshot board = MemoryBoard({{"1", {"A"}}, {"2", {"A"}}, {"", {}}, {"4", {"A"}}, {"5", {"A"}}});
   // areas_in_use: 1 2 4 5, at positions 0 to 3.
   using Failure = ScanStop::Failure;
-  const qb::AreaNumber no_single = qb::AreaNumber::None();
-  EXPECT_EQ(qb::WhereScanStops(board, {}, no_single, {1}, 1), (ScanStop{4, Failure::None}));
+  const auto partners = [&](std::uint32_t area, bool single_area = false) {
+    return qb::PartnersOf(board.areas_in_use, {area}, single_area);
+  };
+  EXPECT_EQ(qb::WhereScanStops(board, {}, {1}, partners(1)), (ScanStop{4, Failure::None}));
   const std::vector<std::size_t> area_4_fails{2};
-  EXPECT_EQ(qb::WhereScanStops(board, area_4_fails, no_single, {1}, 1), (ScanStop{2, Failure::PartnerTable}));
-  EXPECT_EQ(qb::WhereScanStops(board, area_4_fails, no_single, {5}, 4), (ScanStop{4, Failure::None}));
+  EXPECT_EQ(qb::WhereScanStops(board, area_4_fails, {1}, partners(1)), (ScanStop{2, Failure::PartnerTable}));
+  EXPECT_EQ(qb::WhereScanStops(board, area_4_fails, {5}, partners(5)), (ScanStop{4, Failure::None}));
   board.indexes[0].read_end = qb::RunEnd{};
   // The own index fails after the first pairing, before a later table does.
-  EXPECT_EQ(qb::WhereScanStops(board, area_4_fails, no_single, {1}, 1), (ScanStop{2, Failure::OwnIndexRead}));
+  EXPECT_EQ(qb::WhereScanStops(board, area_4_fails, {1}, partners(1)), (ScanStop{2, Failure::OwnIndexRead}));
   // With /S 1 the first partner is area 2, at 1; a table failing there comes first.
-  EXPECT_EQ(qb::WhereScanStops(board, {}, {1}, {1}, 0), (ScanStop{2, Failure::OwnIndexRead}));
+  EXPECT_EQ(qb::WhereScanStops(board, {}, {1}, partners(1, true)), (ScanStop{2, Failure::OwnIndexRead}));
   const std::vector<std::size_t> area_2_fails{1};
-  EXPECT_EQ(qb::WhereScanStops(board, area_2_fails, {1}, {1}, 0), (ScanStop{1, Failure::PartnerTable}));
+  EXPECT_EQ(qb::WhereScanStops(board, area_2_fails, {1}, partners(1, true)),
+            (ScanStop{1, Failure::PartnerTable}));
+  // The /S area's own failing table is no partner's: the scan passes over it.
+  const std::vector<std::size_t> area_1_fails{0};
+  EXPECT_EQ(qb::WhereScanStops(board, area_1_fails, {1}, partners(1, true)),
+            (ScanStop{2, Failure::OwnIndexRead}));
+}
+
+// The partners of a scan and the last of them up to where its pairings
+// stop, with and without /S, on areas_in_use 1 2 4 5.
+TEST(ScanPartners, TheAreasAfterTheScannedOneOrWithSEveryOther) {
+  const std::vector<qb::AreaNumber> in_use{{1}, {2}, {4}, {5}};
+  struct Case {
+    std::uint32_t area;
+    bool single_area;
+    std::size_t stop;  // where the pairings stop
+    std::size_t first, count;
+    std::uint32_t last;  // 0: kBeforeFirstPairing
+  };
+  const Case cases[] = {
+      {1, false, 4, 1, 3, 5}, {4, false, 4, 3, 1, 5}, {5, false, 4, 4, 0, 0}, {2, false, 2, 2, 0, 0},
+      {1, true, 4, 0, 3, 5},  {5, true, 4, 0, 3, 4},  {5, true, 3, 0, 3, 4},  {1, true, 1, 0, 0, 0},
+      {2, true, 2, 0, 1, 1},  {4, true, 3, 0, 2, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message()
+                 << "area " << c.area << (c.single_area ? " /S" : "") << " stop " << c.stop);
+    const qb::ScanPartners partners = qb::PartnersOf(in_use, {c.area}, c.single_area).Before(c.stop);
+    EXPECT_EQ(partners.first, c.first);
+    EXPECT_EQ(partners.Count(), c.count);
+    EXPECT_EQ(partners.Last(), qb::AreaNumber{c.last});
+  }
 }
 
 // The status fields' text: the current file, the checking area (and the row
@@ -224,7 +258,7 @@ TEST(ScreenReplay, ShowsWhatTheLoopHadWrittenByAPoint) {
   auto recording = std::make_shared<qb::testing::Recording>();
   qb::ScreenPlatform platform(std::make_unique<qb::testing::RecordingBackend>(recording));
   qb::ScreenReplay replay(board, platform);
-  replay.BeginScan({1}, 1, 0);
+  replay.BeginScan({1}, qb::PartnersOf(board.areas_in_use, {1}, false), 0);
 
   // After B.ZIP's two matches with area 2: the tally before the second, and
   // the wide name running on into the row below.
@@ -242,7 +276,7 @@ TEST(ScreenReplay, ShowsWhatTheLoopHadWrittenByAPoint) {
   // Area 2's scan: its matches with area 3 are listed elsewhere, so the tally
   // shown is the list's own, 4.
   const AreaCount two = Count(board, 2);
-  replay.BeginScan({2}, 2, 4);
+  replay.BeginScan({2}, qb::PartnersOf(board.areas_in_use, {2}, false), 4);
   EXPECT_EQ(replay.ShowProgress(two.at_end, {{3}, 1}), 4);
   replay.Flush();
   EXPECT_EQ(FieldsOf(platform),
@@ -257,7 +291,7 @@ TEST(ScreenReplay, OfTheCheckingAreasPassedOnlyWideOnesAndTheLastShow) {
   auto recording = std::make_shared<qb::testing::Recording>();
   qb::ScreenPlatform platform(std::make_unique<qb::testing::RecordingBackend>(recording));
   qb::ScreenReplay replay(board, platform);
-  replay.BeginScan({1}, 1, 0);
+  replay.BeginScan({1}, qb::PartnersOf(board.areas_in_use, {1}, false), 0);
   EXPECT_EQ(replay.ShowLoopState({}, {{4}, 0}), 0);
   replay.Flush();
   EXPECT_EQ(FieldsOf(platform), (Fields{Padded("A", 10), Padded("Four", 50) + "01234", "56789 ", "   "}));
@@ -282,11 +316,11 @@ TEST(ScreenReplay, AWideNameWrittenAfterTheTallyCoversIt) {
       {{{3}, 1}, "xyz"},  // area 2's pairing went on past the match: written again before area 3's
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.point.partner.value << "/" << c.point.entry);
+    SCOPED_TRACE(::testing::Message() << c.point.partner.value << "/" << c.point.entry);
     auto recording = std::make_shared<qb::testing::Recording>();
     qb::ScreenPlatform platform(std::make_unique<qb::testing::RecordingBackend>(recording));
     qb::ScreenReplay replay(board, platform);
-    replay.BeginScan({1}, 1, 0);
+    replay.BeginScan({1}, qb::PartnersOf(board.areas_in_use, {1}, false), 0);
     EXPECT_EQ(replay.ShowLoopState(one.entries, c.point), 1);
     replay.Flush();
     EXPECT_EQ(Text(platform, 14, 26, 3), c.tally_field);
