@@ -52,49 +52,87 @@ std::size_t ChunkEnd(const BoardSnapshot& board, std::span<const AreaNumber> are
   return end;
 }
 
-// Scans `areas` in turn, a chunk of them at a time. While this thread enters
-// the steps of one chunk's scans, the team's other threads count the next
-// one; this thread then counts what is left of it with them.
-void ScanAreas(ScanContext& context, std::span<const AreaNumber> areas, TaskTeam& team) {
-  ScanRun& state = context.state;
-  const BoardSnapshot& board = context.board;
-  const bool single_area = state.Settings.SingleArea != 0;
-  const bool every_match = state.List.Machine.Enabled();
-  std::vector<CountScratch> scratches(team.Threads(), CountScratch(board));
-  CountedChunk chunks[2];
-  const auto count_task = [&](CountedChunk* chunk) -> Task {
-    chunk->counts.resize(std::max(chunk->counts.size(), chunk->end - chunk->first));
-    return [&board, &scratches, areas, single_area, every_match, chunk](std::size_t k, unsigned worker) {
-      // An area whose index did not open is skipped: nothing to count.
-      const AreaNumber area = areas[chunk->first + k];
-      if (board.Index(area).opened)
-        CountArea(board, area, single_area, every_match, scratches[worker], chunk->counts[k]);
-    };
+// A walk's chunks of areas, each counted on the team. Two take turns: while
+// this thread enters the steps of chunk k in the list, the team's other
+// threads count chunk k + 1 into the other, so that all the counting but the
+// first chunk's goes on beside the entering.
+class ChunksCountedAhead {
+ public:
+  ChunksCountedAhead(const BoardSnapshot& board, std::span<const AreaNumber> areas, bool single_area,
+                     bool every_match, TaskTeam& team);
+  // The next chunk, counted (this thread counts what the team has not begun
+  // of it), after starting the count of the one after it; null after the
+  // last. The chunk stays as it is until the next call.
+  CountedChunk* Next();
+
+ private:
+  void StartCounting(CountedChunk& chunk);
+
+  const BoardSnapshot& board_;
+  std::span<const AreaNumber> areas_;
+  bool single_area_;
+  bool every_match_;
+  unsigned threads_;
+  std::vector<CountScratch> scratches_;  // by worker
+  CountedChunk chunks_[2];
+  std::size_t counting_ = 0;  // chunks_[counting_] is being counted, or empty after the last
+  Task task_;
+  // Last, so that it waits for the tasks before what they use goes.
+  TasksAhead ahead_;
+};
+
+ChunksCountedAhead::ChunksCountedAhead(const BoardSnapshot& board, std::span<const AreaNumber> areas,
+                                       bool single_area, bool every_match, TaskTeam& team)
+    : board_(board),
+      areas_(areas),
+      single_area_(single_area),
+      every_match_(every_match),
+      threads_(team.Threads()),
+      scratches_(team.Threads(), CountScratch(board)),
+      ahead_(team) {
+  chunks_[0].end = ChunkEnd(board, areas, 0, threads_);
+  if (chunks_[0].end != 0) StartCounting(chunks_[0]);
+}
+
+void ChunksCountedAhead::StartCounting(CountedChunk& chunk) {
+  chunk.counts.resize(std::max(chunk.counts.size(), chunk.end - chunk.first));
+  task_ = [this, &chunk](std::size_t k, unsigned worker) {
+    // An area whose index did not open is skipped: nothing to count.
+    const AreaNumber area = areas_[chunk.first + k];
+    if (board_.Index(area).opened)
+      CountArea(board_, area, single_area_, every_match_, scratches_[worker], chunk.counts[k]);
   };
-  CountedChunk* chunk = &chunks[0];
-  CountedChunk* next = &chunks[1];
-  chunk->end = ChunkEnd(board, areas, 0, team.Threads());
-  if (chunk->end == 0) return;
-  Task task = count_task(chunk);
-  // Declared after what its tasks use, so that it waits for them first.
-  TasksAhead ahead(team);
-  ahead.Start(chunk->end, task);
-  for (;;) {
-    ahead.Join();
-    next->first = chunk->end;
-    next->end = ChunkEnd(board, areas, next->first, team.Threads());
-    if (next->first < next->end) {
-      task = count_task(next);
-      ahead.Start(next->end - next->first, task);
-    }
-    for (std::size_t k = chunk->first; k < chunk->end; ++k) {
-      context.replay.Flush();
-      ShowAreaLabel(state.Platform, areas[k].value, board.AreaName(areas[k]));
-      ScanArea(context, areas[k], chunk->counts[k - chunk->first]);
-    }
-    if (next->first == next->end) return;
-    std::swap(chunk, next);
+  ahead_.Start(chunk.end - chunk.first, task_);
+}
+
+CountedChunk* ChunksCountedAhead::Next() {
+  CountedChunk& counted = chunks_[counting_];
+  if (counted.first == counted.end) return nullptr;
+  ahead_.Join();
+  counting_ = 1 - counting_;
+  CountedChunk& following = chunks_[counting_];
+  following.first = counted.end;
+  following.end = ChunkEnd(board_, areas_, following.first, threads_);
+  if (following.first < following.end) StartCounting(following);
+  return &counted;
+}
+
+// Enters the steps of a chunk's scans in the list, area by area, each after
+// its label.
+void EnterChunk(ScanContext& context, std::span<const AreaNumber> areas, CountedChunk& chunk) {
+  for (std::size_t k = chunk.first; k < chunk.end; ++k) {
+    context.replay.Flush();
+    ShowAreaLabel(context.state.Platform, areas[k].value, context.board.AreaName(areas[k]));
+    ScanArea(context, areas[k], chunk.counts[k - chunk.first]);
   }
+}
+
+// Scans `areas` in turn, a chunk of them at a time.
+void ScanAreas(ScanContext& context, std::span<const AreaNumber> areas, TaskTeam& team) {
+  const ScanRun& state = context.state;
+  ChunksCountedAhead chunks(context.board, areas, state.Settings.SingleArea != 0,
+                            state.List.Machine.Enabled(), team);
+  while (CountedChunk* chunk = chunks.Next()) EnterChunk(context, areas, *chunk);
 }
 
 // Room in the list for the lines a walk makes, so that it is never copied as

@@ -363,6 +363,20 @@ TEST(ScanModel, BoardsOfManyMatchesPerName) {
   }
 }
 
+// The walk counts a chunk of areas (256 at most) on the team while it enters
+// the steps of the chunk before: on a board of more areas than a chunk holds,
+// each area the first of a name it shares with the next and every area
+// holding one of seven names listed in the first chunk, the walk is the
+// model's.
+TEST(ScanModel, MoreAreasThanAChunk) {
+  BoardPlan plan;
+  for (int area = 0; area < 300; ++area)
+    plan.areas.push_back(qb::board::Area(
+        std::to_string(area), {"F" + std::to_string(area % 7) + ".ZIP", "P" + std::to_string(area) + ".ZIP",
+                               "P" + std::to_string(area - 1) + ".ZIP"}));
+  ExpectSameRun(plan, 0, false);
+}
+
 TEST(ScanModel, DamagedFilesEndTheRunAtTheSameMoment) {
   struct Damaged {
     const char* title;
