@@ -164,7 +164,8 @@ void MakePairings(ScanContext& context, std::size_t from, std::size_t to) {
     ++polled;
   }
   EnterSteps(context, entered, steps.size());
-  // For a failure met after these pairings: the last of them is the last begun.
+  // The scan's end, or a failure met after these pairings, shows the loop at
+  // the end of the last of them, as CountArea's at_end counts it.
   context.last_partner = LastPartner(std::span(in_use).first(to), context.area, !single.IsNone());
 }
 

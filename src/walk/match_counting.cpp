@@ -91,7 +91,7 @@ std::int64_t MatchesBefore(const Holding* holdings, const ScanEntry& entry, Hold
 
 // The area of the last partner's holding before `reached`: the partner of
 // `entry`'s last match by then.
-AreaNumber LastPartnerBefore(const Holding* holdings, const ScanEntry& entry, HoldingIndex reached) {
+AreaNumber PartnerOfLastMatch(const Holding* holdings, const ScanEntry& entry, HoldingIndex reached) {
   std::uint32_t last = reached.value - 1;
   if (last == entry.own_holding.value) --last;
   return holdings[last].area;
@@ -112,7 +112,7 @@ LoopProgress ProgressBy(const BoardSnapshot& board, std::span<const ScanEntry> e
     if (reached <= entry.first_partner) continue;
     const std::int64_t matches = MatchesBefore(holdings, entry, reached);
     if (!entry.listed_elsewhere) progress.matches += matches;
-    const LoopPoint last_match{LastPartnerBefore(holdings, entry, reached), entry.position};
+    const LoopPoint last_match{PartnerOfLastMatch(holdings, entry, reached), entry.position};
     if (matches != 0 && last_match > progress.last_match) {
       progress.last_match = last_match;
       progress.last_counts = !entry.listed_elsewhere;

@@ -88,8 +88,8 @@ struct AreaCount {
 
 // Whether the walk makes a key poll just before `step`, after the entry
 // before it: before every step but one of the own index's first entry. These
-// and the one after its last entry are all the polls a pairing makes
-// (scan_polls.h says why).
+// and the poll after the pairing's last entry are all the polls a pairing
+// makes (scan_polls.h says why).
 inline bool PollBeforeStep(const CountedStep& step) {
   return step.position > 0;
 }

@@ -27,9 +27,9 @@ struct ScanPoll {
 // The polls of the pairings with `partners` (ascending; `single`, the /S
 // area or none, passed over) of a scan whose own index holds `records` entries (at
 // least one), `steps` being those pairings' steps and `extra_polls`
-// PollsBeyondOneAPairing(steps). Each pairing's polls are built once, when
-// the walk first asks for one of them, so a scan's polls are asked for in
-// ascending order.
+// PollsBeyondOneAPairing(steps). The walk asks for a scan's polls in
+// ascending order, so each pairing's polls are built once, when it first
+// asks for one of them.
 class ScanPolls {
  public:
   ScanPolls(std::span<const AreaNumber> partners, AreaNumber single, std::uint32_t records,

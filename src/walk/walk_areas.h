@@ -65,7 +65,7 @@
 // and with area 3, so the holding it has reached (HoldingReached) is its
 // closing one, holdings[2], and it has matched (MatchesBefore)
 // holdings[2].before - holdings[1].before = 1 time, last with area 3
-// (LastPartnerBefore). B.ZIP (entry 1) comes after entry 0, so it has not
+// (PartnerOfLastMatch). B.ZIP (entry 1) comes after entry 0, so it has not
 // been compared with area 3 yet: it has reached area 3's holding,
 // holdings[5], and matched holdings[5].before - holdings[4].before = 2
 // times, last with area 2. (With /S 2 the own holding lies among the
