@@ -55,7 +55,7 @@ struct IndexSnapshot {
   bool opened = false;
   // The stored name of every whole record, in index order: four bytes a
   // record, the empty name for an empty entry.
-  std::vector<NameId> names;
+  UnwrittenVector<NameId> names;
   std::uint32_t named = 0;          // entries with a name
   std::vector<SharedEntry> shared;  // in index order
   // Some shared name stands in two of the entries or more: only then may two

@@ -27,8 +27,8 @@
 
 #include "board/board_snapshot.h"
 #include "board/until_stopped.h"
-#include "platform/plain_array.h"
 #include "platform/prefetch.h"
+#include "platform/room_array.h"
 #include "platform/signals.h"
 #include "platform/tasks.h"
 
@@ -52,6 +52,8 @@ struct Sharing {
   SharedNameIndex name;
   HoldingIndex first_holding;
 };
+// Each comparable id's Sharing, in the room of its HolderCount.
+using SharingArray = RoomArray<Sharing, HolderCount>;
 
 // While the holdings are filled, by shared name: the holding the next area
 // takes, the area of the one before it, and the name's occurrences met so far.
@@ -107,9 +109,13 @@ bool EachNamedEntry(const BoardSnapshot& board, Each each, Fetch fetch) {
 // in, each part's in index order at [starts[p], starts[p + 1]), so that a
 // part goes through the board at the cost of its own entries.
 struct IndexParts {
-  PlainArray<NameId> comparables;
+  RoomArray<NameId> comparables;
   std::vector<std::uint32_t> starts;
 };
+
+// Once a part has filled its holdings, in the room of an index's comparables:
+// each entry's own holding, none for a name no other area holds.
+using OwnHoldings = RoomArray<HoldingIndex, NameId>;
 
 // Stops early, the split unfinished, at StopRequested().
 void SplitIndex(const BoardSnapshot& board, const IndexSnapshot& index, unsigned shift, std::size_t parts,
@@ -125,7 +131,7 @@ void SplitIndex(const BoardSnapshot& board, const IndexSnapshot& index, unsigned
   if (!each_named([&](NameId comparable) { ++split.starts[(comparable.value >> shift) + 1]; })) return;
   for (std::size_t p = 0; p < parts; ++p) split.starts[p + 1] += split.starts[p];
   std::vector<std::uint32_t> next(split.starts.begin(), split.starts.end() - 1);
-  split.comparables = PlainArray<NameId>(split.starts[parts]);
+  split.comparables = RoomArray<NameId>(split.starts[parts]);
   each_named(
       [&](NameId comparable) { split.comparables.Set(next[comparable.value >> shift]++, comparable); });
 }
@@ -151,9 +157,9 @@ bool EachEntryOfPart(const std::vector<IndexParts>& splits, std::size_t p, Compa
 }
 
 // Adds up the part's shared names and holdings, once its holders are counted.
-void AddUpPart(const PlainArray<HolderCount>& counts, Part& part) {
+void AddUpPart(const RoomArray<HolderCount>& counts, Part& part) {
   for (std::uint32_t k = part.first, end = part.first + part.count; k < end; ++k) {
-    const std::uint32_t areas = counts.Get(k).areas;
+    const std::uint32_t areas = counts[k].areas;
     if (areas < 2) continue;
     ++part.shared_names;
     part.holdings += areas + 1;
@@ -163,11 +169,11 @@ void AddUpPart(const PlainArray<HolderCount>& counts, Part& part) {
 // Counts the areas holding each id of part `p`, its entries met by
 // each_entry(count, fetch) (EachNamedEntry or EachEntryOfPart).
 template <typename EachEntry>
-bool CountHolders(Part& part, PlainArray<HolderCount>& counts, EachEntry each_entry) {
+bool CountHolders(Part& part, RoomArray<HolderCount>& counts, EachEntry each_entry) {
   for (std::uint32_t k = part.first, end = part.first + part.count; k < end; ++k)
     counts.Set(k, {AreaNumber::None(), 0});
   const auto count = [&counts](AreaNumber area, NameId comparable) {
-    const HolderCount held = counts.Get(comparable.value);
+    const HolderCount held = counts[comparable.value];
     if (held.last_area != area) counts.Set(comparable.value, {area, held.areas + 1});
   };
   if (!each_entry(count, [&counts](NameId ahead) { Prefetch(counts.Address(ahead.value)); })) return false;
@@ -206,11 +212,11 @@ struct Taken {
 };
 class HoldingTaker {
  public:
-  HoldingTaker(Finishing& finishing, const PlainArray<Sharing>& sharing)
+  HoldingTaker(Finishing& finishing, const SharingArray& sharing)
       : sharing_(sharing), cursors_(finishing.cursors.data()), holdings_(finishing.board.holdings.data()) {}
 
   Taken Take(AreaNumber area, NameId comparable, bool& repeated) const {
-    const Sharing sharing = sharing_.Get(comparable.value);
+    const Sharing sharing = sharing_[comparable.value];
     if (sharing.name.IsNone()) return {HoldingIndex::None(), sharing};
     FillCursor& cursor = cursors_[sharing.name.value];
     if (cursor.last_area != area) {
@@ -226,12 +232,12 @@ class HoldingTaker {
   // For the entry to come kFarAhead and kNearAhead steps on.
   void FetchFar(NameId comparable) const { Prefetch(sharing_.Address(comparable.value)); }
   void FetchNear(NameId comparable) const {
-    const SharedNameIndex name = sharing_.Get(comparable.value).name;
+    const SharedNameIndex name = sharing_[comparable.value].name;
     if (!name.IsNone()) Prefetch(cursors_ + name.value);
   }
 
  private:
-  const PlainArray<Sharing>& sharing_;
+  const SharingArray& sharing_;
   FillCursor* const cursors_;
   Holding* const holdings_;
 };
@@ -252,7 +258,7 @@ SharedEntry MakeShared(std::uint32_t position, NameId name, const Taken& taken) 
 
 // On one thread: every entry takes its holding, and each index its shared
 // entries, in one pass.
-bool FillAlone(Finishing& finishing, const PlainArray<Sharing>& sharing) {
+bool FillAlone(Finishing& finishing, const SharingArray& sharing) {
   BoardSnapshot& board = finishing.board;
   const HoldingTaker taker(finishing, sharing);
   std::vector<SharedEntry> made;
@@ -288,7 +294,7 @@ bool FillAlone(Finishing& finishing, const PlainArray<Sharing>& sharing) {
 
 // On a team: the entries of part `p` take their holdings, which replace their
 // comparable ids in the split (`own`, by area - 1).
-bool FillPart(Finishing& finishing, const PlainArray<Sharing>& sharing, const std::vector<IndexParts>& splits,
+bool FillPart(Finishing& finishing, const SharingArray& sharing, const std::vector<IndexParts>& splits,
               std::vector<Retyping<HoldingIndex, NameId>>& own, std::size_t p) {
   Part& part = finishing.parts[p];
   part.repeats.assign(splits.size(), 0);
@@ -311,9 +317,9 @@ bool FillPart(Finishing& finishing, const PlainArray<Sharing>& sharing, const st
 // On a team: the entries of `index` whose name another area holds too, in
 // index order, each with its area's holding of the name as FillPart left it;
 // made in `made`, the thread's room, as FillAlone makes them.
-void FindShared(const Finishing& finishing, const PlainArray<Sharing>& sharing,
-                const PlainArray<HoldingIndex>& own, const std::vector<std::uint32_t>& starts,
-                AreaNumber area, std::vector<SharedEntry>& made, IndexSnapshot& index) {
+void FindShared(const Finishing& finishing, const SharingArray& sharing, const OwnHoldings& own,
+                const std::vector<std::uint32_t>& starts, AreaNumber area, std::vector<SharedEntry>& made,
+                IndexSnapshot& index) {
   const BoardSnapshot& board = finishing.board;
   const NameId* const names = index.names.data();
   std::vector<std::uint32_t> next(starts.begin(), starts.end() - 1);
@@ -326,9 +332,9 @@ void FindShared(const Finishing& finishing, const PlainArray<Sharing>& sharing,
         Prefetch(sharing.Address(far.value));
     const NameId comparable = board.Comparable(names[position]);
     if (comparable.IsNone()) return;
-    const HoldingIndex holding = own.Get(next[comparable.value >> finishing.shift]++);
+    const HoldingIndex holding = own[next[comparable.value >> finishing.shift]++];
     if (holding.IsNone()) return;
-    made.push_back(MakeShared(position, names[position], {holding, sharing.Get(comparable.value)}));
+    made.push_back(MakeShared(position, names[position], {holding, sharing[comparable.value]}));
   });
   index.shared.assign(made.begin(), made.end());
   index.repeats_shared_name =
@@ -423,7 +429,7 @@ void PlaceHoldings(Finishing& finishing) {
 bool FinishAlone(Finishing& finishing) {
   BoardSnapshot& board = finishing.board;
   Part& part = finishing.parts[0];
-  PlainArray<HolderCount> counts(part.count);
+  RoomArray<HolderCount> counts(part.count);
   if (!CountHolders(part, counts, [&](auto count, auto fetch) {
         return EachNamedEntry(
             board, [&](AreaNumber area, std::uint32_t, NameId comparable) { count(area, comparable); },
@@ -433,7 +439,7 @@ bool FinishAlone(Finishing& finishing) {
   PlaceHoldings(finishing);
   Retyping<Sharing, HolderCount> numbering(std::move(counts));
   NumberSharedNames(finishing, part, numbering);
-  const PlainArray<Sharing> sharing = std::move(numbering).Done();
+  const SharingArray sharing = std::move(numbering).Done();
   return FillAlone(finishing, sharing);
 }
 
@@ -445,11 +451,11 @@ bool FinishOnTeam(Finishing& finishing, TaskTeam& team) {
         SplitIndex(board, board.indexes[k], finishing.shift, parts.size(), splits[k]);
       }))
     return false;
-  PlainArray<HolderCount> counts(board.names.Size());
+  RoomArray<HolderCount> counts(board.names.Size());
   if (!RunUntilStopped(team, parts.size(), [&](std::size_t p, unsigned) {
         CountHolders(parts[p], counts, [&](auto count, auto fetch) {
           return EachEntryOfPart(
-              splits, p, [&](std::size_t i, std::uint32_t k) { return splits[i].comparables.Get(k); },
+              splits, p, [&](std::size_t i, std::uint32_t k) { return splits[i].comparables[k]; },
               [&](AreaNumber area, std::uint32_t, NameId comparable) { count(area, comparable); },
               [&](NameId far, NameId) { fetch(far); });
         });
@@ -458,7 +464,7 @@ bool FinishOnTeam(Finishing& finishing, TaskTeam& team) {
   PlaceHoldings(finishing);
   Retyping<Sharing, HolderCount> numbering(std::move(counts));
   team.Run(parts.size(), [&](std::size_t p, unsigned) { NumberSharedNames(finishing, parts[p], numbering); });
-  const PlainArray<Sharing> sharing = std::move(numbering).Done();
+  const SharingArray sharing = std::move(numbering).Done();
 
   std::vector<Retyping<HoldingIndex, NameId>> filling;
   filling.reserve(splits.size());
@@ -470,7 +476,7 @@ bool FinishOnTeam(Finishing& finishing, TaskTeam& team) {
   return RunUntilStopped(team, board.indexes.size(), [&](std::size_t k, unsigned worker) {
     IndexSnapshot& index = board.indexes[k];
     if (!index.loaded) return;
-    const PlainArray<HoldingIndex> own = std::move(filling[k]).Done();
+    const OwnHoldings own = std::move(filling[k]).Done();
     FindShared(finishing, sharing, own, splits[k].starts, AreaNumber{static_cast<std::uint32_t>(k + 1)},
                made[worker], index);
   });

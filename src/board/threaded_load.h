@@ -22,7 +22,7 @@
 
 #include "board/board_snapshot.h"
 #include "board/ids.h"
-#include "board/room_array.h"
+#include "platform/room_array.h"
 #include "text/name_pool.h"
 
 namespace qb {

@@ -5,8 +5,11 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <type_traits>
+#include <utility>
 
+#include "platform/room_array.h"
 #include "platform/signals.h"
 #include "platform/tasks.h"
 
@@ -36,6 +39,18 @@ template <typename Body>
 bool RunUntilStopped(TaskTeam& team, std::size_t count, Body body) {
   team.Run(count, body);
   return !StopRequested();
+}
+
+// The array of next(value) for each value of `from`, in order, in its room:
+// each value is read before the one made of it takes its place. Gives
+// nullopt, the room dropped, when it stopped at StopRequested().
+template <typename To, typename From, typename Room, typename Next>
+std::optional<RoomArray<To, Room>> Remade(RoomArray<From, Room> from, Next next) {
+  Retyping<To, From, Room> retyping(std::move(from));
+  const bool whole = EachUntilStopped(std::size_t{0}, retyping.size(),
+                                      [&](std::size_t k) { retyping.Set(k, next(retyping.Old(k))); });
+  if (!whole) return std::nullopt;
+  return std::move(retyping).Done();
 }
 
 }  // namespace qb
