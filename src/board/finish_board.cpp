@@ -261,14 +261,15 @@ SharedEntry MakeShared(std::uint32_t position, NameId name, const Taken& taken) 
 bool FillAlone(Finishing& finishing, const SharingArray& sharing) {
   BoardSnapshot& board = finishing.board;
   const HoldingTaker taker(finishing, sharing);
+  std::vector<SharedEntry> made;
   for (std::uint32_t area = 1; area <= board.indexes.size(); ++area) {
     IndexSnapshot& index = board.indexes[area - 1];
     const NameId* const names = index.names.data();
     const std::uint32_t records = index.Records();
-    index.shared.clear();
-    // Room for every named entry: what is not used is never touched, and the
-    // list grows by no copies.
-    index.shared.reserve(index.named);
+    // Made in room kept from index to index, then copied to room of their own
+    // size, so that the pages of room unused are never taken.
+    made.clear();
+    made.reserve(index.named);
     bool repeated = false;
     const bool whole = EachUntilStopped(std::uint32_t{0}, records, [&](std::uint32_t position) {
       if (position + kFarAhead < records)
@@ -281,9 +282,10 @@ bool FillAlone(Finishing& finishing, const SharingArray& sharing) {
       const NameId comparable = board.Comparable(names[position]);
       if (comparable.IsNone()) return;
       const Taken taken = taker.Take(AreaNumber{area}, comparable, repeated);
-      if (!taken.own.IsNone()) index.shared.push_back(MakeShared(position, names[position], taken));
+      if (!taken.own.IsNone()) made.push_back(MakeShared(position, names[position], taken));
     });
     if (!whole) return false;
+    index.shared.assign(made.begin(), made.end());
     index.repeats_shared_name = repeated;
   }
   CloseHoldings(finishing, finishing.parts[0]);
@@ -313,14 +315,16 @@ bool FillPart(Finishing& finishing, const SharingArray& sharing, const std::vect
 }
 
 // On a team: the entries of `index` whose name another area holds too, in
-// index order, each with its area's holding of the name as FillPart left it.
+// index order, each with its area's holding of the name as FillPart left it;
+// made in `made`, the thread's room, as FillAlone makes them.
 void FindShared(const Finishing& finishing, const SharingArray& sharing, const OwnHoldings& own,
-                const std::vector<std::uint32_t>& starts, AreaNumber area, IndexSnapshot& index) {
+                const std::vector<std::uint32_t>& starts, AreaNumber area, std::vector<SharedEntry>& made,
+                IndexSnapshot& index) {
   const BoardSnapshot& board = finishing.board;
   const NameId* const names = index.names.data();
   std::vector<std::uint32_t> next(starts.begin(), starts.end() - 1);
-  index.shared.clear();
-  index.shared.reserve(index.named);
+  made.clear();
+  made.reserve(index.named);
   const std::uint32_t records = index.Records();
   EachUntilStopped(std::uint32_t{0}, records, [&](std::uint32_t position) {
     if (position + kFarAhead < records)
@@ -330,8 +334,9 @@ void FindShared(const Finishing& finishing, const SharingArray& sharing, const O
     if (comparable.IsNone()) return;
     const HoldingIndex holding = own[next[comparable.value >> finishing.shift]++];
     if (holding.IsNone()) return;
-    index.shared.push_back(MakeShared(position, names[position], {holding, sharing[comparable.value]}));
+    made.push_back(MakeShared(position, names[position], {holding, sharing[comparable.value]}));
   });
+  index.shared.assign(made.begin(), made.end());
   index.repeats_shared_name =
       std::any_of(finishing.parts.begin(), finishing.parts.end(),
                   [&](const Part& part) { return part.repeats[area.value - 1] != 0; });
@@ -467,12 +472,13 @@ bool FinishOnTeam(Finishing& finishing, TaskTeam& team) {
   if (!RunUntilStopped(team, parts.size(),
                        [&](std::size_t p, unsigned) { FillPart(finishing, sharing, splits, filling, p); }))
     return false;
-  return RunUntilStopped(team, board.indexes.size(), [&](std::size_t k, unsigned) {
+  std::vector<std::vector<SharedEntry>> made(team.Threads());
+  return RunUntilStopped(team, board.indexes.size(), [&](std::size_t k, unsigned worker) {
     IndexSnapshot& index = board.indexes[k];
     if (!index.loaded) return;
     const OwnHoldings own = std::move(filling[k]).Done();
     FindShared(finishing, sharing, own, splits[k].starts, AreaNumber{static_cast<std::uint32_t>(k + 1)},
-               index);
+               made[worker], index);
   });
 }
 
