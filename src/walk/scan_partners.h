@@ -30,6 +30,7 @@ struct ScanPartners {
   bool IsPartner(std::size_t k) const { return in_use[k] != passed_over; }
   // How many there are.
   std::size_t Count() const {
+    if (passed_over.IsNone()) return end - first;
     return end - first -
            static_cast<std::size_t>(std::binary_search(Areas().begin(), Areas().end(), passed_over));
   }

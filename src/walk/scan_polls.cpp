@@ -2,13 +2,6 @@
 
 namespace qb {
 
-ScanPolls::ScanPolls(const ScanPartners& partners, std::uint32_t records, std::span<const CountedStep> steps,
-                     std::uint64_t extra_polls)
-    : partners_(partners), records_(records), steps_(steps), next_partner_(partners.first) {
-  // One a pairing, and those beyond one.
-  if (records != 0) count_ = partners.Count() + extra_polls;
-}
-
 void ScanPolls::BuildNextPairing() {
   pairing_first_ += pairing_.size();
   pairing_.clear();

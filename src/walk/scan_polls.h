@@ -34,7 +34,11 @@ struct ScanPoll {
 class ScanPolls {
  public:
   ScanPolls(const ScanPartners& partners, std::uint32_t records, std::span<const CountedStep> steps,
-            std::uint64_t extra_polls);
+            std::uint64_t extra_polls)
+      : partners_(partners), records_(records), steps_(steps), next_partner_(partners.first) {
+    // One a pairing, and those beyond one.
+    if (records != 0) count_ = partners.Count() + extra_polls;
+  }
 
   // All of them.
   std::uint64_t Count() const { return count_; }

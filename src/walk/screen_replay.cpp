@@ -15,7 +15,7 @@ ScreenReplay::ScreenReplay(const BoardSnapshot& board, ScreenPlatform& platform)
 
 void ScreenReplay::BeginScan(AreaNumber area, const ScanPartners& partners, std::int64_t tally) {
   area_ = area;
-  partners_ = partners;
+  passed_over_ = partners.passed_over;
   tally_at_start_ = tally;
   fed_index_ = partners.first;
   last_match_given_ = {};
@@ -31,7 +31,7 @@ void ScreenReplay::FeedCheckingAreas(AreaNumber up_to) {
   const auto end = static_cast<std::size_t>(
       std::upper_bound(in_use.begin() + static_cast<std::ptrdiff_t>(fed_index_), in_use.end(), up_to) -
       in_use.begin());
-  const ScanPartners to_feed{in_use, fed_index_, end, partners_.passed_over};
+  const ScanPartners to_feed{in_use, fed_index_, end, passed_over_};
   const std::size_t last = to_feed.LastPosition();
   if (last != end) {
     for (auto it = std::lower_bound(wide_partners_.begin(), wide_partners_.end(), fed_index_);

@@ -49,7 +49,7 @@ class ScreenReplay {
   // status field, so that they run on into the rows below.
   std::vector<std::size_t> wide_partners_;
   AreaNumber area_ = AreaNumber::None();
-  ScanPartners partners_;
+  AreaNumber passed_over_ = AreaNumber::None();  // of the scan's partners
   std::int64_t tally_at_start_ = 0;
   // The display has been given the checking areas of the partners before
   // areas_in_use[fed_index_], and the loop's writes up to and with the tally
