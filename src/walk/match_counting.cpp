@@ -154,13 +154,13 @@ void CountArea(const BoardSnapshot& board, AreaNumber area, bool single_area, bo
   count.by_line.clear();
   count.matches = 0;
   count.at_end = {};
-  const ScanPartners partners = PartnersOf(board.areas_in_use, area, single_area);
-  count.partners = partners;
+  count.partners = PartnersOf(board.areas_in_use, area, single_area);
   const IndexSnapshot& index = board.Index(area);
   for (const SharedEntry& shared : index.shared) {
-    const HoldingIndex closing = board.ClosingHolding(shared.SharedName());
+    const SharedNameIndex name = shared.SharedName();
+    const HoldingIndex closing = board.ClosingHolding(name);
     const HoldingIndex first_partner =
-        PartnerFrom(shared.own_holding, closing, partners.FirstHoldingOf(board, shared));
+        PartnerFrom(shared.own_holding, closing, ScanPartners::FirstHoldingOf(board, shared, single_area));
     // Held by earlier areas only: no partner holds it.
     if (!first_partner.IsNone())
       count.entries.push_back({shared.position, shared.name, shared.own_holding, first_partner, closing,
@@ -204,7 +204,7 @@ void CountArea(const BoardSnapshot& board, AreaNumber area, bool single_area, bo
   }
   count.extra_polls = PollsBeyondOneAPairing(count.steps);
   if (!index.names.empty())
-    count.at_end = ProgressBy(board, count.entries, EndOfPairings(partners, index.Records()));
+    count.at_end = ProgressBy(board, count.entries, EndOfPairings(count.partners, index.Records()));
 }
 
 }  // namespace qb

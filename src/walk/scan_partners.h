@@ -60,11 +60,14 @@ struct ScanPartners {
   // The partners of the pairings before areas_in_use[stop] (stop in [first, end]).
   ScanPartners Before(std::size_t stop) const { return {in_use, first, stop, passed_over}; }
   // The first of the holdings of `shared`'s name from which the partners'
-  // come (the holdings go by ascending area): every holding with /S, else
-  // those after the own one. The own holding, met among them with /S, is
-  // passed over as the area is.
-  HoldingIndex FirstHoldingOf(const BoardSnapshot& board, const SharedEntry& shared) const {
-    return passed_over.IsNone() ? shared.own_holding.Next() : board.FirstHolding(shared.SharedName());
+  // come (the holdings go by ascending area), in a scan with /S
+  // (`single_area`) or without: every holding with /S, else those after the
+  // own one. The own holding, met among them with /S, is passed over as the
+  // area is. By the bool, not passed_over: CountArea's loop over the shared
+  // entries is tighter so.
+  static HoldingIndex FirstHoldingOf(const BoardSnapshot& board, const SharedEntry& shared,
+                                     bool single_area) {
+    return single_area ? board.FirstHolding(shared.SharedName()) : shared.own_holding.Next();
   }
 };
 
