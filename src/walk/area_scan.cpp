@@ -214,7 +214,9 @@ void ScanArea(WalkContext& context, AreaNumber area, AreaCount& count) {
   if (scan.partners.first < stop.end) MakePairings(context);
   if (stop.failure != ScanStop::Failure::None) RaiseStopFailure(context, stop);
   // The scan went through: the loop's state at its end, as CountArea counted
-  // it beforehand (the point ShowScanSoFar shows after a failure).
+  // it beforehand (the point ShowScanSoFar shows after a failure), with all
+  // the partners it counted with.
+  assert(scan.partners.end == count.partners.end);
   if (!own.names.empty())
     state.List.DupCount =
         context.replay.ShowProgress(count.at_end, EndOfPairings(scan.partners, own.Records()));
