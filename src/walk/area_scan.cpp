@@ -209,7 +209,7 @@ void ScanArea(WalkContext& context, AreaNumber area, AreaCount& count) {
   scan.count = &count;
   scan.partners = count.partners.Before(stop.end);
   scan.lines.assign(count.entries.size(), ListLineIndex::None());
-  context.replay.BeginScan(area, count.partners, state.List.DupCount);
+  context.replay.BeginScan(area, scan.partners, state.List.DupCount);
 
   if (scan.partners.first < stop.end) MakePairings(context);
   if (stop.failure != ScanStop::Failure::None) RaiseStopFailure(context, stop);

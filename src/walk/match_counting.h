@@ -133,11 +133,9 @@ struct CountScratch {
 };
 
 // Counts the scan of area `area`, which is in use and whose index opened:
-// every step that changes the list, in the step-by-step loop's order. With
-// /S (`single_area`) its partners are every other area in use, else those
-// after it. With `every_match` (the JSON and CSV forms keep every match's
-// area) an entry's matches with every partner are steps; else only those
-// that its line takes.
+// every step that changes the list, in the step-by-step loop's order, with
+// the partners PartnersOf gives (`single_area`: /S). With `every_match` (the JSON and CSV forms keep every
+// match's area) an entry's matches with every partner are steps; else only those that its line takes.
 void CountArea(const BoardSnapshot& board, AreaNumber area, bool single_area, bool every_match,
                CountScratch& scratch, AreaCount& count);
 
