@@ -136,6 +136,21 @@ Loaded Load(const std::string& board_dir, unsigned threads, std::uint16_t single
   return loaded;
 }
 
+// The board in `board_dir` loads on teams of 2 and 8 threads as on one: the
+// same snapshot, the same end and the same console.
+void ExpectLoadedAsOnOneThread(const std::string& board_dir, std::uint16_t single_area,
+                               bool ignore_extensions) {
+  const Loaded one = Load(board_dir, 1, single_area, ignore_extensions);
+  for (unsigned threads : {2u, 8u}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    const Loaded many = Load(board_dir, threads, single_area, ignore_extensions);
+    EXPECT_EQ(FirstDifference(many.snapshot, one.snapshot), "");
+    EXPECT_EQ(many.end.kind, one.end.kind);
+    EXPECT_EQ(many.end.report, one.end.report);
+    EXPECT_EQ(many.console, one.console);
+  }
+}
+
 // Names with extensions, many of them in other areas too, and an index of
 // more records than are decoded between two looks at the signal flags.
 BoardPlan Board(std::uint64_t seed) {
@@ -182,15 +197,7 @@ TEST(BoardLoad, TheSnapshotIsTheSameForAnyNumberOfThreads) {
       for (const auto& mode : modes) {
         SCOPED_TRACE(std::string(c.title) + ", seed " + std::to_string(seed) + ", /S " +
                      std::to_string(mode.single_area) + (mode.ignore_extensions ? ", /NOEXT" : ""));
-        const Loaded one = Load(dir.Path(), 1, mode.single_area, mode.ignore_extensions);
-        for (unsigned threads : {2u, 8u}) {
-          SCOPED_TRACE(std::to_string(threads) + " threads");
-          const Loaded many = Load(dir.Path(), threads, mode.single_area, mode.ignore_extensions);
-          EXPECT_EQ(FirstDifference(many.snapshot, one.snapshot), "");
-          EXPECT_EQ(many.end.kind, one.end.kind);
-          EXPECT_EQ(many.end.report, one.end.report);
-          EXPECT_EQ(many.console, one.console);
-        }
+        ExpectLoadedAsOnOneThread(dir.Path(), mode.single_area, mode.ignore_extensions);
       }
     }
   }
@@ -213,13 +220,7 @@ TEST(BoardLoad, ABoardOfManyNamesIsFinishedInPartsAsOnOneThread) {
   } modes[] = {{0, false}, {0, true}, {5, false}};
   for (const auto& mode : modes) {
     SCOPED_TRACE("/S " + std::to_string(mode.single_area) + (mode.ignore_extensions ? ", /NOEXT" : ""));
-    const Loaded one = Load(dir.Path(), 1, mode.single_area, mode.ignore_extensions);
-    for (unsigned threads : {2u, 8u}) {
-      SCOPED_TRACE(std::to_string(threads) + " threads");
-      const Loaded many = Load(dir.Path(), threads, mode.single_area, mode.ignore_extensions);
-      EXPECT_EQ(FirstDifference(many.snapshot, one.snapshot), "");
-      EXPECT_EQ(many.end.kind, one.end.kind);
-    }
+    ExpectLoadedAsOnOneThread(dir.Path(), mode.single_area, mode.ignore_extensions);
   }
 }
 
